@@ -1,0 +1,3 @@
+// Placeholder until the record lands.
+#pragma once
+namespace qm { struct ConfigRecord {}; }

@@ -1,0 +1,185 @@
+#include "common/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "common/run_error.h"
+
+namespace qm {
+
+int DosErrorFromErrno(int err, bool writing) {
+    switch (err) {
+        case ENOENT: return 2;
+        case ENOTDIR: return 3;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR: return 5;
+        default: return writing ? 101 : 100;
+    }
+}
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view path) {
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.empty() || Exists(p)) return p;
+    std::string out;
+    size_t i = 0;
+    if (p[0] == '/') {
+        out = "/";
+        i = 1;
+    }
+    bool lost = false;  // once a component is missing, the rest is kept as written
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos) j = p.size();
+        std::string comp = p.substr(i, j - i);
+        if (!comp.empty()) {
+            std::string base = out.empty() ? "." : out;
+            std::string candidate = out + comp;
+            if (!lost && !Exists(candidate) && comp != "." && comp != "..") {
+                std::string found;
+                if (DIR* d = opendir(base.c_str())) {
+                    while (dirent* e = readdir(d)) {
+                        if (EqualNoCase(e->d_name, comp)) {
+                            found = e->d_name;
+                            break;
+                        }
+                    }
+                    closedir(d);
+                }
+                if (found.empty()) lost = true;
+                else candidate = out + found;
+            }
+            out = candidate;
+        }
+        if (j < p.size()) out += '/';
+        i = j + 1;
+    }
+    return out;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return std::nullopt;
+    }
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) throw RunError(100, "read error: " + path);
+    return data;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
+    if (size_t z = data.find('\x1A'); z != std::string_view::npos) data = data.substr(0, z);
+    std::vector<std::string> lines;
+    bool first = true;
+    if (crlf) *crlf = false;
+    size_t start = 0;
+    for (size_t i = 0; i < data.size(); ++i) {
+        char c = data[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.emplace_back(data.substr(start, i - start));
+        bool pair = c == '\r' && i + 1 < data.size() && data[i + 1] == '\n';
+        if (first && crlf) *crlf = pair;
+        first = false;
+        if (pair) ++i;
+        start = i + 1;
+    }
+    if (start < data.size()) lines.emplace_back(data.substr(start));
+    return lines;
+}
+
+int WriteFileAtomic(const std::string& path, std::string_view contents) {
+    std::string dir = ".";
+    if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+    std::string tmpl = dir + "/.qm-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return errno;
+    struct stat st;
+    mode_t mode = 0644;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            close(fd);
+            unlink(name.data());
+            return EISDIR;
+        }
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int err = 0;
+    const char* p = contents.data();
+    size_t left = contents.size();
+    while (left > 0 && !err) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0) {
+            if (errno != EINTR) err = errno;
+        } else {
+            p += w;
+            left -= size_t(w);
+        }
+    }
+    if (!err && fchmod(fd, mode) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && rename(name.data(), path.c_str()) != 0) err = errno;
+    if (err) unlink(name.data());
+    return err;
+}
+
+long long FileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+std::string ExecutableDirectory() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    std::string p(buf, size_t(n));
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? "./" : p.substr(0, slash + 1);
+}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+// Files as DOS saw them: "\" or "/" separate, names match without regard to
+// case when the exact case is not there, text files end lines in CR LF, LF
+// or CR with an optional final ^Z, and saved files are replaced atomically.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// The path with "\" turned into "/" and each component that does not exist
+// with its exact case replaced by the first directory entry equal to it
+// ignoring ASCII case. Components that are not found are kept as written,
+// so a new file gets its name as given.
+std::string ResolvePath(std::string_view path);
+
+// Whole file, or nothing when it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Splits text-file contents into lines: CR LF, LF or a lone CR end a line;
+// a final ^Z (and anything after it) is ignored; a file ending with a line
+// end gives no extra empty line. `crlf`, when given, reports whether the
+// first line end was CR LF.
+std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf = nullptr);
+
+// Writes a file through a temporary file in the same directory, flushed and
+// renamed over the old one (whose permissions it keeps). On failure the old
+// file is untouched and errno-style error number is returned; 0 on success.
+int WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// Size of a file in bytes, or -1 when it is missing or not a regular file.
+long long FileSize(const std::string& path);
+
+// Directory of the running executable, ending in "/".
+std::string ExecutableDirectory();
+
+}  // namespace qm

@@ -1,0 +1,42 @@
+// Keys, the pending-key stack, macro recording, timers, files and the
+// switches the main loop and leaving work with.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace qm {
+
+inline constexpr int kQueueSize = 200;
+
+struct ControlState {
+    uint8_t keyChar = 0;
+    uint8_t keyScan = 0;
+    uint8_t previousChar = 0;
+    uint8_t previousScan = 0;
+    std::array<Key, kQueueSize + 1> keyQueue{};  // entries 1..queuedKeyCount
+    int queuedKeyCount = 0;
+    std::array<Key, kQueueSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
+    int recordedKeyCount = 0;
+    bool macroRecording = false;
+    bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode
+
+    bool autoAlignOn = false;
+    bool quoteLockOn = false;
+    bool rot13Typing = false;
+    bool drawingMode = false;
+    bool documentSaved = true;
+    int exitCode = 1;
+
+    int32_t clockSeconds = -1;
+    int32_t lastKeyTime = 0;
+    int32_t lastSaveTime = 0;
+
+    std::string programDirectory;
+    std::string configPath;
+    std::string messageFileName;
+};
+
+}  // namespace qm

@@ -1,0 +1,30 @@
+// The editor's one state object. Each base holds the state of one area and
+// keeps the names the rest of the editor uses (ed.currentLine, ed.hebrewMode,
+// ed.config); operations are free functions taking EditorState&.
+#pragma once
+#include "common/config_record.h"
+#include "common/screen_state.h"
+#include "editor/control/control_state.h"
+#include "editor/message/message_state.h"
+#include "editor/text/line_store_state.h"
+#include "editor/text/typing_state.h"
+#include "editor/view/view_state.h"
+
+namespace qm {
+
+struct EditorState : ScreenState,
+                     LineStoreState,
+                     TypingState,
+                     ViewState,
+                     ControlState,
+                     MessageState {
+    explicit EditorState(Machine& m) : ScreenState(m) {}
+
+    ConfigRecord config{};
+
+    // The key source of the whole editor (pending keys, keyboard, mouse,
+    // idle work); defined with the main loop.
+    Key ReadKey(bool allowAutosave = false, bool allowSaver = false) override;
+};
+
+}  // namespace qm

@@ -1,0 +1,33 @@
+// The document: lines in visual order, exactly 80 CP862 bytes each.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+using Line = std::string;  // always exactly 80 bytes inside the store
+
+inline constexpr int kMaxLines = 6000;
+inline constexpr int kRingSize = 300;
+
+struct LineStoreState {
+    // Index 0 is unused so that line n is lineTable[n], as the rest of the
+    // editor counts lines from 1. Entries above lineCount are spare buffers.
+    std::vector<Line> lineTable = std::vector<Line>(2, Line(80, ' '));
+    std::vector<uint8_t> lineFlags = std::vector<uint8_t>(2, 1);  // 1 = ends its paragraph
+    int lineCount = 1;
+    int currentLine = 1;
+    int topLine = 1;
+    int cursorColumn = 1;
+
+    std::vector<Line> undeleteRing = std::vector<Line>(kRingSize + 1);  // slots 1..300
+    int undeleteTop = 0;
+    int undeleteCount = 0;
+
+    int blockStart = 0;
+    int blockEnd = 0;
+    bool blockMarked = false;
+};
+
+}  // namespace qm

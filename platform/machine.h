@@ -1,0 +1,110 @@
+// The DOS machine the programs were written for, as one interface: video
+// memory, BIOS keyboard, mouse driver, clock, printer and child programs.
+// Front ends (terminal, headless) implement it; nothing above platform/ talks
+// to a device directly.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// A BIOS enhanced-keyboard key: scan code (high byte) and character (low byte).
+struct Key {
+    uint8_t scan = 0;
+    uint8_t ch = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+// INT 33h function 3, already in text cells (1-based).
+struct MouseState {
+    int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    int column = 1;
+    int row = 1;
+};
+
+// Raised by any input call once the terminal went away or the process was
+// told to stop (SIGHUP, SIGTERM, SIGINT). The editor rescues the document.
+struct TerminalGone : std::runtime_error {
+    explicit TerminalGone(int sig) : std::runtime_error("terminal gone"), signal(sig) {}
+    int signal;
+};
+
+inline constexpr int kColumns = 80;
+
+class Machine {
+public:
+    virtual ~Machine() = default;
+
+    // --- Video (colour text memory at B800h) ---
+    // rows * 160 bytes: character then attribute for each cell.
+    virtual std::span<uint8_t> Video() = 0;
+    virtual int Rows() const = 0;  // 25 or 50
+    uint8_t& CellChar(int column, int row) { return Video()[(row - 1) * 160 + (column - 1) * 2]; }
+    uint8_t& CellAttr(int column, int row) { return Video()[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+
+    // Cursor, 1-based. A move outside the screen is ignored (BIOS behaviour).
+    virtual void SetCursorPosition(int column, int row) = 0;
+    virtual int CursorColumn() const = 0;
+    virtual int CursorRow() const = 0;
+    // INT 10h function 01h: first and last scan line; first & 20h hides it.
+    virtual void SetCursorShape(int first, int last) = 0;
+    // INT 10h 1003h: true = attribute bit 7 blinks, false = bright background.
+    virtual void SetBlink(bool blink) = 0;
+    virtual bool Blink() const = 0;
+
+    // Mode 3 (text) or 13h (320 x 200, 256 colours).
+    virtual void SetVideoMode(int mode) = 0;
+    virtual int VideoMode() const = 0;
+    virtual std::span<uint8_t> Graphics() = 0;  // 64000 bytes in mode 13h
+    virtual void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) = 0;  // 6-bit DAC values
+    virtual void LoadUserFont(std::span<const uint8_t> font) = 0;  // 256 x 16 bytes
+    virtual void RestoreRomFont() = 0;
+
+    // Brings the device up to date with video memory. Input calls do this
+    // themselves before they look for a key; a long task calls it to show
+    // its progress window.
+    virtual void Present() = 0;
+
+    // --- BIOS keyboard (INT 16h) ---
+    virtual bool KeyAvailable() = 0;  // function 11h
+    virtual Key ReadKey() = 0;        // function 10h / 00h: blocks until a key
+    virtual void FlushKeyboard() = 0;
+
+    // --- Mouse driver (INT 33h) ---
+    virtual bool MouseReset() = 0;  // true when a mouse is there
+    virtual void MouseShow() = 0;
+    virtual void MouseHide() = 0;
+    virtual MouseState ReadMouse() = 0;
+    virtual void MouseSetPosition(int column, int row) = 0;
+
+    // --- Clock ---
+    virtual int32_t SecondsSinceMidnight() = 0;
+    // Blocks until a key or mouse event is there or about `milliseconds` have
+    // passed; true when input is waiting. This is how the idle loop gives up
+    // its time: it never spins.
+    virtual bool WaitForInput(int milliseconds) = 0;
+
+    // --- Printer LPT1 (INT 17h) ---
+    // Status bits: 01h time-out, 08h I/O error, 10h selected, 20h out of paper, 40h acknowledge.
+    virtual uint8_t PrinterStatus() = 0;
+    virtual bool PrinterWrite(std::span<const uint8_t> bytes) = 0;
+    virtual void PrinterEndJob() = 0;
+
+    // --- Programs ---
+    // Runs a program with the terminal handed over; returns its exit code,
+    // or -1 when it could not be started.
+    virtual int RunProgram(const std::string& path, const std::vector<std::string>& args) = 0;
+    // The command interpreter (COMSPEC, else $SHELL, else /bin/sh); an empty
+    // command starts it interactively, else it runs `-c command`.
+    virtual int RunShell(const std::string& command) = 0;
+
+    // --- Multitasker ---
+    // Linux is always a multitasking host; giving up a slice is a yield.
+    virtual int DetectMultitasker() { return 3; }
+    virtual void ReleaseTimeSlice() {}
+};
+
+}  // namespace qm
