@@ -1,0 +1,51 @@
+// An editor on the headless machine, in a private directory that is both the
+// program directory and the current directory, with the default record.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "editor/editor_state.h"
+#include "platform/cp862.h"
+#include "platform/headless.h"
+#include "tests/support/temp_dir.h"
+
+namespace qm::test {
+
+struct TestEditor {
+    explicit TestEditor(int rows = 25) : machine(rows), ed(machine) {
+        ed.config = DefaultConfigRecord();
+        ed.programDirectory = dir.path() + "/";
+        ed.configPath = ed.programDirectory + "QMaster.Cfg";
+        ed.textBottomRow = rows == 50 ? 49 : 24;
+    }
+
+    // Replaces the document with these lines (CP862 bytes, padded or cut to
+    // 80), each ending its paragraph; the cursor goes to line 1.
+    void SetLines(const std::vector<std::string>& lines) {
+        ed.lineCount = lines.empty() ? 1 : int(lines.size());
+        ed.lineTable.assign(size_t(ed.lineCount) + 1, Line(80, ' '));
+        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Line l = lines[i].substr(0, 80);
+            l.resize(80, ' ');
+            ed.lineTable[i + 1] = l;
+        }
+        ed.currentLine = 1;
+        ed.topLine = 1;
+    }
+    // Line n without its trailing blanks, as CP862 bytes.
+    std::string Text(int n) const {
+        std::string s = ed.lineTable.at(size_t(n));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    // Line n without its trailing blanks, as UTF-8.
+    std::string TextUtf8(int n) const { return Cp862ToUtf8(Text(n)); }
+
+    TempDir dir;
+    HeadlessMachine machine;
+    EditorState ed;
+};
+
+}  // namespace qm::test
