@@ -14,6 +14,16 @@ struct ViewState {
     int previousTopLine = 1;
     int previousLineCount = 1;
     bool blockAdjusted = false;
+
+    // Line drawing's anchor point, shown in 70h; line 0 = none.
+    int drawAnchorLine = 0;
+    int drawAnchorColumn = 0;
+
+    // The vertical ruler's thumb as DrawRulers last drew it, counted in rows
+    // below the up arrow (1 = the row right under it); the mouse turns clicks
+    // above it into PgUp and below it into PgDn.
+    int thumbStart = 1;
+    int thumbSize = 1;
 };
 
 }  // namespace qm

@@ -1,0 +1,43 @@
+// The document view: the screen frame, the top and status lines, both rulers
+// and the text rows with their line colours and emphases.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace qm {
+
+struct EditorState;
+
+// The whole screen: top line, status line, an empty text area, clock and
+// free memory. Counters, rulers and text rows are left to the next
+// RefreshView; callers set redrawAll so that it repaints every text row.
+void DrawScreenFrame(EditorState& ed);
+
+// The fixed texts of the status line (the key notices, or the recording
+// notice while a macro is being recorded).
+void DrawStatusLine(EditorState& ed);
+
+// After every key: counters, file name, language indicator, rulers, the rows
+// the key can have changed, and the cursor position.
+void RefreshView(EditorState& ed);
+
+// The horizontal and the vertical ruler, each only when switched on. Also
+// records the thumb's place (ViewState::thumbStart, thumbSize) for the mouse.
+void DrawRulers(EditorState& ed);
+
+// One text row: document line `lineNumber` (a blank row past the last line)
+// on row textTopRow + lineNumber - topLine, with its emphases and the drawing
+// anchor. Rows outside the text area are not drawn.
+void DrawDocumentLine(EditorState& ed, int lineNumber);
+
+// The emphasised stretches of one row, drawn over it in their attributes.
+// `line` is the document line's 80 characters; with emphasisSpacesOn the
+// blanks inside an accepted stretch become 0xFF in document line
+// `lineNumber` (0 = the text is not a document line, nothing is replaced).
+void HighlightEmphases(EditorState& ed, std::string_view line, int row, int lineNumber = 0);
+
+// hh:mm:ss at columns 72..79 and the free memory at 65..67 of the status row,
+// in colorStatusLines. Used by the frame and by the clock of the idle loop.
+void DrawClockAndMemory(EditorState& ed, int32_t secondsSinceMidnight);
+
+}  // namespace qm
