@@ -31,10 +31,10 @@ void DrawRulers(EditorState& ed);
 void DrawDocumentLine(EditorState& ed, int lineNumber);
 
 // The emphasised stretches of one row, drawn over it in their attributes.
-// `line` is the document line's 80 characters; with emphasisSpacesOn the
-// blanks inside an accepted stretch become 0xFF in document line
-// `lineNumber` (0 = the text is not a document line, nothing is replaced).
-void HighlightEmphases(EditorState& ed, std::string_view line, int row, int lineNumber = 0);
+// `line` is the text shown on `row` (at most 80 characters, ending in column
+// 80); with emphasisSpacesOn the blanks inside an accepted stretch become
+// 0xFF in the document line shown on that row.
+void HighlightEmphases(EditorState& ed, std::string_view line, int row);
 
 // hh:mm:ss at columns 72..79 and the free memory at 65..67 of the status row,
 // in colorStatusLines. Used by the frame and by the clock of the idle loop.
