@@ -6,6 +6,7 @@
 #include "common/screen_state.h"
 #include "editor/control/control_state.h"
 #include "editor/message/message_state.h"
+#include "editor/text/line_ops_state.h"
 #include "editor/text/line_store_state.h"
 #include "editor/text/typing_state.h"
 #include "editor/view/view_state.h"
@@ -14,6 +15,7 @@ namespace qm {
 
 struct EditorState : ScreenState,
                      LineStoreState,
+                     LineOpsState,
                      TypingState,
                      ViewState,
                      ControlState,

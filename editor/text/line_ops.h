@@ -1,0 +1,19 @@
+// Line and word operations, margins, tab stops, the stored place and the
+// switches saved to the record at once. The key handlers themselves are
+// declared in editor/control/key_handlers.h.
+#pragma once
+
+namespace qm {
+
+struct EditorState;
+
+// Writes the in-memory record whole to configPath (after a switch that is
+// saved automatically).
+void SaveConfigNow(EditorState& ed);
+
+// The number of Backspace (Ctrl+Backspace) or Del (Ctrl+Del) keys that delete
+// the word before or after the cursor in reading order.
+int WordBeforeKeyCount(const EditorState& ed);
+int WordAfterKeyCount(const EditorState& ed);
+
+}  // namespace qm
