@@ -1,0 +1,24 @@
+// The message writer, the one path from the document to a file, and the
+// reload of a file it wrote.
+#pragma once
+#include <string>
+
+namespace qm {
+
+struct EditorState;
+
+inline constexpr const char* kVersionText = "1.32";
+inline constexpr const char* kProductName = "Quillmaster v1.32";
+
+// Writes the document to fileName: the identification kludge when the
+// message carries an origin line, the configured tearline, the Hebrew margin
+// filler, trimmed lines. With showProgress, a progress bar is drawn.
+// Returns true when the file was written; on failure the old file is left
+// intact, the user is told and the save-as dialog offered.
+bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
+
+// Replaces the document lines with those of a file the writer wrote (kludge
+// dropped, filler undone); line flags stay; cursor and view kept inside.
+void ReloadDocument(EditorState& ed, const std::string& fileName);
+
+}  // namespace qm

@@ -1,0 +1,58 @@
+// Operations on the document lines, the undelete ring and the view position.
+// Line numbers are 1-based; every stored line is exactly 80 bytes.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "editor/text/line_store_state.h"
+
+namespace qm {
+
+struct EditorState;
+
+// Rows the view shows: textBottomRow - textTopRow + 1.
+int ViewRows(const EditorState& ed);
+
+// s cut to 80 characters or padded with blanks to 80.
+Line PadLine(std::string_view s);
+inline Line BlankLine() { return Line(80, ' '); }
+
+// Makes table entry lineCount + 1 a spare blank buffer; lineCount stays.
+void AddLineBuffer(EditorState& ed);
+// Moves lines at..lineCount down by count and blanks lines at..at+count-1
+// (flags cleared). The buffers of lineCount+1..lineCount+count must exist;
+// lineCount stays. at may be lineCount + 1 (room at the end).
+void InsertBlankLines(EditorState& ed, int at, int count);
+// Removes lines at..at+count-1; removing lines that reach the end leaves
+// line at as a blank line.
+void DeleteLines(EditorState& ed, int at, int count);
+// Ctrl+Y: line n into the ring (unless it is a blank last line), then removed.
+void DeleteLineToRing(EditorState& ed, int n);
+// Block deletion: every line into the ring, then removed; only a deletion of
+// the whole document leaves a blank line behind.
+void DeleteLinesToRing(EditorState& ed, int first, int count);
+// The line (padded to 80) becomes the newest entry of the ring of 300.
+void PushToRing(EditorState& ed, std::string_view text);
+// True when columns from..to of text are all blanks (or from > to).
+// Columns past the end of text count as blanks.
+bool IsBlank(std::string_view text, int from, int to);
+// Puts the cursor on line n and scrolls it into view; nothing moves when
+// n is not a line. Always asks for a full redraw.
+void GoToLine(EditorState& ed, int n);
+// After currentLine grew by one: scrolls one line when it left the view.
+void FollowCursorDown(EditorState& ed);
+
+// The line limit: true when n more lines fit below kMaxLines.
+bool CanAddLines(const EditorState& ed, int n);
+// As CanAddLines, but tells the user (an error box) when the lines do not fit.
+bool CheckCanAddLines(EditorState& ed, int n);
+// Checked insertion of count blank lines before line at (1..lineCount+1):
+// buffers, room and lineCount in one step. Refuses (with the error box) and
+// changes nothing when the document would pass kMaxLines.
+bool InsertLines(EditorState& ed, int at, int count);
+
+// Free memory as the status line shows it, in KB: a notional 600 KB heap
+// less the line table, flags, ring and the document's line buffers.
+int FreeMemoryKilobytes(const EditorState& ed);
+
+}  // namespace qm
