@@ -1,21 +1,62 @@
-// Typing: language, push and insert modes, working margins and indents.
+// Typing: language, push and insert modes, working margins and indents, the
+// Hebrew key table and the character classes typing works with.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace qm {
 
+// The Latin keys of the Hebrew keyboard; the key at position k types
+// hebrewKeyTargets[k]. Everything else passes unchanged.
+inline constexpr std::string_view kHebrewKeys = "tcdsvuzjyhlfkonibxg;p.mera,qw'/`";
+inline constexpr int kFinalMemTarget = 13;  // 0-based slot of the key o
+inline constexpr uint8_t kFinalMem = 0x8D;
+
 struct TypingState {
-    bool hebrewMode = true;
-    bool pushMode = false;
-    bool insertMode = true;
-    int rightMarginHe = 79;
-    int leftMarginHe = 2;
-    int leftMarginEn = 2;
-    int rightMarginEn = 79;
-    int indentHe = 0;
+    bool hebrewMode = true;   // typing runs right to left
+    bool pushMode = false;    // the cursor stays while a run of the other direction is typed
+    bool insertMode = true;   // clear = overwrite
+    int rightMarginHe = 64;   // working margins, copied from the record at start-up
+    int leftMarginHe = 7;
+    int leftMarginEn = 1;
+    int rightMarginEn = 75;
+    int indentHe = 0;         // signed paragraph indents
     int indentEn = 0;
-    int lineStartColumn = 0;
-    int paragraphStartColumn = 0;
+    // Slot 13 (the key o) is refreshed from the record's finalMemCharacter
+    // each time the table is used.
+    std::array<uint8_t, 32> hebrewKeyTargets = {
+        0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+        0x4F,
+        0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A,
+        '/', '\'', ',', '.', ';'};
 };
+
+// The column a new line starts at in the current language.
+inline int LineStartColumn(const TypingState& t) {
+    return t.hebrewMode ? t.rightMarginHe : t.leftMarginEn;
+}
+// The column a paragraph's first line starts at, kept on the grid.
+inline int ParagraphStartColumn(const TypingState& t) {
+    int c = t.hebrewMode ? t.rightMarginHe - t.indentHe : t.leftMarginEn + t.indentEn;
+    return std::clamp(c, 1, 80);
+}
+
+// Characters that continue a left-to-right run inside Hebrew text:
+// # % & + , - . / 0-9 : = A-Z \ ^ _ and 0xE1.
+inline constexpr bool IsLatinRunChar(uint8_t c) {
+    return c == '#' || c == '%' || c == '&' || (c >= '+' && c <= ':') || c == '=' ||
+           (c >= 'A' && c <= 'Z') || c == '\\' || c == '^' || c == '_' || c == 0xE1;
+}
+// Characters that start or extend a left-to-right run without moving the
+// Hebrew cursor: # 0-9 A-Z \.
+inline constexpr bool IsNumberChar(uint8_t c) {
+    return c == '#' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '\\';
+}
+inline constexpr bool IsHebrewLetter(uint8_t c) { return c >= 0x80 && c <= 0x9A; }
+inline constexpr bool IsLatinLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 }  // namespace qm
