@@ -1,0 +1,72 @@
+// The modal windows both programs share: error, notice and yes/no boxes, the
+// one-line input fields and the vertical pick list. They draw over the
+// screen without saving it and leave redrawAll set for the view to repaint.
+// Keys come from ScreenState::ReadKey (both permissions off), except the
+// notice box and the pick list, which read the keyboard itself.
+//
+// The editor-only dialogs (save as, and the Hebrew field with the editor's
+// keyboard table) are in editor/view/editor_dialogs.h.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/screen_state.h"
+
+namespace qm {
+
+// Scan codes the fields report.
+inline constexpr uint8_t kScanEsc = 0x01;
+inline constexpr uint8_t kScanEnter = 0x1C;
+inline constexpr uint8_t kScanTab = 0x0F;
+inline constexpr uint8_t kScanUp = 0x48;
+inline constexpr uint8_t kScanDown = 0x50;
+
+struct FieldResult {
+    std::string text;
+    uint8_t scan = 0;  // of the key that ended the field (keypad Enter as 1Ch)
+};
+
+// White-on-red box with the two lines and an OK button; waits for Enter,
+// Esc or a click on the button.
+void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2);
+// Grey notice box; only Enter or Esc typed on the keyboard close it.
+void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, std::string_view line2);
+// 1 yes, 0 no, 2 Esc. Type-ahead is discarded first.
+int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption,
+               bool yes);
+
+// Left-to-right field at the cursor in textAttribute. Unless keepProposal,
+// a first key that is not an editing key replaces the proposal.
+FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool keepProposal,
+                      bool endOnTab);
+// Right-to-left field, the text right-aligned in it. mapKey turns a key
+// into the character typed (the Hebrew keyboard table); empty: the key's
+// own character. Type-ahead is discarded at the end.
+FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool endOnTab,
+                            const std::function<uint8_t(Key)>& mapKey = {});
+// Digits only. The configuration program keeps type-ahead (discardTypeAhead
+// false).
+FieldResult EditNumberField(ScreenState& s, std::string_view proposal, int width, bool discardTypeAhead = true);
+
+// What a caller hands to PickList.
+struct PickMenu {
+    int count = 1;                   // entries, 1 to 10
+    int column = 1;                  // screen column of the entries
+    int row = 1;                     // screen row of the first entry
+    uint8_t normalAttribute = 0x7F;  // an entry not selected
+    uint8_t selectedAttribute = 0x20;
+    int width = 0;    // shorter entries get blanks in front up to this
+    int rowStep = 1;  // rows between entries
+    int start = 1;    // entry selected at the start, 1-based
+    std::array<std::string, 10> entries;  // up to 40 characters each
+};
+
+// Up/Down move, Enter chooses (1..count), Esc gives 0. Keys come straight
+// from the keyboard unless readKey is given (the configuration program's
+// key wait with its clock).
+int PickList(ScreenState& s, const PickMenu& menu, const std::function<Key()>& readKey = {});
+
+}  // namespace qm
