@@ -1,0 +1,155 @@
+#include "editor/text/line_store.h"
+
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "common/run_error.h"
+#include "editor/editor_state.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+// Makes sure table entries 0..n exist (n <= kMaxLines).
+void EnsureEntries(EditorState& ed, int n) {
+    if (n > kMaxLines) throw RunError(201, "line table full");
+    if (ed.lineTable.size() < size_t(n) + 1) ed.lineTable.resize(size_t(n) + 1, BlankLine());
+    if (ed.lineFlags.size() < size_t(n) + 1) ed.lineFlags.resize(size_t(n) + 1, 0);
+}
+
+// Frees the buffers above the document.
+void FreeSpare(EditorState& ed) {
+    ed.lineTable.resize(size_t(ed.lineCount) + 1);
+    ed.lineFlags.resize(size_t(ed.lineCount) + 1);
+}
+
+void CheckLine(const EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount) throw RunError(201, "line number out of range");
+}
+
+}  // namespace
+
+int ViewRows(const EditorState& ed) { return ed.textBottomRow - ed.textTopRow + 1; }
+
+Line PadLine(std::string_view s) {
+    Line l(s.substr(0, 80));
+    l.resize(80, ' ');
+    return l;
+}
+
+void AddLineBuffer(EditorState& ed) {
+    EnsureEntries(ed, ed.lineCount + 1);
+    ed.lineTable[size_t(ed.lineCount) + 1] = BlankLine();
+}
+
+void InsertBlankLines(EditorState& ed, int at, int count) {
+    if (count <= 0) return;
+    if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
+    EnsureEntries(ed, ed.lineCount + count);
+    for (int k = ed.lineCount; k >= std::min(at, ed.lineCount); --k) {
+        ed.lineTable[size_t(k + count)] = ed.lineTable[size_t(k)];
+        ed.lineFlags[size_t(k + count)] = ed.lineFlags[size_t(k)];
+    }
+    for (int k = at; k < at + count; ++k) {
+        ed.lineTable[size_t(k)] = BlankLine();
+        ed.lineFlags[size_t(k)] = 0;
+    }
+}
+
+void DeleteLines(EditorState& ed, int at, int count) {
+    if (count <= 0) return;
+    CheckLine(ed, at);
+    count = std::min(count, ed.lineCount - at + 1);
+    for (int k = at + count; k <= ed.lineCount; ++k) {
+        ed.lineTable[size_t(k - count)] = ed.lineTable[size_t(k)];
+        ed.lineFlags[size_t(k - count)] = ed.lineFlags[size_t(k)];
+    }
+    if (at + count == ed.lineCount + 1) {
+        // Lines reaching the end leave line `at` behind as a blank line.
+        ed.lineTable[size_t(at)] = BlankLine();
+        --count;
+    }
+    ed.lineCount -= count;
+    FreeSpare(ed);
+}
+
+void DeleteLineToRing(EditorState& ed, int n) {
+    CheckLine(ed, n);
+    if (n != ed.lineCount || !IsBlank(ed.lineTable[size_t(n)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(n)]);
+    DeleteLines(ed, n, 1);
+}
+
+void DeleteLinesToRing(EditorState& ed, int first, int count) {
+    if (count <= 0) return;
+    CheckLine(ed, first);
+    count = std::min(count, ed.lineCount - first + 1);
+    for (int k = first; k < first + count; ++k)
+        if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(k)]);
+    for (int k = first + count; k <= ed.lineCount; ++k) {
+        ed.lineTable[size_t(k - count)] = ed.lineTable[size_t(k)];
+        ed.lineFlags[size_t(k - count)] = ed.lineFlags[size_t(k)];
+    }
+    if (count == ed.lineCount) {
+        ed.lineTable[1] = BlankLine();
+        --count;
+    }
+    ed.lineCount -= count;
+    FreeSpare(ed);
+}
+
+void PushToRing(EditorState& ed, std::string_view text) {
+    ed.undeleteTop = ed.undeleteTop >= kRingSize ? 1 : ed.undeleteTop + 1;
+    if (ed.undeleteCount < kRingSize) ++ed.undeleteCount;
+    if (ed.undeleteRing.size() < size_t(kRingSize) + 1) ed.undeleteRing.resize(size_t(kRingSize) + 1);
+    ed.undeleteRing[size_t(ed.undeleteTop)] = PadLine(text);
+}
+
+bool IsBlank(std::string_view text, int from, int to) {
+    from = std::max(from, 1);
+    to = std::min(to, int(text.size()));
+    for (int c = from; c <= to; ++c)
+        if (text[size_t(c - 1)] != ' ') return false;
+    return true;
+}
+
+void GoToLine(EditorState& ed, int n) {
+    int rows = ViewRows(ed);
+    if (n >= 1 && n <= ed.lineCount) {
+        ed.currentLine = n;
+        if (n < ed.topLine || n > ed.topLine + rows - 1) ed.topLine = n;
+        if (ed.lineCount > rows && ed.topLine > ed.lineCount - rows + 3) ed.topLine = ed.lineCount - rows + 1;
+    }
+    ed.redrawAll = true;
+}
+
+void FollowCursorDown(EditorState& ed) {
+    if (ed.currentLine > ed.topLine + ViewRows(ed) - 1) ++ed.topLine;
+}
+
+bool CanAddLines(const EditorState& ed, int n) { return n <= 0 || ed.lineCount + n <= kMaxLines; }
+
+bool CheckCanAddLines(EditorState& ed, int n) {
+    if (CanAddLines(ed, n)) return true;
+    // "Cannot add a line:" / "the document already holds 6000 lines."
+    ErrorBox(ed, ":הרוש ףיסוהל ןתינ אל"_cp862, ".תורוש 6000 רבכ ליכמ ךמסמה"_cp862);
+    return false;
+}
+
+bool InsertLines(EditorState& ed, int at, int count) {
+    if (count <= 0) return true;
+    if (!CheckCanAddLines(ed, count)) return false;
+    InsertBlankLines(ed, at, count);
+    ed.lineCount += count;
+    return true;
+}
+
+int FreeMemoryKilobytes(const EditorState& ed) {
+    constexpr long kHeap = 600L * 1024;
+    constexpr long kLineBuffer = 81;
+    constexpr long kFixed = kMaxLines * 4L + kMaxLines + kRingSize * kLineBuffer;  // table, flags, ring
+    long used = kFixed + std::max(ed.lineCount, 1) * kLineBuffer;
+    return int(std::clamp((kHeap - used) / 1024, 0L, 999L));
+}
+
+}  // namespace qm
