@@ -1,0 +1,314 @@
+// The document view. Every write goes through PutText in the colours of the
+// record; RefreshView repaints only the rows a key can have changed, so most
+// keys touch the counters, the rulers and the cursor row alone.
+#include "editor/view/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/mouse.h"
+#include "common/screen.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint8_t kBlockAttribute = 0x70;  // black on light grey
+
+constexpr auto kBanner = "■ Quillmaster 1.32 ■ by "_cp862;
+constexpr std::string_view kCredit = "the QM team";
+constexpr auto kCaptions = ":ה\"ס     :רוט      :הרוש"_cp862;
+constexpr auto kHebrewIndicator = "[רבע]"_cp862;
+constexpr auto kStatusText =
+    "             :ץבוק │ [F1-הרזע]  [TAB-הפש]  [SHIFT+TAB-הפיחד] │    k │   :  :"_cp862;
+constexpr auto kRecordingText =
+    "             :ץבוק │ ■ ורקמה תטלקה תא קיספהל ידכ Alt+= ץחל ■ │    k │   :  :"_cp862;
+
+int StatusRow(const EditorState& ed) { return ed.textBottomRow + 1; }
+
+bool RowOnScreen(EditorState& ed, int row) { return row >= 1 && row <= ed.machine.Rows(); }
+
+// Writes text at (column, row), cut to the row and to the screen.
+void PutClipped(EditorState& ed, std::string_view text, int column, int row) {
+    if (!RowOnScreen(ed, row) || column > kColumns || text.empty()) return;
+    if (column < 1) {
+        const size_t skip = size_t(1 - column);
+        if (skip >= text.size()) return;
+        text.remove_prefix(skip);
+        column = 1;
+    }
+    text = text.substr(0, size_t(kColumns - column + 1));
+    PutText(ed, text, column, row);
+}
+
+// The number right-aligned in `width` characters. A number too wide for its
+// field shows as the widest value that fits, so it never runs into its
+// neighbours.
+std::string RightAligned(long value, int width) {
+    long most = 9;
+    for (int i = 1; i < width; ++i) most = most * 10 + 9;
+    const long least = -(most / 10);
+    value = std::clamp(value, least, most);
+    std::string digits = std::to_string(value);
+    if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), ' ');
+    return digits;
+}
+
+std::string TwoDigits(int value) {
+    std::string s = std::to_string(value);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+int VisibleWidth(const EditorState& ed) { return ed.verticalRulerOn ? kColumns - 1 : kColumns; }
+
+uint8_t LineColour(const EditorState& ed, int n, std::string_view line) {
+    if (n == ed.blockStart || (ed.blockMarked && ed.blockStart <= n && n <= ed.blockEnd))
+        return kBlockAttribute;
+    if (line.starts_with("...")) return ed.config.colorTagline;
+    const size_t firstBlank = line.find(' ');
+    if (line.size() >= 4 && line[1] == line[0] && line[2] == line[0] && firstBlank == 3)
+        return ed.config.colorTearline;
+    if (line.starts_with(" * Origin:")) return ed.config.colorOrigin;
+    const size_t quote = line.find('>');
+    if (quote != std::string_view::npos && quote < 7) return ed.config.colorQuote;
+    return ed.config.colorText;
+}
+
+// The thumb of the vertical ruler over a track of `track` rows.
+void ThumbOf(int track, int currentLine, int lineCount, int& start, int& size) {
+    const int count = std::max(lineCount, 1);
+    size = int(std::lround(track * (1.0 / count)));
+    if (size <= 0) size = 1;
+    start = int(std::lround(track * (double(currentLine) / count))) - size + 1;
+    if (start <= 0) start = 1;
+}
+
+}  // namespace
+
+void DrawClockAndMemory(EditorState& ed, int32_t seconds) {
+    const int row = StatusRow(ed);
+    if (!RowOnScreen(ed, row)) return;
+    seconds %= 86400;
+    if (seconds < 0) seconds += 86400;
+    ed.textAttribute = ed.config.colorStatusLines;
+    PutText(ed, TwoDigits(seconds / 3600), 72, row);
+    PutText(ed, TwoDigits(seconds / 60 % 60), 75, row);
+    PutText(ed, TwoDigits(seconds % 60), 78, row);
+    PutText(ed, RightAligned(std::max(FreeMemoryKilobytes(ed), 0), 3), 65, row);
+}
+
+void DrawScreenFrame(EditorState& ed) {
+    HideMouse(ed);
+    ed.mouseShown = false;
+    EnableBrightBackground(ed);
+    ed.textTopRow = ed.horizontalRulerOn ? 3 : 2;
+
+    const std::string blankRow(kColumns, ' ');
+    ed.textAttribute = ed.config.colorStatusLines;
+    for (int row = 1; row <= StatusRow(ed); ++row) PutClipped(ed, blankRow, 1, row);
+
+    PutText(ed, kBanner, 2, 1);
+    PutText(ed, kCredit, 26, 1);
+    PutText(ed, "■"_cp862, 38, 1);
+    PutText(ed, kCaptions, 56, 1);
+
+    DrawStatusLine(ed);
+
+    ed.textAttribute = ed.config.colorText;
+    for (int row = ed.textTopRow; row <= ed.textBottomRow; ++row) PutClipped(ed, blankRow, 1, row);
+
+    DrawClockAndMemory(ed, ed.clockSeconds >= 0 ? ed.clockSeconds : ed.machine.SecondsSinceMidnight());
+
+    if (ed.mousePresent) ShowMouse(ed);
+}
+
+void DrawStatusLine(EditorState& ed) {
+    ed.textAttribute = ed.config.colorStatusLines;
+    PutClipped(ed, ed.macroRecording ? std::string_view(kRecordingText) : std::string_view(kStatusText), 2, StatusRow(ed));
+}
+
+void DrawRulers(EditorState& ed) {
+    if (ed.horizontalRulerOn) {
+        std::string ruler(kColumns, '-');
+        auto mark = [&ruler](int column, char c) {
+            if (column >= 1 && column <= kColumns) ruler[size_t(column - 1)] = c;
+        };
+        const std::string* stops;
+        if (ed.hebrewMode) {
+            mark(ed.leftMarginHe, '[');
+            mark(ed.rightMarginHe, ']');
+            if (ed.indentHe != 0) mark(ed.rightMarginHe - ed.indentHe, '|');
+            stops = &ed.config.hebrewTabStops;
+        } else {
+            mark(ed.leftMarginEn, '[');
+            mark(ed.rightMarginEn, ']');
+            if (ed.indentEn != 0) mark(ed.leftMarginEn + ed.indentEn, '|');
+            stops = &ed.config.englishTabStops;
+        }
+        for (size_t c = 0; c < stops->size() && c < ruler.size(); ++c)
+            if ((*stops)[c] == '+') ruler[c] = '+';
+        ed.textAttribute = ed.config.colorHorizontalRuler;
+        PutClipped(ed, ruler, 1, 2);
+        if (ed.cursorColumn >= 1 && ed.cursorColumn <= kColumns)
+            ed.machine.CellAttr(ed.cursorColumn, 2) = ed.config.colorStatusLines;
+    }
+    if (ed.verticalRulerOn && ed.textBottomRow > ed.textTopRow) {
+        ed.textAttribute = ed.config.colorVerticalRuler;
+        PutClipped(ed, "\x18", kColumns, ed.textTopRow);
+        PutClipped(ed, "\x19", kColumns, ed.textBottomRow);
+        const int track = ed.textBottomRow - ed.textTopRow - 1;
+        ThumbOf(track, ed.currentLine, ed.lineCount, ed.thumbStart, ed.thumbSize);
+        static const std::string thumb = "█"_cp862, trackCell = "░"_cp862;
+        for (int row = ed.textTopRow + 1; row <= ed.textBottomRow - 1; ++row) {
+            const int k = row - ed.textTopRow;
+            const bool onThumb = ed.thumbStart <= k && k <= ed.thumbStart + ed.thumbSize - 1;
+            PutClipped(ed, onThumb ? thumb : trackCell, kColumns, row);
+        }
+    }
+}
+
+void HighlightEmphases(EditorState& ed, std::string_view line, int row) {
+    line = line.substr(0, kColumns);
+    const int len = int(line.size());
+    const int firstColumn = kColumns - len + 1;  // the column of line[0]
+    const std::string& stopChars = ed.config.emphasisStopChars;
+    auto isStop = [&stopChars](char c) {
+        return c == ' ' || stopChars.find(c) != std::string::npos;
+    };
+
+    // The document line shown on this row, for the blanks-to-FFh rule.
+    const int lineNumber = ed.topLine + row - ed.textTopRow;
+    const bool isDocumentRow = row >= ed.textTopRow && row <= ed.textBottomRow &&
+                               lineNumber >= 1 && lineNumber <= ed.lineCount &&
+                               size_t(lineNumber) < ed.lineTable.size();
+    const int visibleEnd = VisibleWidth(ed);  // last column a stretch may be drawn in
+
+    for (const EmphasisEntry& entry : ed.config.emphasis) {
+        const std::string_view marker = std::string_view(entry.marker).substr(0, 4);
+        if (marker.empty()) continue;
+        const std::string closing = ReverseText(marker);
+        const int m = int(marker.size());
+
+        // Positions below are 0-based indices into `line`.
+        size_t from = 0;
+        while (from < line.size()) {
+            const size_t open = line.find(marker, from);
+            if (open == std::string_view::npos) break;
+            const size_t close = line.find(closing, open + 1);
+            bool accepted = close != std::string_view::npos && int(close - open) > m;
+            if (accepted) {
+                // Opening marker and content hold no stop character (blanks
+                // allowed while spaces inside emphases are on).
+                for (size_t i = open; i < close && accepted; ++i) {
+                    const char c = line[i];
+                    if (c == ' ' && ed.emphasisSpacesOn) continue;
+                    if (stopChars.find(c) != std::string::npos) accepted = false;
+                }
+            }
+            // A stop character (or the line's edge) on both sides, looked at
+            // in the line itself, so a closing marker never opens the next
+            // stretch.
+            if (accepted && open > 0 && !isStop(line[open - 1])) accepted = false;
+            const size_t after = close + size_t(m);
+            if (accepted && after < line.size() && !isStop(line[after])) accepted = false;
+            if (accepted &&
+                line.substr(open + size_t(m), close - open - size_t(m)).find_first_not_of(' ') ==
+                    std::string_view::npos)
+                accepted = false;
+
+            if (!accepted) {
+                from = open + 1;
+                continue;
+            }
+            const int c0 = firstColumn + int(open);
+            ed.textAttribute = entry.attribute;
+            if (ed.emphasisSpacesOn && isDocumentRow) {
+                Line& doc = ed.lineTable[size_t(lineNumber)];
+                const int last = std::min(c0 + int(close - open), int(doc.size()));
+                for (int c = std::max(c0, 1); c <= last; ++c)
+                    if (doc[size_t(c - 1)] == ' ') doc[size_t(c - 1)] = char(0xFF);
+            }
+            std::string_view stretch = line.substr(open, after - open);
+            if (c0 + int(stretch.size()) - 1 > visibleEnd)
+                stretch = stretch.substr(0, size_t(std::max(visibleEnd - c0 + 1, 0)));
+            PutClipped(ed, stretch, c0, row);
+            from = close;  // the search goes on at the closing marker
+        }
+    }
+}
+
+void DrawDocumentLine(EditorState& ed, int n) {
+    ed.redrawAll = false;
+    const int row = ed.textTopRow + n - ed.topLine;
+    if (row < ed.textTopRow || row > ed.textBottomRow) return;
+    const size_t width = size_t(VisibleWidth(ed));
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) {
+        ed.textAttribute = ed.config.colorText;
+        PutClipped(ed, std::string(width, ' '), 1, row);
+        return;
+    }
+    // A copy: the emphases may put FFh into the document line.
+    const std::string line = ed.lineTable[size_t(n)].substr(0, kColumns);
+    ed.textAttribute = LineColour(ed, n, line);
+    PutClipped(ed, std::string_view(line).substr(0, width), 1, row);
+    HighlightEmphases(ed, line, row);
+    if (n == ed.drawAnchorLine && ed.drawAnchorColumn >= 1 &&
+        size_t(ed.drawAnchorColumn) <= std::min(width, line.size())) {
+        ed.textAttribute = kBlockAttribute;
+        PutClipped(ed, std::string_view(line).substr(size_t(ed.drawAnchorColumn - 1), 1),
+                   ed.drawAnchorColumn, row);
+    }
+}
+
+void RefreshView(EditorState& ed) {
+    HideCursor(ed);
+    ed.textAttribute = ed.config.colorStatusLines;
+    PutText(ed, RightAligned(ed.currentLine, 4), 70, 1);
+    const int column = ed.hebrewMode ? ed.rightMarginHe - ed.cursorColumn + 1
+                                     : ed.cursorColumn - ed.leftMarginEn + 1;
+    PutText(ed, RightAligned(column, 3), 61, 1);
+    PutText(ed, RightAligned(ed.lineCount, 4), 51, 1);
+    if (!ed.drawingMode) {
+        std::string name = ShortName(ed.messageFileName).substr(0, 12);
+        name.resize(12, ' ');
+        PutClipped(ed, name, 2, StatusRow(ed));
+    }
+    PutText(ed, ed.hebrewMode ? std::string_view(kHebrewIndicator) : std::string_view("[Eng]"), 40, 1);
+    PutText(ed, ed.pushMode ? " [P]" : "    ", 45, 1);
+
+    DrawRulers(ed);
+
+    if (!ed.blockAdjusted) {
+        if (ed.lineCount < ed.previousLineCount) {
+            if (ed.currentLine < ed.blockStart) --ed.blockStart;
+            if (ed.currentLine <= ed.blockEnd) --ed.blockEnd;
+        }
+        if (ed.blockStart > ed.blockEnd && ed.blockEnd > 0) {
+            ed.blockMarked = false;
+            ed.blockStart = 0;
+            ed.blockEnd = 0;
+        }
+        if (ed.lineCount > ed.previousLineCount) {
+            if (ed.currentLine < ed.blockStart) ++ed.blockStart;
+            if (ed.currentLine <= ed.blockEnd) ++ed.blockEnd;
+        }
+    }
+
+    const bool all = ed.redrawAll || ed.topLine != ed.previousTopLine ||
+                     ed.lineCount != ed.previousLineCount || ed.keyScan == 0x53 ||
+                     (ed.keyScan == 0x0E && ed.currentLine != ed.previousLine);
+    if (all) {
+        for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n)
+            DrawDocumentLine(ed, n);
+    } else {
+        DrawDocumentLine(ed, ed.currentLine);
+    }
+
+    ed.machine.SetCursorPosition(ed.cursorColumn, ed.textTopRow + ed.currentLine - ed.topLine);
+}
+
+}  // namespace qm
