@@ -23,6 +23,9 @@ std::string LocateFile(const std::string& name);
 std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
                                                bool* truncated = nullptr);
 
+// Tells the user that a file had more lines than the document can take.
+void TellLinesLeftUnread(EditorState& ed);
+
 // Loads the message at start-up: the file `path` (usually messageFileName,
 // or the template result) replaces the line store, every line ends its
 // paragraph, the cursor goes to the record's startLine when it exists. A

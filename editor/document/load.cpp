@@ -1,0 +1,98 @@
+#include "editor/document/load.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/run_error.h"
+#include "common/screen.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+bool IsKludge(std::string_view line) { return line.size() >= 5 && line.substr(0, 5) == "\x01XID:"; }
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string LocateFile(const std::string& name) {
+    if (name.empty()) return name;
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0) return name;
+    return ResolvePath(name);
+}
+
+std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
+                                               bool* truncated) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < raw.size() && int(lines.size()) < kMaxLoadedLines) {
+        std::string_view s = raw[i++];
+        if (IsKludge(s)) {
+            // The line after our own kludge is taken as it is, even past the end.
+            s = i < raw.size() ? std::string_view(raw[i++]) : std::string_view();
+        }
+        Line l = PadLine(s);
+        auto first = static_cast<unsigned char>(l[0]);
+        if (first == filler || first == 0xFF) l[0] = ' ';
+        lines.push_back(std::move(l));
+    }
+    if (truncated) *truncated = i < raw.size();
+    return lines;
+}
+
+void TellLinesLeftUnread(EditorState& ed) {
+    // "The file is too long:" / "only its first 5999 lines were read."
+    ErrorBox(ed, ":ידמ ךורא ץבוקה"_cp862, ".תונושארה תורושה 5999 קר ונעטנ"_cp862);
+}
+
+void LoadMessageFile(EditorState& ed, const std::string& path) {
+    ed.currentLine = 1;
+    ed.topLine = 1;
+    std::string name = LocateFile(path);
+    if (name.empty() || !IsRegularFile(name)) {
+        ed.lineCount = 1;
+        ed.lineTable.assign(2, BlankLine());
+        ed.lineFlags.assign(2, 1);
+        return;
+    }
+    ShowReadingBox(ed);
+    errno = 0;
+    std::optional<std::string> data = ReadWholeFile(name);
+    if (!data) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
+    bool crlf = false;
+    std::vector<std::string> raw = SplitTextLines(*data, &crlf);
+    ed.messageCrLf = crlf;
+    bool truncated = false;
+    std::vector<std::string> lines = DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated);
+    if (lines.empty()) lines.push_back(BlankLine());
+    ed.lineCount = int(lines.size());
+    ed.lineTable.assign(1, BlankLine());
+    ed.lineTable.reserve(lines.size() + 1);
+    for (auto& l : lines) ed.lineTable.push_back(std::move(l));
+    ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+    if (truncated) TellLinesLeftUnread(ed);
+    GoToLine(ed, ed.config.startLine);
+}
+
+void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }
+
+bool TextFileUsesCrLf(const std::string& path) {
+    std::optional<std::string> data = ReadWholeFile(LocateFile(path));
+    if (!data) return false;
+    bool crlf = false;
+    SplitTextLines(*data, &crlf);
+    return crlf;
+}
+
+}  // namespace qm

@@ -1,0 +1,176 @@
+#include "editor/message/writer.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/run_error.h"
+#include "common/screen.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "editor/view/editor_dialogs.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+constexpr size_t kTearlineCapacity = 55;
+
+// Replaces every "@V" (either case) in the tearline by the version.
+void SubstituteVersion(std::string& tearline) {
+    for (;;) {
+        size_t at = UpperCase(tearline).find("@V");
+        if (at == std::string::npos) break;
+        tearline.insert(at, kVersionText);
+        if (tearline.size() > kTearlineCapacity) tearline.resize(kTearlineCapacity);
+        size_t again = UpperCase(tearline).find("@V");
+        if (again != std::string::npos) tearline.erase(again, 2);
+    }
+}
+
+bool HasHebrewLetter(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80 && c <= 0x9A) return true;
+    return false;
+}
+
+// The leading blank of a Hebrew line, quotes and the origin line apart.
+bool TakesFiller(std::string_view s) {
+    if (s.empty() || s[0] != ' ' || !HasHebrewLetter(s)) return false;
+    if (s.find(" * Origin:") != std::string_view::npos) return false;
+    size_t quote = s.find('>');
+    return quote == std::string_view::npos || quote + 1 > 6;
+}
+
+void TrimRight(std::string& s) {
+    size_t keep = s.find_last_not_of(' ');
+    s.resize(keep == std::string::npos ? 0 : keep + 1);
+}
+
+// The progress window of a save.
+struct ProgressBar {
+    EditorState& ed;
+    int shown = -1;
+
+    explicit ProgressBar(EditorState& e) : ed(e) {
+        HideCursor(ed);
+        ed.textAttribute = 0x7F;
+        DrawBox(ed, 13, 5, 66, 7);
+        ed.textAttribute = 0xF7;
+        PutText(ed, " הרימש עצבמ "_cp862, 35, 5);  // saving in progress
+        ed.textAttribute = 0x70;
+        PutText(ed, std::string(50, '\xFE'), 15, 6);
+        ed.textAttribute = 0x7F;
+    }
+    void Show(int j, int n) {
+        int k = int(std::lround(double(j) * 100.0 / double(n))) / 2;
+        if (k == shown) return;
+        shown = k;
+        ed.textAttribute = 0x7F;
+        PutText(ed, std::string(size_t(k), '\xFE'), 15, 6);
+    }
+};
+
+// The file to replace: the target of a symbolic link, so that the link stays.
+std::string TargetOf(const std::string& name) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(name.c_str(), nullptr)) {
+            std::string r = real;
+            std::free(real);
+            return r;
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
+    std::string& tearline = ed.config.tearline;
+    SubstituteVersion(tearline);
+
+    const std::string eol = ed.messageCrLf ? "\r\n" : "\n";
+    const int n = ed.lineCount;
+    const auto line = [&](int k) -> const Line& { return ed.lineTable.at(size_t(k)); };
+
+    // Built in memory and written in one step; the document and the
+    // tearline change only once the file is safely written.
+    std::string out;
+    out.reserve(size_t(n) * 40 + 32);
+    if (line(n).find(" * Origin: ") != std::string::npos ||
+        (n > 1 && line(n - 1).find(" * Origin: ") != std::string::npos))
+        out += "\x01XID: " + std::string(kProductName) + eol;
+
+    std::string newTearline = tearline;
+    std::vector<int> tearlineLines;
+    std::optional<ProgressBar> bar;
+    if (showProgress) bar.emplace(ed);
+    for (int j = 1; j <= n; ++j) {
+        if (bar) bar->Show(j, n);
+        std::string s = line(j);
+        if (TakesFiller(s)) s[0] = char(ed.config.hebrewMarginFiller);
+        if (s.compare(0, 4, "--- ") == 0 && !newTearline.empty() && j >= n - 1) {
+            if (UpperCase(newTearline).find("VORTA") != std::string::npos ||
+                newTearline.find("הטרוו"_cp862) != std::string::npos)
+                newTearline = kProductName;
+            s = "--- " + newTearline;
+            tearlineLines.push_back(j);
+        }
+        TrimRight(s);
+        out += s;
+        if (j != n || s.empty()) out += eol;
+    }
+
+    std::string target = TargetOf(LocateFile(fileName));
+    int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
+    ed.redrawAll = true;
+    if (err != 0) {
+        // "Cannot save a file by the name:"
+        ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, fileName);
+        SaveAsDialog(ed);
+        return false;
+    }
+
+    tearline = newTearline;
+    for (int j : tearlineLines) ed.lineTable[size_t(j)] = PadLine("--- " + newTearline);
+    ed.exitCode = 0;
+    ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
+    if (fileName == ed.messageFileName) ed.documentSaved = true;
+    return true;
+}
+
+void ReloadDocument(EditorState& ed, const std::string& fileName) {
+    ShowReadingBox(ed);
+    std::string name = LocateFile(fileName);
+    errno = 0;
+    std::optional<std::string> data = ReadWholeFile(name);
+    if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
+    bool truncated = false;
+    std::vector<std::string> lines =
+        DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated);
+    if (lines.empty()) lines.push_back(BlankLine());
+
+    ed.lineCount = int(lines.size());
+    ed.lineTable.assign(1, BlankLine());
+    ed.lineTable.reserve(lines.size() + 1);
+    for (auto& l : lines) ed.lineTable.push_back(std::move(l));
+    // Flags stay with their line numbers; lines beyond the old end end their paragraph.
+    ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+
+    if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
+    int d = ed.textBottomRow - ed.textTopRow;
+    if (ed.topLine + d > ed.lineCount) ed.topLine = d >= ed.lineCount ? 1 : ed.lineCount - d;
+    if (truncated) TellLinesLeftUnread(ed);
+}
+
+}  // namespace qm
