@@ -1,0 +1,47 @@
+#include "config/config_program.h"
+
+#include <cstdio>
+#include <new>
+
+#include "common/files.h"
+#include "common/run_error.h"
+#include "config/config_upgrade.h"
+
+namespace qm {
+
+std::string ConfigFilePath(const std::string& programDirectory) {
+    return ResolvePath(programDirectory + kConfigFileName);
+}
+
+ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRecord) {
+    std::string path = ConfigFilePath(programDirectory);
+    long long size = FileSize(path);
+    if (size < 0) {
+        ConfigRecord defaults = DefaultConfigRecord();
+        WriteConfigRecord(path, defaults);
+        return defaults;
+    }
+    if (size != static_cast<long long>(kConfigRecordSize)) UpgradeConfig(path);
+    return readRecord ? ReadConfigRecord(path) : DefaultConfigRecord();
+}
+
+int RunConfigUpdate(const std::string& programDirectory) {
+    PrepareConfigFile(programDirectory, false);
+    return 1;
+}
+
+int RunConfigProgram(const std::vector<std::string>& args, const std::string& programDirectory) {
+    try {
+        if (!args.empty() && args[0] == kUpdateArgument) return RunConfigUpdate(programDirectory);
+        bool fromEditor = !args.empty() && args[0] == kStartedFromEditorArgument;
+        return RunConfigMenu(programDirectory, fromEditor);
+    } catch (const RunError& e) {
+        std::fprintf(stderr, "qmconfig: run-time error %d: %s\n", e.code, e.what());
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        std::fputs("qmconfig: run-time error 203: heap overflow\n", stderr);
+        return 203;
+    }
+}
+
+}  // namespace qm

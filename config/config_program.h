@@ -1,0 +1,38 @@
+// The configuration program: its start on QMaster.Cfg in the program
+// directory, the "UPD" start the editor uses, and the menu.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+
+namespace qm {
+
+// The argument by which the editor starts the program from Alt+C (byte 0xDB).
+inline constexpr const char* kStartedFromEditorArgument = "\xDB";
+inline constexpr const char* kUpdateArgument = "UPD";
+
+// QMaster.Cfg in the program directory (which ends in "/"), found without
+// regard to case when the exact name is not there.
+std::string ConfigFilePath(const std::string& programDirectory);
+
+// The start on the configuration file: a missing file is created with the
+// defaults (which are returned), a file of another size than the record is
+// upgraded in place, and then, when readRecord is set, the record is read
+// from the file. Without readRecord only the file is brought up to date and
+// the defaults are returned. RunError on input/output failures.
+ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRecord);
+
+// The "UPD" start: the file is created or upgraded, nothing is shown and the
+// exit code is 1.
+int RunConfigUpdate(const std::string& programDirectory);
+
+// The menu on the record, started by the user or (startedFromEditor) by the
+// editor's Alt+C; returns the exit code.
+int RunConfigMenu(const std::string& programDirectory, bool startedFromEditor);
+
+// The whole program for the given arguments (without the program name);
+// a run-time error is reported on stderr and its number is the exit code.
+int RunConfigProgram(const std::vector<std::string>& args, const std::string& programDirectory);
+
+}  // namespace qm
