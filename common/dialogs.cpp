@@ -1,0 +1,258 @@
+#include "common/dialogs.h"
+
+#include <algorithm>
+
+#include "common/mouse.h"
+#include "common/run_error.h"
+#include "common/screen.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint8_t kScanKeypadEnter = 0xE0;
+constexpr uint8_t kScanBackspace = 0x0E;
+constexpr uint8_t kScanHome = 0x47;
+constexpr uint8_t kScanLeft = 0x4B;
+constexpr uint8_t kScanRight = 0x4D;
+constexpr uint8_t kScanEnd = 0x4F;
+constexpr uint8_t kScanDel = 0x53;
+constexpr char kFieldDot = '\xFA';
+
+// A key that types a character. Its scan code is then not an editing key:
+// the keypad's digits and point with Num Lock carry the scan codes of the
+// arrows, Home, End and Del, and must type, not move.
+bool TypesCharacter(Key k) { return k.ch > 0x1F && k.ch != 0xE0 && k.ch != 0x7F; }
+
+// A left click delivered by ReadKey as the key (0, 0). The press is marked
+// as handled so the key source waits for its release.
+bool LeftClick(ScreenState& s, Key k) {
+    if (k.ch != 0 || k.scan != 0 || s.mouseButtons == 0) return false;
+    s.mouseHeld = true;
+    return s.mouseButtons == 1;
+}
+
+int HalfWidth(std::string_view a, std::string_view b) {
+    int w = int(std::max(a.size(), b.size()));
+    if (w % 2) ++w;
+    return (w + 8) / 2;
+}
+
+void PutCentred(ScreenState& s, std::string_view text, int row) {
+    PutText(s, text, 40 - int(text.size()) / 2, row);
+}
+
+// The red or grey message box of the error, notice and yes/no windows.
+void MessageBox(ScreenState& s, uint8_t attribute, std::string_view line1, std::string_view line2) {
+    HideCursor(s);
+    const int half = HalfWidth(line1, line2);
+    s.textAttribute = attribute;
+    DrawBox(s, 40 - half, 12, 40 + half, 19);
+    s.textAttribute = attribute;
+    PutCentred(s, line1, 14);
+    PutCentred(s, line2, 15);
+}
+
+void PutButton(ScreenState& s, std::string_view label, int column, uint8_t attribute, uint8_t shadow) {
+    s.textAttribute = attribute;
+    PutText(s, label, column, 17);
+    s.textAttribute = shadow;
+    const int width = int(label.size());
+    PutText(s, "▄"_cp862, column + width, 17);
+    std::string under;
+    for (int i = 0; i < width; ++i) under += "▀"_cp862;
+    PutText(s, under, column + 1, 18);
+}
+
+bool Ends(Key k, bool endOnVertical, bool endOnTab) {
+    if (k.ch == 0x0D || k.ch == 0x1B) return true;
+    if (TypesCharacter(k)) return false;
+    if (endOnVertical && (k.scan == kScanTab || k.scan == kScanUp || k.scan == kScanDown)) return true;
+    return endOnTab && k.scan == kScanTab;
+}
+
+Key ReadFieldKey(ScreenState& s) {
+    Key k = s.ReadKey(false, false);
+    if (k.scan == kScanKeypadEnter) k.scan = kScanEnter;
+    return k;
+}
+
+void PutDots(ScreenState& s, int from, int to, int row) {
+    if (to >= from) PutText(s, std::string(size_t(to - from + 1), kFieldDot), from, row);
+}
+
+}  // namespace
+
+void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2) {
+    MessageBox(s, 0x4F, line1, line2);
+    s.textAttribute = 0xF4;
+    PutText(s, " הלקת "_cp862, 38, 12);
+    PutButton(s, " רושיא "_cp862, 37, 0xE4, 0x40);
+    for (;;) {
+        Key k = s.ReadKey(false, false);
+        if (k.ch == 0x0D || k.ch == 0x1B) break;
+        if (LeftClick(s, k) && s.mouseRow == 17 && s.mouseColumn >= 37 && s.mouseColumn <= 43) break;
+    }
+    s.redrawAll = true;
+}
+
+void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, std::string_view line2) {
+    MessageBox(s, 0x7F, line1, line2);
+    s.textAttribute = 0xF7;
+    PutCentred(s, caption, 12);
+    PutButton(s, " רושיא "_cp862, 37, 0xF7, 0x70);
+    for (;;) {
+        Key k = s.machine.ReadKey();
+        if (k.ch == 0x0D || k.ch == 0x1B) break;
+    }
+    s.redrawAll = true;
+}
+
+int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption, bool yes) {
+    HideCursor(s);
+    s.machine.FlushKeyboard();
+    MessageBox(s, 0x4F, line1, line2);
+    s.textAttribute = 0xF4;
+    PutText(s, caption, 37, 12);
+    int answer = 0;
+    for (;;) {
+        PutButton(s, " ןכ "_cp862, 35, yes ? 0xE4 : 0xF4, 0x40);
+        PutButton(s, " אל "_cp862, 42, yes ? 0xF4 : 0xE4, 0x40);
+        Key k = s.ReadKey(false, false);
+        uint8_t c = k.ch >= 'a' && k.ch <= 'z' ? uint8_t(k.ch - 32) : k.ch;
+        if (!TypesCharacter(k) && (k.scan == kScanLeft || k.scan == kScanRight)) yes = !yes;
+        if (k.scan == kScanEnter || k.scan == kScanKeypadEnter) c = yes ? 'Y' : 'N';
+        if (c == 0x1B) { answer = 2; break; }
+        if (c == 'Y' || c == 'F') { answer = 1; break; }
+        if (c == 'N' || c == 'K') { answer = 0; break; }
+        if (LeftClick(s, k) && s.mouseRow == 17) {
+            if (s.mouseColumn >= 35 && s.mouseColumn <= 38) { answer = 1; break; }
+            if (s.mouseColumn >= 42 && s.mouseColumn <= 45) { answer = 0; break; }
+        }
+    }
+    s.redrawAll = true;
+    return answer;
+}
+
+FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool keepProposal,
+                      bool endOnTab) {
+    HideMouse(s);
+    std::string text(proposal);
+    size_t p = text.size();
+    const int x = s.machine.CursorColumn();
+    const int y = s.machine.CursorRow();
+    bool first = true;
+    Key k;
+    for (;;) {
+        PutText(s, text, x, y);
+        PutDots(s, x + int(text.size()), x + width - 1, y);
+        s.machine.SetCursorPosition(x + int(p), y);
+        k = ReadFieldKey(s);
+        const bool typed = TypesCharacter(k);
+        const uint8_t scan = typed ? 0 : k.scan;
+        if (first && !keepProposal) {
+            switch (scan) {
+                case kScanEsc: case kScanBackspace: case kScanEnter: case kScanHome:
+                case kScanLeft: case kScanRight: case kScanEnd: case kScanDel:
+                    break;
+                default:
+                    text.clear();
+                    p = 0;
+            }
+        }
+        first = false;
+        if (scan == kScanRight && p < text.size()) ++p;
+        else if (scan == kScanLeft && p > 0) --p;
+        else if (scan == kScanHome) p = 0;
+        else if (scan == kScanEnd) p = text.size();
+        else if (scan == kScanDel && p < text.size()) text.erase(p, 1);
+        if (k.ch == 0x08) {
+            if (p > 0) text.erase(--p, 1);
+        } else if (int(text.size()) < width && typed) {
+            text.insert(p++, 1, char(k.ch));
+        }
+        if (Ends(k, endOnVertical, endOnTab)) break;
+    }
+    ShowMouse(s);
+    return {text, k.scan};
+}
+
+FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool endOnTab,
+                            const std::function<uint8_t(Key)>& mapKey) {
+    HideMouse(s);
+    std::string text(proposal);
+    size_t p = 1;  // insertion index, 1-based: the next character becomes character p
+    const int x = s.machine.CursorColumn();
+    const int y = s.machine.CursorRow();
+    Key k;
+    for (;;) {
+        const int start = x + width - int(text.size());
+        PutDots(s, x, start - 1, y);
+        PutText(s, text, start, y);
+        s.machine.SetCursorPosition(start + int(p) - 2, y);
+        k = ReadFieldKey(s);
+        const bool typed = TypesCharacter(k);
+        const uint8_t c = mapKey ? mapKey(k) : k.ch;
+        const uint8_t scan = typed ? 0 : k.scan;
+        if (scan == kScanLeft && p > 1) --p;
+        else if (scan == kScanRight && p <= text.size()) ++p;
+        else if (scan == kScanDel && p > 1) text.erase(--p - 1, 1);
+        if (c == 0x08) {
+            if (p <= text.size()) text.erase(p - 1, 1);
+        } else if (int(text.size()) < width && typed && c > 0x1E && c != 0xE0) {
+            text.insert(p - 1, 1, char(c));
+        }
+        if (Ends(k, endOnVertical, endOnTab)) break;
+    }
+    s.machine.FlushKeyboard();
+    ShowMouse(s);
+    return {text, k.scan};
+}
+
+FieldResult EditNumberField(ScreenState& s, std::string_view proposal, int width, bool discardTypeAhead) {
+    std::string text(proposal);
+    const int x = s.machine.CursorColumn();
+    const int y = s.machine.CursorRow();
+    Key k;
+    for (;;) {
+        PutText(s, text, x, y);
+        PutDots(s, x + int(text.size()), x + width - 1, y);
+        s.machine.SetCursorPosition(x + int(text.size()), y);
+        k = ReadFieldKey(s);
+        if (k.ch == 0x08) {
+            if (!text.empty()) text.pop_back();
+        } else if (k.ch >= '0' && k.ch <= '9' && int(text.size()) < width) {
+            text += char(k.ch);
+        }
+        if (Ends(k, true, true)) break;
+    }
+    if (discardTypeAhead) s.machine.FlushKeyboard();
+    return {text, k.scan};
+}
+
+int PickList(ScreenState& s, const PickMenu& menu, const std::function<Key()>& readKey) {
+    if (menu.count < 1 || menu.count > int(menu.entries.size())) throw RunError(201, "pick list size");
+    PickMenu m = menu;
+    for (std::string& e : m.entries)
+        if (e.size() > 40) e.resize(40);
+    HideMouse(s);
+    int selected = std::clamp(m.start, 1, m.count);
+    uint8_t scan = 0;
+    for (;;) {
+        for (int i = 1; i <= m.count; ++i) {
+            std::string entry = m.entries[size_t(i - 1)];
+            if (int(entry.size()) < m.width) entry.insert(0, size_t(m.width) - entry.size(), ' ');
+            s.textAttribute = i == selected ? m.selectedAttribute : m.normalAttribute;
+            PutText(s, entry, m.column, m.row + (i - 1) * m.rowStep);
+        }
+        scan = (readKey ? readKey() : s.machine.ReadKey()).scan;
+        if (scan == kScanUp && selected > 1) --selected;
+        else if (scan == kScanDown && selected < m.count) ++selected;
+        else if (scan == kScanEsc || scan == kScanEnter) break;
+    }
+    ShowMouse(s);
+    return scan == kScanEnter ? selected : 0;
+}
+
+}  // namespace qm

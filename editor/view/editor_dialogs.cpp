@@ -1,0 +1,55 @@
+#include "editor/view/editor_dialogs.h"
+
+#include "common/screen.h"
+#include "editor/editor_state.h"
+#include "editor/message/writer.h"
+#include "editor/text/typing.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+void SaveAsDialog(EditorState& ed) {
+    NormalCursor(ed);
+    ed.textAttribute = 0x7F;
+    DrawBox(ed, 5, 10, 75, 15);
+    ed.textAttribute = 0xF7;
+    PutText(ed, " םשב הרימש "_cp862, 36, 10);
+    ed.textAttribute = 0x7F;
+    PutText(ed, " :הרימשל ץבוקה םש תא בותכ"_cp862, 49, 12);
+    PutText(ed, "[", 7, 13);
+    PutText(ed, "]", 73, 13);
+    ed.machine.SetCursorPosition(8, 13);
+    ed.textAttribute = 0x0F;
+    FieldResult name = EditField(ed, ed.messageFileName, 65, false, false, false);
+    if (!name.text.empty() && name.scan == kScanEnter) {
+        bool go = true;
+        if (FileExists(name.text))
+            go = ConfirmBox(ed, name.text + std::string(" :םייק רבכ ץבוקה"_cp862),
+                            "?םדוקה ץבוקה תא קוחמלו ,תאז לכב רומשל"_cp862, " הרהזא "_cp862, false) == 1;
+        // The whole name is kept: a path cut short would send later saves
+        // to another file.
+        if (go && WriteMessageFile(ed, name.text, true)) {
+            ed.messageFileName = name.text;
+            ed.documentSaved = true;
+        }
+    }
+    ed.redrawAll = true;
+}
+
+FieldResult EditHebrewField(EditorState& ed, std::string_view proposal, int width, bool endOnVertical,
+                            bool endOnTab) {
+    const bool wasHebrew = ed.hebrewMode;
+    ed.hebrewMode = true;
+    FieldResult r;
+    try {
+        r = EditHebrewField(static_cast<ScreenState&>(ed), proposal, width, endOnVertical, endOnTab,
+                            [&ed](Key k) { return MapKey(ed, k.ch); });
+    } catch (...) {
+        ed.hebrewMode = wasHebrew;
+        throw;
+    }
+    ed.hebrewMode = wasHebrew;
+    return r;
+}
+
+}  // namespace qm
