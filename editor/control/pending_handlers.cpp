@@ -6,18 +6,6 @@ namespace qm {
 
 // In progress
 
-void KeyLineUp(EditorState&) {}
-void KeyLineDown(EditorState&) {}
-void KeyColumnRight(EditorState&) {}
-void KeyColumnLeft(EditorState&) {}
-void KeyPreviousWord(EditorState&) {}
-void KeyNextWord(EditorState&) {}
-void KeyHome(EditorState&) {}
-void KeyEnd(EditorState&) {}
-void KeyPageUp(EditorState&) {}
-void KeyPageDown(EditorState&) {}
-void KeyFirstLine(EditorState&) {}
-void KeyLastLine(EditorState&) {}
 void KeySwitchLanguage(EditorState&) {}
 void KeySwitchPush(EditorState&) {}
 void KeyInsert(EditorState&) {}

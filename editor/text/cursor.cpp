@@ -1,0 +1,210 @@
+#include "editor/text/cursor.h"
+
+#include <algorithm>
+
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+
+namespace qm {
+
+int LineStartColumnFor(const EditorState& ed) { return ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn; }
+
+int LeadingSpaces(std::string_view line) {
+    size_t p = line.find_first_not_of(' ');
+    return p == std::string_view::npos ? int(line.size()) : int(p);
+}
+
+int TrailingSpaces(std::string_view line) {
+    size_t p = line.find_last_not_of(' ');
+    return p == std::string_view::npos ? int(line.size()) : int(line.size() - 1 - p);
+}
+
+namespace {
+
+const Line& CurrentText(const EditorState& ed) { return ed.lineTable.at(size_t(ed.currentLine)); }
+
+// Character at column c (1..80) of the current line.
+char At(const EditorState& ed, int c) { return CurrentText(ed)[size_t(c - 1)]; }
+
+int CursorOnGrid(const EditorState& ed) { return std::clamp(ed.cursorColumn, 1, 80); }
+
+void LineDownFollowing(EditorState& ed) {
+    ++ed.currentLine;
+    FollowCursorDown(ed);
+}
+
+void LineUpScrolling(EditorState& ed) {
+    --ed.currentLine;
+    if (ed.currentLine < ed.topLine) ed.topLine = ed.currentLine;
+}
+
+// No word to the left: the space nearest the cursor on its left (the cursor's
+// own column counts) has only blanks left of it, or there is no such space.
+bool NoWordToLeft(const EditorState& ed) {
+    int p = CursorOnGrid(ed);
+    while (p >= 1 && At(ed, p) != ' ') --p;
+    return p == 0 || IsBlank(CurrentText(ed), 1, p - 1);
+}
+
+bool NoWordToRight(const EditorState& ed) {
+    int p = CursorOnGrid(ed);
+    while (p <= 80 && At(ed, p) != ' ') ++p;
+    return p == 81 || IsBlank(CurrentText(ed), p + 1, 80);
+}
+
+}  // namespace
+
+void KeyLineUp(EditorState& ed) {
+    if (ed.currentLine > 1) LineUpScrolling(ed);
+}
+
+void KeyLineDown(EditorState& ed) {
+    if (ed.currentLine < ed.lineCount) LineDownFollowing(ed);
+}
+
+void KeyColumnRight(EditorState& ed) {
+    if (ed.cursorColumn < 79) ++ed.cursorColumn;
+}
+
+void KeyColumnLeft(EditorState& ed) {
+    if (ed.cursorColumn > 1) --ed.cursorColumn;
+}
+
+void KeyPageUp(EditorState& ed) {
+    int d = ed.textBottomRow - ed.textTopRow;
+    if (ed.currentLine <= d) {
+        ed.currentLine = 1;
+        ed.topLine = 1;
+    } else {
+        ed.currentLine -= d;
+        ed.topLine = ed.topLine <= d ? 1 : ed.topLine - d;
+    }
+}
+
+void KeyPageDown(EditorState& ed) {
+    int d = ed.textBottomRow - ed.textTopRow;
+    if (ed.currentLine + d > ed.lineCount) {
+        ed.currentLine = ed.lineCount;
+        ed.topLine = ed.lineCount <= d ? 1 : ed.lineCount - d;
+    } else {
+        ed.currentLine += d;
+        ed.topLine = std::min(ed.topLine + d, ed.lineCount - d);
+    }
+}
+
+void KeyFirstLine(EditorState& ed) {
+    ed.cursorColumn = LineStartColumnFor(ed);
+    ed.currentLine = 1;
+    ed.topLine = 1;
+}
+
+void KeyLastLine(EditorState& ed) {
+    ed.cursorColumn = LineStartColumnFor(ed);
+    GoToLine(ed, ed.lineCount);
+    ed.redrawAll = true;
+}
+
+void KeyHome(EditorState& ed) {
+    const Line& line = CurrentText(ed);
+    bool blank = IsBlank(line, 1, 80);
+    int& c = ed.cursorColumn;
+    if (ed.hebrewMode) {
+        int s = blank ? c : 80 - TrailingSpaces(line);
+        if (c != s && (c != ed.rightMarginHe || ed.rightMarginHe == 79)) c = s;
+        else c = c == ed.rightMarginHe ? 79 : ed.rightMarginHe;
+    } else {
+        int s = blank ? c : LeadingSpaces(line) + 1;
+        if (c != s && (c != ed.leftMarginEn || ed.leftMarginEn == 1)) c = s;
+        else c = c == ed.leftMarginEn ? 1 : ed.leftMarginEn;
+    }
+}
+
+void KeyEnd(EditorState& ed) {
+    ed.pushMode = false;
+    const Line& line = CurrentText(ed);
+    bool blank = IsBlank(line, 1, 80);
+    int& c = ed.cursorColumn;
+    if (ed.hebrewMode) {
+        int l = LeadingSpaces(line);
+        if (blank && c != ed.leftMarginHe && c != 1) l = c;
+        if (c == l) c = c == ed.leftMarginHe ? 1 : ed.leftMarginHe;
+        else if (c == ed.leftMarginHe) c = 1;
+        else c = l == 0 ? 1 : l == 80 ? ed.rightMarginHe : l;
+    } else {
+        int t = TrailingSpaces(line);
+        if (blank && c != ed.rightMarginEn && c != 79) t = 81 - c;
+        if (c == 81 - t) c = c == ed.rightMarginEn ? 79 : ed.rightMarginEn;
+        else if (c == ed.rightMarginEn) c = 79;
+        else c = t == 0 ? 80 : t == 80 ? ed.leftMarginEn : 81 - t;
+    }
+}
+
+// Ctrl+Left: a word on in Hebrew reading order, a word back in English.
+void KeyPreviousWord(EditorState& ed) {
+    for (;;) {
+        bool edgeLine = ed.hebrewMode ? ed.currentLine == ed.lineCount : ed.currentLine == 1;
+        if (edgeLine && NoWordToLeft(ed)) return;
+        int c = CursorOnGrid(ed);
+        while (c >= 1 && At(ed, c) != ' ') --c;
+        while (c >= 1 && At(ed, c) == ' ') --c;
+        if (c >= 1) {
+            ed.cursorColumn = c;
+            break;
+        }
+        // Past column 1: on to the line that follows in reading order.
+        if (ed.hebrewMode) {
+            if (ed.currentLine >= ed.lineCount) return;
+            LineDownFollowing(ed);
+            ed.cursorColumn = ed.rightMarginHe;
+        } else {
+            if (ed.currentLine <= 1) return;
+            LineUpScrolling(ed);
+            ed.cursorColumn = ed.rightMarginEn;
+        }
+        if (At(ed, CursorOnGrid(ed)) != ' ') break;
+    }
+    if (!ed.hebrewMode) {
+        int c = CursorOnGrid(ed);
+        while (c > 1 && At(ed, c - 1) != ' ') --c;
+        ed.cursorColumn = c;
+    }
+}
+
+// Ctrl+Right: a word back in Hebrew reading order, a word on in English.
+void KeyNextWord(EditorState& ed) {
+    const auto changeLine = [&ed]() {
+        if (ed.hebrewMode) {
+            if (ed.currentLine <= 1) return false;
+            LineUpScrolling(ed);
+            ed.cursorColumn = ed.leftMarginHe;
+        } else {
+            if (ed.currentLine >= ed.lineCount) return false;
+            LineDownFollowing(ed);
+            ed.cursorColumn = ed.leftMarginEn;
+        }
+        return true;
+    };
+    for (;;) {
+        bool edgeLine = ed.hebrewMode ? ed.currentLine == 1 : ed.currentLine == ed.lineCount;
+        if (edgeLine && NoWordToRight(ed)) return;
+        int c = CursorOnGrid(ed);
+        while (c < 80 && At(ed, c) != ' ') ++c;
+        if (c < 80 || At(ed, c) == ' ') {
+            while (c <= 80 && At(ed, c) == ' ') ++c;
+            if (c <= 80) {
+                ed.cursorColumn = c;
+                break;
+            }
+        }
+        // Past column 80: on to the line that follows in the reading direction.
+        if (!changeLine()) return;
+        if (At(ed, CursorOnGrid(ed)) != ' ') break;
+    }
+    if (ed.hebrewMode) {
+        int c = CursorOnGrid(ed);
+        while (c < 80 && At(ed, c + 1) != ' ') ++c;
+        ed.cursorColumn = c;
+    }
+}
+
+}  // namespace qm
