@@ -3,7 +3,6 @@
 #include "common/screen.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
-#include "editor/text/typing.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -34,22 +33,6 @@ void SaveAsDialog(EditorState& ed) {
         }
     }
     ed.redrawAll = true;
-}
-
-FieldResult EditHebrewField(EditorState& ed, std::string_view proposal, int width, bool endOnVertical,
-                            bool endOnTab) {
-    const bool wasHebrew = ed.hebrewMode;
-    ed.hebrewMode = true;
-    FieldResult r;
-    try {
-        r = EditHebrewField(static_cast<ScreenState&>(ed), proposal, width, endOnVertical, endOnTab,
-                            [&ed](Key k) { return MapKey(ed, k.ch); });
-    } catch (...) {
-        ed.hebrewMode = wasHebrew;
-        throw;
-    }
-    ed.hebrewMode = wasHebrew;
-    return r;
 }
 
 }  // namespace qm

@@ -1,0 +1,24 @@
+#include "editor/view/editor_dialogs.h"
+
+#include "editor/editor_state.h"
+#include "editor/text/typing.h"
+
+namespace qm {
+
+FieldResult EditHebrewField(EditorState& ed, std::string_view proposal, int width, bool endOnVertical,
+                            bool endOnTab) {
+    const bool wasHebrew = ed.hebrewMode;
+    ed.hebrewMode = true;
+    FieldResult r;
+    try {
+        r = EditHebrewField(static_cast<ScreenState&>(ed), proposal, width, endOnVertical, endOnTab,
+                            [&ed](Key k) { return MapKey(ed, k.ch); });
+    } catch (...) {
+        ed.hebrewMode = wasHebrew;
+        throw;
+    }
+    ed.hebrewMode = wasHebrew;
+    return r;
+}
+
+}  // namespace qm
