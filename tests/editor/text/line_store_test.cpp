@@ -1,0 +1,186 @@
+// The line store: insertion and deletion at the document's edges, the
+// undelete ring, the view rules of GoToLine and the line limit.
+#include "editor/text/line_store.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/text_notation.h"
+
+namespace qm {
+namespace {
+
+using test::Doc;
+using test::TestEditor;
+
+// The document in the notation, without the cursor mark.
+std::string Lines(EditorState& ed) {
+    int current = ed.currentLine;
+    ed.currentLine = 0;
+    std::string s = test::ShowDoc(ed);
+    ed.currentLine = current;
+    return s;
+}
+
+struct StoreCase {
+    const char* name;
+    std::vector<std::string> before;
+    std::function<void(EditorState&)> op;
+    std::vector<std::string> after;  // "↩" marks a cleared paragraph flag
+    int ringCount;                   // lines pushed into the ring
+};
+
+TEST(LineStore, OperationsAtTheEdges) {
+    const std::vector<std::string> five = {"a", "b", "c", "d", "e"};
+    const std::vector<StoreCase> cases = {
+        {"delete the only line", {"x"}, [](EditorState& e) { DeleteLines(e, 1, 1); }, {""}, 0},
+        {"delete the last line blanks it", five, [](EditorState& e) { DeleteLines(e, 5, 1); },
+         {"a", "b", "c", "d", ""}, 0},
+        {"delete in the middle", five, [](EditorState& e) { DeleteLines(e, 2, 2); }, {"a", "d", "e"}, 0},
+        {"delete to the end leaves one blank", five, [](EditorState& e) { DeleteLines(e, 3, 3); },
+         {"a", "b", ""}, 0},
+        {"ring delete to the end leaves none", five, [](EditorState& e) { DeleteLinesToRing(e, 3, 3); },
+         {"a", "b"}, 3},
+        {"ring delete of everything", five, [](EditorState& e) { DeleteLinesToRing(e, 1, 5); }, {""}, 5},
+        {"ring delete skips a blank last line", {"a", "b", ""},
+         [](EditorState& e) { DeleteLinesToRing(e, 2, 2); }, {"a"}, 1},
+        {"Ctrl+Y on a blank last line", {"a", ""}, [](EditorState& e) { DeleteLineToRing(e, 2); }, {"a", ""}, 0},
+        {"Ctrl+Y on a blank inner line", {"", "a"}, [](EditorState& e) { DeleteLineToRing(e, 1); }, {"a"}, 1},
+        {"Ctrl+Y on the last line", {"a", "b"}, [](EditorState& e) { DeleteLineToRing(e, 2); }, {"a", ""}, 1},
+        {"blank lines in the middle", {"a", "b"},
+         [](EditorState& e) {
+             InsertBlankLines(e, 2, 2);
+             e.lineCount += 2;
+         },
+         {"a", "↩", "↩", "b"}, 0},
+        {"blank line before the first", {"a"},
+         [](EditorState& e) {
+             AddLineBuffer(e);
+             InsertBlankLines(e, 1, 1);
+             e.lineCount += 1;
+         },
+         {"↩", "a"}, 0},
+        {"checked insertion at the end", {"a"}, [](EditorState& e) { EXPECT_TRUE(InsertLines(e, 2, 2)); },
+         {"a", "↩", "↩"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor t;
+        test::SetDoc(t.ed, c.before);
+        c.op(t.ed);
+        EXPECT_EQ(Lines(t.ed), Doc(c.after));
+        EXPECT_EQ(t.ed.undeleteCount, c.ringCount);
+        EXPECT_EQ(t.ed.lineTable.size(), size_t(t.ed.lineCount) + 1) << "spare buffers freed";
+        for (int n = 1; n <= t.ed.lineCount; ++n) EXPECT_EQ(t.ed.lineTable[size_t(n)].size(), 80u);
+    }
+}
+
+TEST(LineStore, FlagsMoveWithTheirLines) {
+    TestEditor t;
+    test::SetDoc(t.ed, {"a↩", "b", "c↩", "d"});
+    DeleteLines(t.ed, 2, 1);
+    EXPECT_EQ(Lines(t.ed), Doc({"a↩", "c↩", "d"}));
+    InsertLines(t.ed, 1, 1);
+    EXPECT_EQ(Lines(t.ed), Doc({"↩", "a↩", "c↩", "d"}));
+}
+
+TEST(LineStore, RingKeepsTheNewest300) {
+    TestEditor t;
+    for (int i = 1; i <= 301; ++i) PushToRing(t.ed, "line " + std::to_string(i));
+    EXPECT_EQ(t.ed.undeleteTop, 1);
+    EXPECT_EQ(t.ed.undeleteCount, 300);
+    EXPECT_EQ(t.ed.undeleteRing[1], PadLine("line 301"));
+    EXPECT_EQ(t.ed.undeleteRing[2], PadLine("line 2"));
+    EXPECT_EQ(t.ed.undeleteRing[300], PadLine("line 300"));
+}
+
+TEST(LineStore, IsBlank) {
+    const Line l = PadLine("  x ");
+    EXPECT_TRUE(IsBlank(l, 81, 80));
+    EXPECT_TRUE(IsBlank(l, 1, 2));
+    EXPECT_FALSE(IsBlank(l, 1, 3));
+    EXPECT_TRUE(IsBlank(l, 4, 80));
+    EXPECT_TRUE(IsBlank(l, 5, 200)) << "columns past the line are blank";
+}
+
+TEST(LineStore, GoToLineViewRules) {
+    struct Case {
+        int lineCount, rows, topBefore, target, current, top;
+    };
+    // rows: 22 with the ruler on a 25-row screen, 23 without it.
+    const Case cases[] = {
+        {100, 22, 50, 1, 1, 1},      // above the view: it starts there
+        {100, 22, 1, 100, 100, 79},  // near the end: the last 22 lines fill the view
+        {100, 22, 1, 80, 80, 80},    // within three lines of the end the view stays put
+        {100, 22, 1, 82, 82, 79},
+        {100, 22, 40, 50, 50, 40},   // inside the view: nothing scrolls
+        {100, 23, 1, 100, 100, 78},
+        {10, 22, 1, 10, 10, 1},      // a short document never scrolls
+        {100, 22, 30, 101, 1, 30},   // no such line: nothing moves
+        {100, 22, 30, 0, 1, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lineCount << " lines, GoToLine " << c.target);
+        TestEditor t;
+        t.SetLines(std::vector<std::string>(size_t(c.lineCount), "x"));
+        t.ed.textTopRow = c.rows == 22 ? 3 : 2;
+        t.ed.topLine = c.topBefore;
+        t.ed.cursorColumn = 17;
+        t.ed.redrawAll = false;
+        GoToLine(t.ed, c.target);
+        EXPECT_EQ(t.ed.currentLine, c.current);
+        EXPECT_EQ(t.ed.topLine, c.top);
+        EXPECT_EQ(t.ed.cursorColumn, 17);
+        EXPECT_TRUE(t.ed.redrawAll);
+    }
+}
+
+TEST(LineStore, FollowCursorDownScrollsOneLine) {
+    TestEditor t;
+    t.SetLines(std::vector<std::string>(30, "x"));
+    t.ed.currentLine = 22;
+    FollowCursorDown(t.ed);
+    EXPECT_EQ(t.ed.topLine, 1);
+    t.ed.currentLine = 23;
+    FollowCursorDown(t.ed);
+    EXPECT_EQ(t.ed.topLine, 2);
+}
+
+TEST(LineStore, LineLimitRefusesWithAMessage) {
+    TestEditor t;
+    t.SetLines(std::vector<std::string>(size_t(kMaxLines) - 1, "x"));
+    t.ed.lineTable[kMaxLines - 1] = PadLine("last");
+    EXPECT_TRUE(CanAddLines(t.ed, 1));
+    EXPECT_FALSE(CanAddLines(t.ed, 2));
+    EXPECT_TRUE(InsertLines(t.ed, kMaxLines, 1));
+    EXPECT_EQ(t.ed.lineCount, kMaxLines);
+
+    std::string shown;
+    t.machine.PushKey(0x1C, 0x0D);  // confirms the error box
+    t.machine.onDry = [](HeadlessMachine&) { return false; };
+    EXPECT_FALSE(InsertLines(t.ed, 1, 1));
+    for (int row = 1; row <= 25; ++row) shown += t.machine.RowText(row) + "\n";
+    EXPECT_NE(shown.find("6000"), std::string::npos) << shown;
+    EXPECT_EQ(t.ed.lineCount, kMaxLines);
+    EXPECT_EQ(t.ed.lineTable[kMaxLines - 1], PadLine("last")) << "no line lost";
+    EXPECT_EQ(t.ed.lineTable.size(), size_t(kMaxLines) + 1);
+}
+
+TEST(LineStore, FreeMemoryFallsAndFitsThreeCharacters) {
+    TestEditor t;
+    int one = FreeMemoryKilobytes(t.ed);
+    t.SetLines(std::vector<std::string>(size_t(kMaxLines), "x"));
+    int full = FreeMemoryKilobytes(t.ed);
+    EXPECT_LE(one, 999);
+    EXPECT_LT(full, one);
+    EXPECT_GT(full, 0);
+    EXPECT_NEAR(one - full, (kMaxLines - 1) * 81 / 1024, 1) << "81 bytes a line";
+}
+
+}  // namespace
+}  // namespace qm
