@@ -11,6 +11,11 @@ namespace qm {
 
 namespace {
 
+constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScanEnter = 0x1C;
+constexpr uint8_t kScanTab = 0x0F;
+constexpr uint8_t kScanUp = 0x48;
+constexpr uint8_t kScanDown = 0x50;
 constexpr uint8_t kScanKeypadEnter = 0xE0;
 constexpr uint8_t kScanBackspace = 0x0E;
 constexpr uint8_t kScanHome = 0x47;

@@ -17,16 +17,11 @@
 
 namespace qm {
 
-// Scan codes the fields report.
-inline constexpr uint8_t kScanEsc = 0x01;
-inline constexpr uint8_t kScanEnter = 0x1C;
-inline constexpr uint8_t kScanTab = 0x0F;
-inline constexpr uint8_t kScanUp = 0x48;
-inline constexpr uint8_t kScanDown = 0x50;
-
 struct FieldResult {
     std::string text;
-    uint8_t scan = 0;  // of the key that ended the field (keypad Enter as 1Ch)
+    // Scan code of the key that ended the field: 1Ch Enter (keypad Enter
+    // too), 01h Esc, 0Fh Tab, 48h Up, 50h Down.
+    uint8_t scan = 0;
 };
 
 // White-on-red box with the two lines and an OK button; waits for Enter,

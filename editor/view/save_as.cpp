@@ -20,7 +20,7 @@ void SaveAsDialog(EditorState& ed) {
     ed.machine.SetCursorPosition(8, 13);
     ed.textAttribute = 0x0F;
     FieldResult name = EditField(ed, ed.messageFileName, 65, false, false, false);
-    if (!name.text.empty() && name.scan == kScanEnter) {
+    if (!name.text.empty() && name.scan == 0x1C) {
         bool go = true;
         if (FileExists(name.text))
             go = ConfirmBox(ed, name.text + std::string(" :םייק רבכ ץבוקה"_cp862),
