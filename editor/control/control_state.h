@@ -37,6 +37,17 @@ struct ControlState {
     std::string programDirectory;
     std::string configPath;
     std::string messageFileName;
+
+    bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves
+    uint8_t tableChar = 0;         // the character table's last character (Ctrl+T)
+    uint8_t lineSet = 1;           // the line-drawing set in use, 1..8
+    // The message is in the line store; before that a rescue copy must not
+    // replace the message file.
+    bool documentLoaded = false;
+    // An automatic save failed; it is tried again at the main loop's next
+    // wait, not at once, so that the user can act on the error.
+    int autosaveFailedTurn = -1;   // mainLoopTurns when it failed; -1 = none
+    int mainLoopTurns = 0;
 };
 
 }  // namespace qm

@@ -54,7 +54,7 @@ void KeyRemoveSpaces(EditorState&);     // Shift+F9
 void KeyToggleAutoAlign(EditorState&);  // Ctrl+M
 void KeyToggleQuoteLock(EditorState&);  // Ctrl+Q
 void KeyJoinParagraph(EditorState&);    // Alt+P
-void KeySetIndent(EditorState&);        // Ctrl+\
+void KeySetIndent(EditorState&);        // Ctrl+\ (backslash)
 
 // Leaving and saving
 void KeySaveAndLeave(EditorState&);  // F10

@@ -1,8 +1,139 @@
+// The key source of the whole editor. Keys come from the pending-key stack,
+// then the keyboard, then the mouse; while none is there the reader does the
+// idle work and blocks in the machine until input arrives or the clock is
+// due to change, so an idle editor costs no processor time.
+#include "editor/control/read_key.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/mouse.h"
+#include "common/screen.h"
 #include "editor/editor_state.h"
+#include "editor/message/writer.h"
+#include "editor/view/view.h"
 
 namespace qm {
 
-// Replaced by the main loop's key reader.
-Key EditorState::ReadKey(bool, bool) { return machine.ReadKey(); }
+namespace {
+
+// The machine tells the time in whole seconds only. The reader finds where
+// a second begins by waiting in short steps until the clock changes, then
+// sleeps through most of the next second.
+constexpr int kShortWaitMs = 100;
+constexpr int kSecondMs = 1000;
+
+void GiveUpSlice(EditorState& ed) {
+    if (ed.releaseTimeSlices) ReleaseTimeSlice(ed);
+}
+
+void CursorForInsertState(EditorState& ed) {
+    if (ed.insertMode) NormalCursor(ed);
+    else SetCursorShape(ed, 1, 16);
+}
+
+void Autosave(EditorState& ed) {
+    const int minutes = ed.config.autosaveMinutes;
+    if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
+    if (SecondsElapsed(ed.lastSaveTime, ed.clockSeconds) < minutes * 60) return;
+    const std::string name = ed.messageFileName.empty() ? std::string("QMaster.Sav") : ed.messageFileName;
+    const bool ok = WriteMessageFile(ed, name, true);
+    // A failed save is tried again at the main loop's next wait, so that the
+    // key the user answers the error with is handled first.
+    ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;
+    ed.redrawAll = true;
+    RefreshView(ed);
+    CursorForInsertState(ed);
+}
+
+void IdleWork(EditorState& ed, bool allowAutosave) {
+    GiveUpSlice(ed);
+    UpdateClock(ed);
+    GiveUpSlice(ed);
+    PutText(ed, ed.documentSaved || ed.drawingMode ? " " : "*", 1, ed.textBottomRow + 1);
+    GiveUpSlice(ed);
+    if (ed.documentSaved) ed.lastSaveTime = ed.clockSeconds;
+    GiveUpSlice(ed);
+    if (allowAutosave) Autosave(ed);
+    GiveUpSlice(ed);
+}
+
+// A press reported once: after a click the reader waits for the buttons to
+// be released before it reports the mouse again.
+bool MouseClicked(EditorState& ed) {
+    if (!ed.mousePresent) return false;
+    if (ed.mouseHeld) {
+        const MouseState state = ed.machine.ReadMouse();
+        ed.mouseHeld = state.buttons != 0;
+        if (ed.mouseHeld) return false;
+    }
+    ReadMouseState(ed);
+    return ed.mouseButtons > 0;
+}
+
+Key NextKey(EditorState& ed, bool allowAutosave) {
+    Machine& m = ed.machine;
+    int lastWait = 0;  // 0: not waited yet, the second's start is unknown
+    for (;;) {
+        if (ed.queuedKeyCount > 0) {
+            ed.mouseButtons = 0;
+            return ed.keyQueue[size_t(ed.queuedKeyCount--)];
+        }
+        if (m.KeyAvailable()) {
+            const Key k = m.ReadKey();
+            if (ed.macroRecording && ed.recordedKeyCount < kMacroSize && k.scan != kScanRecordMacro)
+                ed.macroBuffer[size_t(++ed.recordedKeyCount)] = k;
+            ed.mouseButtons = 0;
+            return k;
+        }
+        if (MouseClicked(ed)) {
+            ed.mouseHeld = true;
+            return Key{0, 0};
+        }
+        const int32_t before = ed.clockSeconds;
+        IdleWork(ed, allowAutosave);
+        if (ed.queuedKeyCount > 0) continue;
+        // The clock changed within the last wait: the next change is due
+        // about a second after it.
+        int wait = kShortWaitMs;
+        if (lastWait > 0 && ed.clockSeconds != before) wait = std::max(kShortWaitMs, kSecondMs - lastWait);
+        m.WaitForInput(wait);
+        lastWait = wait;
+    }
+}
+
+}  // namespace
+
+bool PushKey(EditorState& ed, uint8_t scan, uint8_t character) {
+    if (ed.queuedKeyCount >= kQueueSize) return false;
+    ed.keyQueue[size_t(++ed.queuedKeyCount)] = Key{scan, character};
+    return true;
+}
+
+void SetOnlyPendingKey(EditorState& ed, uint8_t scan, uint8_t character) {
+    ed.queuedKeyCount = 0;
+    PushKey(ed, scan, character);
+}
+
+int32_t SecondsElapsed(int32_t since, int32_t now) {
+    int32_t d = now - since;
+    if (d < 0) d += 86400;
+    return d;
+}
+
+void UpdateClock(EditorState& ed) {
+    ed.textAttribute = ed.config.colorStatusLines;
+    const int32_t now = ed.machine.SecondsSinceMidnight();
+    if (now == ed.clockSeconds) return;
+    ed.clockSeconds = now;
+    DrawClockAndMemory(ed, now);
+}
+
+Key EditorState::ReadKey(bool allowAutosave, bool /*allowSaver*/) {
+    const uint8_t attribute = textAttribute;
+    const Key k = NextKey(*this, allowAutosave);
+    textAttribute = attribute;
+    return k;
+}
 
 }  // namespace qm

@@ -1,0 +1,66 @@
+#include "editor/control/editor_run.h"
+
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+#include "common/run_error.h"
+#include "editor/control/error_trap.h"
+#include "editor/control/leaving.h"
+#include "editor/control/main_loop.h"
+#include "editor/control/startup.h"
+#include "editor/editor_state.h"
+#include "platform/headless.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kRangeCheck = 201;
+constexpr int kHeapOverflow = 203;
+constexpr int kUnexpected = 217;  // any other failure
+
+}  // namespace
+
+int RunEditor(EditorState& ed) {
+    try {
+        switch (StartUp(ed)) {
+            case StartResult::Usage:
+                WriteUsage(std::cout, LocaleIsUtf8());
+                return 1;
+            case StartResult::NoConfigProgram:
+                FinalCleanUp(ed, false);
+                ed.exitCode = 1;
+                return 1;
+            case StartResult::Edit:
+                break;
+        }
+        MainLoop(ed);
+        FinalCleanUp(ed, true);
+        return ed.exitCode;
+    } catch (const ScriptExhausted&) {
+        throw;  // a test's script ran out: not a failure of the editor
+    } catch (const TerminalGone&) {
+        RescueOnHangup(ed);
+        return ed.exitCode;
+    } catch (const RunError& e) {
+        ErrorTrap(ed, e.code, e.what());
+    } catch (const std::bad_alloc&) {
+        ErrorTrap(ed, kHeapOverflow, "out of memory");
+    } catch (const std::out_of_range& e) {
+        ErrorTrap(ed, kRangeCheck, e.what());
+    } catch (const std::length_error& e) {
+        ErrorTrap(ed, kRangeCheck, e.what());
+    } catch (const std::exception& e) {
+        ErrorTrap(ed, kUnexpected, e.what());
+    }
+    return ed.exitCode;
+}
+
+int RunEditor(Machine& machine, const std::vector<std::string>& arguments) {
+    EditorState ed(machine);
+    ed.arguments = arguments;
+    return RunEditor(ed);
+}
+
+}  // namespace qm

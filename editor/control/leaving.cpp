@@ -1,0 +1,108 @@
+// Leaving the editor: F10 (end macro, then save and leave), F11 (save),
+// F12 (leave without saving), Esc (ask), and the final clean-up.
+#include "editor/control/leaving.h"
+
+#include "common/dialogs.h"
+#include "common/mouse.h"
+#include "common/screen.h"
+#include "editor/control/key_handlers.h"
+#include "editor/control/macros.h"
+#include "editor/control/read_key.h"
+#include "editor/editor_state.h"
+#include "editor/message/writer.h"
+#include "editor/text/line_store.h"
+#include "editor/view/editor_dialogs.h"
+#include "editor/view/view.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint8_t kScanF10 = 0x44;
+constexpr uint8_t kScanLeave = 0x01;  // Esc: the main loop ends
+
+constexpr auto kWarningCaption = " הרהזא "_cp862;  // warning
+
+}  // namespace
+
+void KeySaveAndLeave(EditorState& ed) {
+    if (ed.messageFileName.empty()) {
+        SaveAsDialog(ed);
+        if (!ed.messageFileName.empty()) SetOnlyPendingKey(ed, kScanF10, 0);
+        return;
+    }
+    if (!ed.endMacroPlayed) {
+        // Pending keys are dropped; the end macro's keys run first, then F10.
+        SetOnlyPendingKey(ed, kScanF10, 0);
+        LoadMacro(ed, "QMaster.End");
+        ed.endMacroPlayed = true;
+        return;
+    }
+    const bool written = WriteMessageFile(ed, ed.messageFileName, true);
+    // A failed write has offered the save-as dialog. The editor leaves only
+    // when the text is in a file: written, saved under the new name, or not
+    // changed since it was last saved. Otherwise the next F10 tries again.
+    if (written || ed.documentSaved) ed.keyScan = kScanLeave;
+    else ed.keyScan = 0;
+}
+
+void KeySave(EditorState& ed) {
+    if (!ed.messageFileName.empty()) WriteMessageFile(ed, ed.messageFileName, true);
+    else SaveAsDialog(ed);
+}
+
+void KeySaveAs(EditorState& ed) { SaveAsDialog(ed); }
+
+void KeyQuit(EditorState& ed) {
+    HideCursor(ed);
+    if (!ed.documentSaved) {
+        const int answer = ConfirmBox(ed, "?הרימש אלל תאצל"_cp862,  // leave without saving?
+                                      "(!וקחמי הנורחאה הרימשה זאמ םייונישה)"_cp862,  // changes since the last save are lost!
+                                      kWarningCaption, false);
+        if (answer != 1) ed.keyScan = 0;
+    }
+    NormalCursor(ed);
+}
+
+void KeyEscape(EditorState& ed) {
+    if (ed.drawingMode) {
+        ed.drawingMode = false;
+        ed.drawAnchorLine = 0;
+        ed.drawAnchorColumn = 0;
+        ed.keyScan = 0;
+        DrawStatusLine(ed);
+        ed.redrawAll = true;
+        return;
+    }
+    HideCursor(ed);
+    int answer = 0;
+    if (!ed.documentSaved)
+        answer = ConfirmBox(ed, "?האיציה ינפל ךמסמה תא רומשל"_cp862,  // save the document before leaving?
+                            "", kWarningCaption, true);
+    if (answer == 1) {
+        SetOnlyPendingKey(ed, kScanF10, 0);
+        ed.keyScan = 0;
+    } else if (answer == 2) {
+        ed.keyScan = 0;
+    }
+}
+
+void FinalCleanUp(EditorState& ed, bool releaseLines) {
+    if (releaseLines) {
+        ed.lineTable.assign(2, BlankLine());
+        ed.lineFlags.assign(2, 1);
+        ed.lineCount = 1;
+    }
+    ResetScreenColours(ed);
+    EnableBlink(ed);
+    NormalCursor(ed);
+    if (ed.mousePresent) HideMouse(ed);
+    if (ed.config.handwritingFont) {
+        ed.machine.SetVideoMode(3);
+        ed.machine.RestoreRomFont();
+    }
+    ed.machine.Present();
+}
+
+}  // namespace qm

@@ -1,0 +1,180 @@
+#include "editor/control/startup.h"
+
+#include <langinfo.h>
+
+#include <cstring>
+#include <ostream>
+
+#include "common/config_record.h"
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/mouse.h"
+#include "common/screen.h"
+#include "editor/control/macros.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
+#include "editor/view/view.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kAuthorCredit = "Quillmaster developers";
+constexpr int kUsageRightColumn = 70;
+
+bool StartsWithSlash(const std::string& s) { return !s.empty() && s[0] == '/'; }
+
+std::string RightAligned(std::string_view text, int endColumn) {
+    std::string line;
+    if (int(text.size()) < endColumn) line.assign(size_t(endColumn) - text.size(), ' ');
+    line += text;
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine c;
+    if (!arguments.empty() && !StartsWithSlash(arguments[0])) c.messageFileName = arguments[0];
+    for (const std::string& a : arguments)
+        if (UpperCase(a.substr(0, 3)) == "/C=") c.configPath = a.substr(3, kConfigPathLimit);
+    c.english = HasSwitch(arguments, "/E");
+    c.noTimeSlices = HasSwitch(arguments, "/T");
+    c.noMouse = HasSwitch(arguments, "/M");
+    c.usage = HasSwitch(arguments, "/?");
+    return c;
+}
+
+std::vector<std::string> UsageLines() {
+    std::vector<std::string> lines;
+    lines.push_back("");
+    lines.push_back(RightAligned("Quillmaster", 15) + " v1.32, by " + std::string(kAuthorCredit) + ", 1997");
+    std::string rule = RightAligned("∙ - ─ "_cp862, 10);
+    for (int i = 0; i < 33; ++i) rule += std::string_view("─"_cp862);
+    lines.push_back(rule);
+    lines.push_back("");
+    lines.push_back("");
+    // the command line of the editor is:
+    lines.push_back(RightAligned(":איה \"הצונה\" לש הדוקפה תרוש"_cp862, kUsageRightColumn));
+    lines.push_back("");
+    lines.push_back("  QMaster.Exe [FileName...] [/E] [/T] [/M] [/C=<FileName...>] [/?]");
+    lines.push_back("");
+    const std::string_view explanations[] = {
+        ".ךורעל ךנוצרב ותואש ץבוקה םש אוה - FileName"_cp862,
+        ".תילגנא בצמב ליחתהל הנכותל םרוג - /E"_cp862,
+        ".תוירקסט-יטלומ הלעפה תוכרעמל םינמזה רורחש תא לטבמ - /T"_cp862,
+        ".רבכעב הנכותה תכימת תא לטבמ - /M"_cp862,
+        ".היצרוגיפנוק ץבוקכ <FileName...> ץבוקה תעיבק - /C=<FileName...>"_cp862,
+        ".הזה הרזעה ךסמ תא הארמ - /?"_cp862,
+    };
+    for (std::string_view e : explanations) {
+        lines.push_back(RightAligned(e, kUsageRightColumn));
+        lines.push_back("");
+    }
+    return lines;
+}
+
+void WriteUsage(std::ostream& out, bool utf8) {
+    for (const std::string& line : UsageLines()) out << (utf8 ? Cp862ToUtf8(line) : line) << '\n';
+    out.flush();
+}
+
+bool LocaleIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+void ApplyConfigRecord(EditorState& ed) {
+    const ConfigRecord& r = ed.config;
+    auto take = [&ed](int& working, uint8_t field, LoadedMargin slot) {
+        if (field != ed.loadedMargins[slot]) {
+            working = field;
+            ed.loadedMargins[slot] = field;
+        }
+    };
+    take(ed.rightMarginHe, r.hebrewRightMargin, kLoadedRightHe);
+    take(ed.leftMarginHe, r.hebrewLeftMargin, kLoadedLeftHe);
+    take(ed.rightMarginEn, r.englishRightMargin, kLoadedRightEn);
+    take(ed.leftMarginEn, r.englishLeftMargin, kLoadedLeftEn);
+    ed.horizontalRulerOn = r.showHorizontalRuler != 0;
+    ed.verticalRulerOn = r.showVerticalRuler != 0;
+    ed.autoAlignOn = r.autoAlignment != 0;
+    ed.quoteLockOn = r.lockQuotedLines != 0;
+    ed.emphasisSpacesOn = r.emphasisSpaceReplace != 0;
+    ed.indentEn = r.englishIndent;
+    if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
+    ed.indentHe = r.hebrewIndent;
+    if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
+}
+
+bool CheckAndReadConfig(EditorState& ed) {
+    if (FileSize(ResolvePath(ed.configPath)) != (long long)kConfigRecordSize) {
+        ReleaseMemoryForChild();
+        const int status = ed.machine.RunProgram(ed.programDirectory + kConfigProgramName, {"UPD"});
+        ReclaimMemory();
+        if (status < 0) {
+            ErrorBox(ed, "!האצמנ אל היצרוגיפנוקה תנכות"_cp862,  // the configuration program was not found!
+                     // make sure QMConfig.Exe is in the editor's directory
+                     ".\"הצונה\" אצמנ הב הירפסב אצמנ QMConfig.Exe ץבוקהש אדוו"_cp862);
+            return false;
+        }
+    }
+    ed.config = ReadConfigRecord(ResolvePath(ed.configPath));
+    ApplyConfigRecord(ed);
+    return true;
+}
+
+StartResult StartUp(EditorState& ed) {
+    const CommandLine cl = ParseCommandLine(ed.arguments);
+    if (cl.usage) {
+        if (ed.mousePresent) HideMouse(ed);
+        return StartResult::Usage;
+    }
+    DetectMultitasker(ed);
+
+    if (ed.programDirectory.empty()) ed.programDirectory = ExecutableDirectory();
+    ed.configPath = cl.configPath.empty() ? ed.programDirectory + kConfigFileName : cl.configPath;
+
+    // Without /M the mouse belongs to the editor; with it the terminal keeps
+    // it (selection) and no mouse call is made.
+    if (cl.noMouse) DisableMouse(ed);
+    else InitialiseMouse(ed);
+    ed.mouseButtons = 0;
+    ed.mouseHeld = false;
+    ed.mouseShown = true;
+
+    ed.clockSeconds = ed.machine.SecondsSinceMidnight();
+    ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
+
+    if (!CheckAndReadConfig(ed)) return StartResult::NoConfigProgram;
+
+    ed.textBottomRow = CountScreenRows(ed) == 50 ? 49 : 24;
+    ed.hebrewMode = !cl.english;
+    ed.releaseTimeSlices = !cl.noTimeSlices && ed.multitasker != 0;
+
+    ed.tableChar = ed.config.lastTableCharacter;
+    ed.queuedKeyCount = 0;
+    ed.blockMarked = false;
+    ed.drawAnchorLine = 0;
+    ed.drawAnchorColumn = 0;
+    ed.lineSet = ed.config.lineDrawingSet;
+    ed.drawingMode = false;
+
+    DrawScreenFrame(ed);
+    DrawRulers(ed);
+
+    ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
+
+    ed.messageFileName = cl.messageFileName;
+    LoadMessageFile(ed);
+    ed.documentLoaded = true;
+    ed.messageFileName = cl.messageFileName;
+
+    LoadMacro(ed, "QMaster.Bgn");
+    if (ed.mousePresent) ed.machine.MouseSetPosition(1, 1);
+    ed.redrawAll = true;
+    return StartResult::Edit;
+}
+
+}  // namespace qm
