@@ -1,0 +1,270 @@
+#include "editor/text/line_ops.h"
+
+#include <algorithm>
+
+#include "common/config_record.h"
+#include "common/dialogs.h"
+#include "common/run_error.h"
+#include "editor/control/key_handlers.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+constexpr Key kBackspaceKey{0x0E, 0x08};
+constexpr Key kDelKey{0x53, 0xE0};
+constexpr Key kCtrlTabKey{0x94, 0x00};
+
+const Line& CurrentLine(const EditorState& ed) {
+    if (ed.currentLine < 1 || ed.currentLine > ed.lineCount || size_t(ed.currentLine) >= ed.lineTable.size())
+        throw RunError(201, "cursor line out of range");
+    return ed.lineTable[size_t(ed.currentLine)];
+}
+
+// Character at column c (1..80) of line; callers keep c in range.
+char At(const Line& line, int c) { return line[size_t(c - 1)]; }
+
+// Queues keys on the pending-key stack, all of them or none when the stack
+// has no room for them all.
+bool QueueKeys(EditorState& ed, Key key, int count) {
+    if (count <= 0 || ed.queuedKeyCount + count > kQueueSize) return false;
+    for (int i = 0; i < count; ++i) ed.keyQueue[size_t(++ed.queuedKeyCount)] = key;
+    return true;
+}
+
+int LineStart(const EditorState& ed) {
+    return std::clamp(ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn, 1, 80);
+}
+
+int ParagraphStart(const EditorState& ed) {
+    return std::clamp(ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn, 1, 80);
+}
+
+// A tab-stop map as 80 characters; a short map has no stops at its end.
+std::string& TabMap(EditorState& ed) {
+    std::string& map = ed.hebrewMode ? ed.config.hebrewTabStops : ed.config.englishTabStops;
+    if (map.size() < 80) map.resize(80, '-');
+    return map;
+}
+
+bool IsStop(const std::string& map, int c) { return c >= 1 && c <= int(map.size()) && map[size_t(c - 1)] == '+'; }
+
+}  // namespace
+
+void SaveConfigNow(EditorState& ed) { WriteConfigRecord(ed.configPath, ed.config); }
+
+int WordBeforeKeyCount(const EditorState& ed) {
+    const Line& line = CurrentLine(ed);
+    int c = ed.cursorColumn;
+    int n = 1;
+    if (ed.hebrewMode) {
+        // Each Backspace takes the character right of the cursor.
+        while (c + 1 + n <= 80 && At(line, c + 1 + n) != ' ') ++n;
+        while (c + 1 + n <= 80 && At(line, c + 1 + n) == ' ' && !IsBlank(line, c + 1 + n, 80)) ++n;
+    } else {
+        while (c - 1 - n >= 1 && At(line, c - 1 - n) != ' ') ++n;
+        while (c - 1 - n >= 1 && At(line, c - 1 - n) == ' ' && !IsBlank(line, 1, c - 1 - n)) ++n;
+    }
+    return n;
+}
+
+int WordAfterKeyCount(const EditorState& ed) {
+    const Line& line = CurrentLine(ed);
+    int c = ed.cursorColumn;
+    int n = 1;
+    if (ed.hebrewMode) {
+        while (c - n >= 1 && At(line, c - n) != ' ') ++n;
+        while (c - n >= 1 && At(line, c - n) == ' ' && !IsBlank(line, 1, c - n)) ++n;
+    } else {
+        while (c + n <= 80 && At(line, c + n) != ' ') ++n;
+        while (c + n <= 80 && At(line, c + n) == ' ' && !IsBlank(line, c + n, 80)) ++n;
+    }
+    return n;
+}
+
+void KeyDeleteWordBefore(EditorState& ed) {
+    ed.documentSaved = false;
+    QueueKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
+}
+
+void KeyDeleteWordAfter(EditorState& ed) { QueueKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
+
+void KeyDeleteLine(EditorState& ed) {
+    DeleteLineToRing(ed, ed.currentLine);
+    if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
+    ed.cursorColumn = LineStart(ed);
+    ed.documentSaved = false;
+    ed.redrawAll = true;
+}
+
+void KeyUndelete(EditorState& ed) {
+    if (ed.undeleteCount <= 0 || ed.undeleteTop < 1 || ed.undeleteTop > kRingSize) return;
+    if (!CheckCanAddLines(ed, 1)) return;
+    --ed.undeleteCount;
+    AddLineBuffer(ed);
+    InsertBlankLines(ed, ed.currentLine, 1);
+    ++ed.lineCount;
+    ed.lineTable[size_t(ed.currentLine)] = PadLine(ed.undeleteRing[size_t(ed.undeleteTop)]);
+    ed.lineFlags[size_t(ed.currentLine)] = 1;
+    --ed.undeleteTop;
+    if (ed.undeleteTop == 0 && ed.undeleteCount != 0) ed.undeleteTop = kRingSize;
+    ed.documentSaved = false;
+    ed.redrawAll = true;
+}
+
+void KeyOpenLine(EditorState& ed) {
+    if (!CheckCanAddLines(ed, 1)) return;
+    ed.documentSaved = false;
+    AddLineBuffer(ed);
+    InsertBlankLines(ed, ed.currentLine, 1);
+    ed.lineFlags[size_t(ed.currentLine)] = 1;
+    ++ed.lineCount;
+    ed.cursorColumn = ParagraphStart(ed);
+    ed.redrawAll = true;
+}
+
+// Margins last until the next restore or a change in the configuration
+// program; none of them is written to the record.
+
+void KeySetRightMargin(EditorState& ed) {
+    int c = ed.cursorColumn;
+    if (c < 2 || c > 79) return;
+    if (ed.hebrewMode && c > ed.leftMarginHe) ed.rightMarginHe = c;
+    if (!ed.hebrewMode && c > ed.leftMarginEn) ed.rightMarginEn = c;
+    ed.redrawAll = true;
+}
+
+void KeySetLeftMargin(EditorState& ed) {
+    int c = ed.cursorColumn;
+    if (c > 79 || c < (ed.hebrewMode ? 2 : 1)) return;
+    if (ed.hebrewMode && c < ed.rightMarginHe) ed.leftMarginHe = c;
+    if (!ed.hebrewMode && c < ed.rightMarginEn) ed.leftMarginEn = c;
+    ed.redrawAll = true;
+}
+
+// A restored margin must still lie on its side of the other one (which may
+// have been moved meanwhile); before the record is read there is none.
+void KeyRestoreRightMargin(EditorState& ed) {
+    if (ed.hebrewMode) {
+        int v = ed.loadedMargins[kLoadedRightHe];
+        if (v >= 1 && v <= 80 && v > ed.leftMarginHe) ed.rightMarginHe = v;
+    } else {
+        int v = ed.loadedMargins[kLoadedRightEn];
+        if (v >= 1 && v <= 80 && v > ed.leftMarginEn) ed.rightMarginEn = v;
+    }
+    ed.redrawAll = true;
+}
+
+void KeyRestoreLeftMargin(EditorState& ed) {
+    if (ed.hebrewMode) {
+        int v = ed.loadedMargins[kLoadedLeftHe];
+        if (v >= 1 && v <= 80 && v < ed.rightMarginHe) ed.leftMarginHe = v;
+    } else {
+        int v = ed.loadedMargins[kLoadedLeftEn];
+        if (v >= 1 && v <= 80 && v < ed.rightMarginEn) ed.leftMarginEn = v;
+    }
+    ed.redrawAll = true;
+}
+
+void KeyToggleTabStop(EditorState& ed) {
+    int c = ed.cursorColumn;
+    if (c < 1 || c > 80) return;
+    int left = ed.hebrewMode ? ed.leftMarginHe : ed.leftMarginEn;
+    int right = ed.hebrewMode ? ed.rightMarginHe : ed.rightMarginEn;
+    if (c == left || c == right) return;
+    std::string& map = TabMap(ed);
+    map[size_t(c - 1)] = map[size_t(c - 1)] == '-' ? '+' : '-';
+    SaveConfigNow(ed);
+    ed.redrawAll = true;
+}
+
+// Searches in the reading direction for a stop or a margin. Reaching the end
+// of the line without one starts the search again from the other end, by a
+// queued Ctrl+Tab; a search that already began at that end does not wrap
+// again, so a map without stops cannot loop.
+void KeyNextTabStop(EditorState& ed) {
+    ed.columnLock = false;
+    int start = ed.cursorColumn;
+    if (ed.hebrewMode) {
+        const std::string& map = TabMap(ed);
+        int left = ed.leftMarginHe, right = ed.rightMarginHe;
+        int c = std::min(start, 81);
+        if (c > 1) {
+            do --c;
+            while (c > 1 && c != left && c != right && !IsStop(map, c));
+        } else {
+            c = 1;
+        }
+        ed.cursorColumn = c;
+        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < 80 && QueueKeys(ed, kCtrlTabKey, 1))
+            ed.cursorColumn = 80;  // the next search starts at 79
+    } else {
+        const std::string& map = TabMap(ed);
+        int left = ed.leftMarginEn, right = ed.rightMarginEn;
+        int c = std::max(start, 0);
+        if (c < 80) {
+            do ++c;
+            while (c < 80 && c != left && c != right && !IsStop(map, c));
+        } else {
+            c = 80;
+        }
+        ed.cursorColumn = c;
+        if (c == 80 && !IsStop(map, 80) && left != 80 && right != 80 && start > 0 &&
+            QueueKeys(ed, kCtrlTabKey, 1)) {
+            ed.cursorColumn = 0;  // the next search starts at 1
+            ed.columnLock = true;
+        }
+    }
+}
+
+void KeyStorePlace(EditorState& ed) {
+    ed.storedColumn = ed.cursorColumn;
+    ed.storedLine = ed.currentLine;
+    ed.storedTopLine = ed.topLine;
+    ed.placeStored = true;
+}
+
+void KeyReturnToPlace(EditorState& ed) {
+    if (!ed.placeStored || ed.storedLine < 1 || ed.storedLine > ed.lineCount) return;
+    ed.currentLine = ed.storedLine;
+    ed.cursorColumn = std::clamp(ed.storedColumn, 1, 80);
+    ed.topLine = std::clamp(ed.storedTopLine, 1, ed.storedLine);
+    ed.redrawAll = true;
+}
+
+void KeyToggleHorizontalRuler(EditorState& ed) {
+    // Showing the ruler takes a row from the view: keep the cursor line in it.
+    if (!ed.horizontalRulerOn && ed.currentLine >= ed.topLine + ed.textBottomRow - ed.textTopRow &&
+        ed.topLine < ed.currentLine)
+        ++ed.topLine;
+    ed.horizontalRulerOn = !ed.horizontalRulerOn;
+    ed.config.showHorizontalRuler = ed.horizontalRulerOn ? 1 : 0;
+    ed.redrawAll = true;
+    ed.textTopRow = ed.horizontalRulerOn ? 3 : 2;
+    SaveConfigNow(ed);
+}
+
+void KeyToggleVerticalRuler(EditorState& ed) {
+    ed.verticalRulerOn = !ed.verticalRulerOn;
+    ed.config.showVerticalRuler = ed.verticalRulerOn ? 1 : 0;
+    ed.redrawAll = true;
+    SaveConfigNow(ed);
+}
+
+void KeyToggleEmphasisSpaces(EditorState& ed) {
+    ed.emphasisSpacesOn = !ed.emphasisSpacesOn;
+    ed.config.emphasisSpaceReplace = ed.emphasisSpacesOn ? 1 : 0;
+    SaveConfigNow(ed);
+    // "Replacing spaces inside emphases": "automatic replacement ... is on" /
+    // "... was cancelled"
+    InfoBox(ed, " תושגדהב םיחוור תפלחה "_cp862,
+            ed.emphasisSpacesOn ? std::string_view("תלעפומ תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862)
+                                : "הלטוב תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862,
+            "");
+    ed.redrawAll = true;
+}
+
+}  // namespace qm

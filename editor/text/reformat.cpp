@@ -1,0 +1,394 @@
+#include "editor/text/reformat.h"
+
+#include <algorithm>
+
+#include "common/config_record.h"
+#include "common/dialogs.h"
+#include "common/run_error.h"
+#include "editor/control/key_handlers.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_ops.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+Line& LineAt(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
+    return ed.lineTable[size_t(n)];
+}
+
+uint8_t& FlagAt(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
+    return ed.lineFlags[size_t(n)];
+}
+
+// The margins as the reformatting uses them: a record may hold anything, so
+// each is kept on the grid with at least one column beyond the far margin.
+struct Margins {
+    int rightHe, leftHe, leftEn, rightEn;
+};
+
+Margins WorkingMargins(const EditorState& ed) {
+    return {std::clamp(ed.rightMarginHe, 1, 80), std::clamp(ed.leftMarginHe, 2, 80),
+            std::clamp(ed.leftMarginEn, 1, 80), std::clamp(ed.rightMarginEn, 1, 79)};
+}
+
+int LeadingSpaces(const std::string& s) {
+    size_t p = s.find_first_not_of(' ');
+    return p == std::string::npos ? int(s.size()) : int(p);
+}
+
+int TrailingSpaces(const std::string& s) {
+    size_t p = s.find_last_not_of(' ');
+    return p == std::string::npos ? int(s.size()) : int(s.size() - 1 - p);
+}
+
+std::string Spaces(int n) { return std::string(size_t(std::max(n, 0)), ' '); }
+
+// Text that must fit a line: a longer one would lose characters.
+Line Fit80Left(const std::string& s) {  // padded on the left (right-anchored)
+    if (s.size() > 80) throw RunError(201, "line text longer than 80");
+    return Spaces(80 - int(s.size())) + s;
+}
+
+Line Fit80Right(const std::string& s) {  // padded on the right
+    if (s.size() > 80) throw RunError(201, "line text longer than 80");
+    return s + Spaces(80 - int(s.size()));
+}
+
+bool LineBlank(EditorState& ed, int n) { return IsBlank(LineAt(ed, n), 1, 80); }
+
+// Removes line n; the last line goes with its buffer instead of being left
+// blank. The first line of a one-line document is only blanked.
+void RemoveLine(EditorState& ed, int n) {
+    if (n == ed.lineCount && n > 1) {
+        --ed.lineCount;
+        ed.lineTable.resize(size_t(ed.lineCount) + 1);
+        ed.lineFlags.resize(size_t(ed.lineCount) + 1);
+    } else {
+        DeleteLines(ed, n, 1);
+    }
+}
+
+// Pulls words from the lines below into line k and onwards while the lines
+// continue their paragraph. A line emptied into the one above goes; the
+// reflow then keeps filling the same line, and stops at the paragraph's end.
+// normalize/justifyFrom follow the automatic alignment rules of the caller.
+void PullUp(EditorState& ed, int k, bool stopWhenUnchanged) {
+    while (k < ed.lineCount && FlagAt(ed, k) == 0 && !LineBlank(ed, k) && !LineBlank(ed, k + 1)) {
+        if (stopWhenUnchanged && ed.autoAlignOn) NormalizeSpaces(ed, k);
+        Line before = LineAt(ed, k);
+        JoinLines(ed, k, k + 1);
+        if (stopWhenUnchanged && LineAt(ed, k) == before) {
+            if (ed.autoAlignOn) Justify(ed, ed.currentLine);
+            return;
+        }
+        ed.redrawAll = true;
+        if (LineBlank(ed, k + 1)) {
+            bool ended = FlagAt(ed, k + 1) != 0;
+            if (ended) FlagAt(ed, k) = 1;
+            RemoveLine(ed, k + 1);
+            if (ended) return;
+            continue;  // line k may take words of the next line too
+        }
+        if (ed.autoAlignOn && (!stopWhenUnchanged || k != ed.currentLine)) Justify(ed, k);
+        ++k;
+    }
+}
+
+}  // namespace
+
+bool IsQuotedLine(const std::string& line) {
+    size_t n = std::min<size_t>(line.size(), 7);
+    return line.substr(0, n).find('>') != std::string::npos;
+}
+
+std::string CollapseSpaces(EditorState& ed, std::string text, int line, int reference, bool adjust) {
+    text.erase(0, size_t(LeadingSpaces(text)));
+    bool track = adjust && line == ed.currentLine;
+    std::string out;
+    out.reserve(text.size());
+    int total = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != ' ') {
+            out += text[i++];
+            continue;
+        }
+        out += ' ';
+        int count = 0;
+        for (; i < text.size() && text[i] == ' '; ++i) {
+            int pos = int(i) + 1;
+            if (track && (ed.hebrewMode ? pos > reference : pos < reference)) ++count;
+        }
+        if (count > 1) total += count - 1;
+    }
+    if (track) ed.cursorColumn += ed.hebrewMode ? total : -total;
+    return out;
+}
+
+std::string StretchLine(EditorState& ed, std::string text, int width, int line, int offset) {
+    int length = int(text.size());
+    if (length > width) return text;
+    if (!ed.hebrewMode) offset = 80 - length - offset;
+    text = CollapseSpaces(ed, text, line, ed.cursorColumn - offset, true);
+    int extra = width - int(text.size());
+    bool track = line == ed.currentLine;
+    // The cursor's place in the collapsed text. A Hebrew text keeps its right
+    // end, so its start moved right by the spaces taken out.
+    int start = ed.hebrewMode ? offset + (length - int(text.size())) : offset;
+    int cursorPos = ed.cursorColumn - start;
+
+    int gaps = int(std::count(text.begin(), text.end(), ' '));
+    std::string out;
+    out.reserve(size_t(width));
+    for (int i = int(text.size()) - 1; i >= 0; --i) {
+        char ch = text[size_t(i)];
+        if (ch == ' ') {
+            --gaps;  // now the gaps before this one
+            if (extra > 0) {
+                int e = extra / (1 + gaps);
+                out.append(size_t(e), ' ');
+                extra -= e;
+                int pos = i + 1;
+                if (track) {
+                    if (ed.hebrewMode && pos > cursorPos) ed.cursorColumn -= e;
+                    if (!ed.hebrewMode && pos < cursorPos) ed.cursorColumn += e;
+                }
+            }
+        }
+        out += ch;
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void Justify(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount) return;
+    Line& line = LineAt(ed, n);
+    if (IsBlank(line, 1, 80) || IsQuotedLine(line)) return;
+    int lead = LeadingSpaces(line);
+    int trail = TrailingSpaces(line);
+    std::string text = line.substr(size_t(lead), size_t(80 - lead - trail));
+
+    // A cursor well clear of the text keeps its column.
+    int kept = 0;
+    if (!ed.hebrewMode && ed.cursorColumn > 81 - trail) kept = ed.cursorColumn;
+    if (ed.hebrewMode && ed.cursorColumn < lead) kept = ed.cursorColumn;
+
+    // The last line of a paragraph is never stretched.
+    if (text.find(' ') == std::string::npos || FlagAt(ed, n) != 0 || n == ed.lineCount || LineBlank(ed, n + 1))
+        return;
+
+    Margins m = WorkingMargins(ed);
+    Line result;
+    if (ed.hebrewMode) {
+        text = StretchLine(ed, text, 81 - m.leftHe - trail, n, lead);
+        result = Fit80Left(text + Spaces(trail));
+    } else {
+        text = StretchLine(ed, text, m.rightEn - lead, n, trail);
+        result = Fit80Right(Spaces(lead) + text);
+    }
+    LineAt(ed, n) = result;
+    if (kept != 0) ed.cursorColumn = kept;
+}
+
+void NormalizeSpaces(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount) return;
+    const Line& line = LineAt(ed, n);
+    if (IsBlank(line, 1, 80) || IsQuotedLine(line)) return;
+    int lead = LeadingSpaces(line);
+    int trail = TrailingSpaces(line);
+    std::string text = line.substr(size_t(lead), size_t(80 - lead - trail));
+    text = CollapseSpaces(ed, text, n, ed.cursorColumn - lead, true);
+    LineAt(ed, n) = ed.hebrewMode ? Fit80Left(text + Spaces(trail)) : Fit80Right(Spaces(lead) + text);
+}
+
+void JoinLines(EditorState& ed, int upper, int lower) {
+    Margins m = WorkingMargins(ed);
+    std::string up = LineAt(ed, upper);
+    std::string lo = LineAt(ed, lower);
+    lo.erase(0, size_t(LeadingSpaces(lo)));
+    lo.erase(lo.size() - size_t(TrailingSpaces(lo)));
+    // An empty upper line takes the words at the start column of a line.
+    bool empty = IsBlank(up, 1, 80);
+
+    if (ed.hebrewMode) {
+        up = empty ? Spaces(80 - m.rightHe) : up.substr(size_t(LeadingSpaces(up)));
+        while (!lo.empty()) {
+            size_t sp = lo.rfind(' ');
+            std::string w = sp == std::string::npos ? lo : lo.substr(sp + 1);
+            if (int(w.size() + up.size()) >= 81 - m.leftHe) break;
+            up = empty ? w + up : w + " " + up;
+            empty = false;
+            lo.erase(sp == std::string::npos ? 0 : sp);
+            lo.erase(lo.size() - size_t(TrailingSpaces(lo)));
+        }
+        LineAt(ed, upper) = Fit80Left(up);
+        // The rest ends at the right margin, or further right when it is too
+        // long to end there.
+        int pad = std::min(80 - m.rightHe, 80 - int(lo.size()));
+        LineAt(ed, lower) = Fit80Left(lo + Spaces(pad));
+    } else {
+        up = empty ? Spaces(m.leftEn - 1) : up.substr(0, up.size() - size_t(TrailingSpaces(up)));
+        while (!lo.empty()) {
+            size_t sp = lo.find(' ');
+            std::string w = sp == std::string::npos ? lo : lo.substr(0, sp);
+            if (int(w.size() + up.size()) >= m.rightEn) break;
+            up = empty ? up + w : up + " " + w;
+            empty = false;
+            lo.erase(0, w.size());
+            lo.erase(0, size_t(LeadingSpaces(lo)));
+        }
+        LineAt(ed, upper) = Fit80Right(up);
+        int pad = std::min(m.leftEn - 1, 80 - int(lo.size()));
+        LineAt(ed, lower) = Fit80Right(Spaces(pad) + lo);
+    }
+}
+
+void WrapLine(EditorState& ed) {
+    Margins m = WorkingMargins(ed);
+    const int cur = ed.currentLine;
+    Line& line = LineAt(ed, cur);
+    int from, to;  // the overflow columns
+    if (ed.hebrewMode) {
+        if (IsBlank(line, 1, m.leftHe - 1)) return;
+        int s = 0;
+        for (int c = m.leftHe; c <= 80 && !s; ++c)
+            if (line[size_t(c - 1)] == ' ') s = c;
+        // One word reaching past the margin is broken at the margin rather
+        // than carried off whole, leaving an empty line behind.
+        if (s == 0 || IsBlank(line, s, 80)) s = m.leftHe;
+        from = 1;
+        to = s - 1;
+    } else {
+        if (IsBlank(line, m.rightEn + 1, 80)) return;
+        int s = 1;
+        for (int c = 1; c <= m.rightEn; ++c)
+            if (line[size_t(c - 1)] == ' ') s = c + 1;
+        if (IsBlank(line, 1, s - 1)) s = m.rightEn + 1;
+        from = s;
+        to = 80;
+    }
+    if (!CheckCanAddLines(ed, 1)) return;
+
+    std::string overflow = line.substr(size_t(from - 1), size_t(to - from + 1));
+    std::fill(line.begin() + (from - 1), line.begin() + to, ' ');
+    int first = from + LeadingSpaces(overflow);  // the overflow's text columns
+    int last = to - TrailingSpaces(overflow);
+    std::string words = overflow.substr(size_t(first - from), size_t(std::max(last - first + 1, 0)));
+    int len = int(words.size());
+
+    AddLineBuffer(ed);
+    InsertBlankLines(ed, cur + 1, 1);
+    ++ed.lineCount;
+    FlagAt(ed, cur + 1) = FlagAt(ed, cur);
+    FlagAt(ed, cur) = 0;
+
+    // The words go to the start of the new line: Hebrew text ends at the
+    // right margin, English text starts at the left one; a text too long
+    // for that keeps all its characters nearer the edge.
+    int shift;
+    if (ed.hebrewMode) {
+        int pad = std::min(80 - m.rightHe, 80 - len);
+        LineAt(ed, cur + 1) = Fit80Left(words + Spaces(pad));
+        shift = (80 - pad) - last;
+    } else {
+        int pad = std::min(m.leftEn - 1, 80 - len);
+        LineAt(ed, cur + 1) = Fit80Right(Spaces(pad) + words);
+        shift = (pad + 1) - first;
+    }
+
+    // A cursor inside the overflow (or just past it, where typing goes on)
+    // follows the words.
+    int c = ed.cursorColumn;
+    bool follows = ed.hebrewMode ? (c >= 0 && c <= to) : (c >= from && c <= 81);
+    if (follows) {
+        ed.cursorColumn = std::clamp(c + shift, 0, 81);
+        ed.currentLine = cur + 1;
+    }
+
+    PullUp(ed, cur + 1, false);
+    ed.redrawAll = true;
+    FollowCursorDown(ed);
+}
+
+void ReflowParagraph(EditorState& ed) { PullUp(ed, ed.currentLine, true); }
+
+// F9 and Shift+F9: the block's lines, or the current line. Changed text
+// marks the document as unsaved.
+namespace {
+void ForLinesOfKey(EditorState& ed, void (*op)(EditorState&, int)) {
+    auto apply = [&](int n) {
+        Line before = LineAt(ed, n);
+        op(ed, n);
+        if (LineAt(ed, n) != before) ed.documentSaved = false;
+    };
+    if (ed.blockMarked) {
+        int last = std::min(ed.blockEnd, ed.lineCount);
+        for (int n = std::max(ed.blockStart, 1); n <= last; ++n) apply(n);
+        ed.blockMarked = false;
+        ed.blockStart = 0;
+        ed.blockEnd = 0;
+        ed.redrawAll = true;
+    } else {
+        apply(ed.currentLine);
+    }
+}
+}  // namespace
+
+void KeyJustify(EditorState& ed) { ForLinesOfKey(ed, Justify); }
+
+void KeyRemoveSpaces(EditorState& ed) { ForLinesOfKey(ed, NormalizeSpaces); }
+
+void KeyToggleAutoAlign(EditorState& ed) {
+    ed.autoAlignOn = !ed.autoAlignOn;
+    ed.config.autoAlignment = ed.autoAlignOn ? 1 : 0;
+    SaveConfigNow(ed);
+    // "Automatic alignment": "is now on" / "was cancelled"
+    InfoBox(ed, " יטמוטוא רושי "_cp862,
+            ed.autoAlignOn ? std::string_view("תעכ לעפומ יטמוטואה רושיה"_cp862) : "לטוב יטמוטואה רושיה"_cp862, "");
+    ed.redrawAll = true;
+}
+
+void KeyToggleQuoteLock(EditorState& ed) {
+    ed.quoteLockOn = !ed.quoteLockOn;
+    ed.config.lockQuotedLines = ed.quoteLockOn ? 1 : 0;
+    SaveConfigNow(ed);
+    // "Locking of quoted lines": "is now on" / "was cancelled"
+    InfoBox(ed, " תוטטוצמ תורוש תליענ "_cp862,
+            ed.quoteLockOn ? std::string_view("תעכ תלעפומ תוטטוצמה תורושה תליענ"_cp862) : "הלטוב תוטטוצמה תורושה תליענ"_cp862,
+            "");
+    ed.redrawAll = true;
+}
+
+void KeyJoinParagraph(EditorState& ed) {
+    auto join = [&](int k) {
+        if (k >= 1 && k < ed.lineCount && !LineBlank(ed, k + 1)) FlagAt(ed, k) = 0;
+    };
+    if (ed.blockMarked) {
+        int last = std::min(ed.blockEnd, ed.lineCount);
+        for (int k = std::max(ed.blockStart, 1); k <= last; ++k) join(k);
+        ed.blockMarked = false;
+        ed.blockStart = 0;
+        ed.blockEnd = 0;
+        ed.redrawAll = true;
+    } else {
+        join(ed.currentLine);
+    }
+}
+
+void KeySetIndent(EditorState& ed) {
+    if (ed.hebrewMode)
+        ed.indentHe = ed.rightMarginHe - ed.cursorColumn;
+    else
+        ed.indentEn = ed.cursorColumn - ed.leftMarginEn;
+    ed.config.hebrewIndent = int8_t(std::clamp(ed.indentHe, -128, 127));
+    ed.config.englishIndent = int8_t(std::clamp(ed.indentEn, -128, 127));
+    SaveConfigNow(ed);
+}
+
+}  // namespace qm
