@@ -6,13 +6,6 @@ namespace qm {
 
 // In progress
 
-void KeySwitchLanguage(EditorState&) {}
-void KeySwitchPush(EditorState&) {}
-void KeyInsert(EditorState&) {}
-void KeyBackspace(EditorState&) {}
-void KeyDelete(EditorState&) {}
-void KeyEnter(EditorState&) {}
-void TypeCharacter(EditorState&) {}
 void KeyRecordMacro(EditorState&) {}
 void KeyPlayMacro(EditorState&) {}
 void KeyDosShell(EditorState&) {}

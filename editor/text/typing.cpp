@@ -1,0 +1,524 @@
+#include "editor/text/typing.h"
+
+#include <algorithm>
+
+#include "common/run_error.h"
+#include "common/screen.h"
+#include "editor/control/key_handlers.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "editor/text/reformat.h"
+
+namespace qm {
+
+namespace {
+
+constexpr uint8_t kCharTableScan = 0x14;  // the previous key came from the character table
+
+Line& LineAt(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
+    return ed.lineTable[size_t(n)];
+}
+
+uint8_t& FlagAt(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
+    return ed.lineFlags[size_t(n)];
+}
+
+Line& Current(EditorState& ed) { return LineAt(ed, ed.currentLine); }
+
+// The character at a column; columns off the line read as blanks.
+uint8_t CharAt(const Line& l, int col) {
+    return col >= 1 && col <= int(l.size()) ? uint8_t(l[size_t(col - 1)]) : uint8_t(' ');
+}
+
+uint8_t CurrentChar(EditorState& ed, int col) { return CharAt(Current(ed), col); }
+
+bool LineBlank(const Line& l) { return IsBlank(l, 1, 80); }
+
+int Leading(const Line& l) {
+    size_t p = l.find_first_not_of(' ');
+    return p == std::string::npos ? 80 : int(p);
+}
+
+int Trailing(const Line& l) {
+    size_t p = l.find_last_not_of(' ');
+    return p == std::string::npos ? 80 : int(l.size() - 1 - p);
+}
+
+bool IsClosingMark(uint8_t c) { return c == '&' || c == ',' || c == '.' || c == ':' || c == '_'; }
+
+// The main loop puts a column off the grid back to 1 before each key.
+void KeepCursorOnGrid(EditorState& ed) {
+    if (ed.cursorColumn < 1 || ed.cursorColumn > 80) ed.cursorColumn = 1;
+}
+
+bool BeyondMargin(const EditorState& ed) {
+    return ed.hebrewMode ? ed.cursorColumn < ed.leftMarginHe : ed.cursorColumn > ed.rightMarginEn;
+}
+
+// Hebrew insertion: column 1 goes, columns 2..col move one left and c lands
+// at col; the text right of col stays.
+void InsertHebrew(Line& l, int col, uint8_t c) {
+    l.erase(0, 1);
+    l.insert(size_t(col - 1), 1, char(c));
+}
+
+// English insertion: c lands at col, the rest moves one right, column 80 goes.
+void InsertEnglish(Line& l, int col, uint8_t c) {
+    l.insert(size_t(col - 1), 1, char(c));
+    l.resize(80);
+}
+
+// Deletes the character at col; Hebrew text left of it moves one right, English
+// text right of it one left.
+void DeleteHebrew(Line& l, int col) {
+    l.erase(size_t(col - 1), 1);
+    l.insert(0, 1, ' ');
+}
+
+void DeleteEnglish(Line& l, int col) {
+    l.erase(size_t(col - 1), 1);
+    l.push_back(' ');
+}
+
+// Hebrew: the cursor moves to the left of the left-to-right run it stands
+// on; a closing mark at the cursor moves to the run's left end, where it
+// belongs in reading order.
+void MoveLeftOfRun(EditorState& ed) {
+    Line& l = Current(ed);
+    int c = ed.cursorColumn;
+    int p = c;
+    while (p >= 1 && IsLatinRunChar(CharAt(l, p))) --p;
+    if (c >= 1 && c <= 80 && IsClosingMark(CharAt(l, c))) {
+        char mark = l[size_t(c - 1)];
+        l.erase(size_t(c - 1), 1);
+        l.insert(size_t(p), 1, mark);  // column p + 1
+    }
+    ed.cursorColumn = p;
+}
+
+// A new line below the current one takes the cursor to its start. It goes
+// on the paragraph of the line left behind: it takes that line's flag and
+// the old line now continues into it. False (and nothing changed) when the
+// document is full.
+bool OpenContinuationBelow(EditorState& ed) {
+    const int cur = ed.currentLine;
+    if (!InsertLines(ed, cur + 1, 1)) return false;
+    FlagAt(ed, cur + 1) = FlagAt(ed, cur);
+    FlagAt(ed, cur) = 0;
+    ed.currentLine = cur + 1;
+    ed.cursorColumn = LineStartColumn(ed);
+    FollowCursorDown(ed);
+    return true;
+}
+
+// A space typed beyond the far margin: the cursor goes to the start of the
+// next line of the paragraph, or of a new line when the paragraph ends here.
+void WrapOnSpace(EditorState& ed) {
+    const int cur = ed.currentLine;
+    const int next = cur + 1;
+    bool reuse = FlagAt(ed, cur) == 0 && next <= ed.lineCount && FlagAt(ed, next) == 0 &&
+                 !LineBlank(LineAt(ed, next));
+    if (!reuse) {
+        OpenContinuationBelow(ed);
+        return;
+    }
+    ed.currentLine = next;
+    ed.cursorColumn = LineStartColumn(ed);
+    FollowCursorDown(ed);
+}
+
+// Columns from..to hold text without a single space.
+bool NoSpaceBetween(const Line& l, int from, int to) {
+    from = std::max(from, 1);
+    to = std::min(to, 80);
+    if (from > to) return false;
+    for (int c = from; c <= to; ++c)
+        if (l[size_t(c - 1)] == ' ') return false;
+    return true;
+}
+
+// Characters that would break the line structure of the message file.
+bool BreaksTextFile(uint8_t c) { return c == 0x0A || c == 0x0D || c == 0x1A; }
+
+// The line joined to the one above by Backspace at its start; cursorColumn
+// has already been placed by the caller. reflowed: ReflowParagraph has
+// already pulled the line's words up, so only the cases it leaves are done.
+void FinishJoinAbove(EditorState& ed, bool originalBlank, bool reflowed) {
+    const int cur = ed.currentLine;
+    if (reflowed) return;
+    if (cur < ed.lineCount && originalBlank && LineBlank(LineAt(ed, cur + 1))) {
+        RemoveNextLine(ed);
+        FlagAt(ed, cur) = 1;
+        return;
+    }
+    if (LineBlank(Current(ed))) {
+        DeleteLines(ed, cur, 1);
+        if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
+        if (ed.topLine > ed.currentLine) ed.topLine = ed.currentLine;
+        return;
+    }
+    if (cur < ed.lineCount) {
+        JoinLines(ed, cur, cur + 1);
+        if (LineBlank(LineAt(ed, cur + 1))) RemoveNextLine(ed);
+    }
+}
+
+// Moves the cursor up to the line above, scrolling when it leaves the view.
+void CursorToLineAbove(EditorState& ed) {
+    --ed.currentLine;
+    if (ed.currentLine < ed.topLine) ed.topLine = ed.currentLine;
+}
+
+// Would ReflowParagraph join the current line with the next?
+bool ReflowJoins(EditorState& ed) {
+    const int cur = ed.currentLine;
+    return cur < ed.lineCount && FlagAt(ed, cur) == 0 && !LineBlank(LineAt(ed, cur)) &&
+           !LineBlank(LineAt(ed, cur + 1));
+}
+
+void JoinAboveHebrew(EditorState& ed) {
+    if (ed.currentLine == 1) return;
+    const bool originalBlank = LineBlank(Current(ed));
+    CursorToLineAbove(ed);
+    FlagAt(ed, ed.currentLine) = 0;
+    NormalizeSpaces(ed, ed.currentLine);
+    const bool reflowed = ReflowJoins(ed);
+    ReflowParagraph(ed);
+    const Line& l = Current(ed);
+    int lead = Leading(l);
+    ed.cursorColumn = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
+    FinishJoinAbove(ed, originalBlank, reflowed);
+}
+
+void JoinAboveEnglish(EditorState& ed) {
+    const bool originalBlank = LineBlank(Current(ed));
+    CursorToLineAbove(ed);
+    NormalizeSpaces(ed, ed.currentLine);
+    const bool reflowed = ReflowJoins(ed);
+    ReflowParagraph(ed);
+    const Line& l = Current(ed);
+    int trail = Trailing(l);
+    ed.cursorColumn = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;
+    FinishJoinAbove(ed, originalBlank, reflowed);
+}
+
+void SetCursorForInsertState(EditorState& ed) {
+    if (ed.insertMode) NormalCursor(ed);
+    else SetCursorShape(ed, 1, 16);
+}
+
+}  // namespace
+
+uint8_t MapKey(EditorState& ed, uint8_t c) {
+    ed.hebrewKeyTargets[kFinalMemTarget] = ed.config.finalMemCharacter;
+    if (ed.hebrewMode == ed.pushMode) return c;
+    size_t k = kHebrewKeys.find(char(c));
+    return k == std::string_view::npos ? c : ed.hebrewKeyTargets[k];
+}
+
+bool IsQuoteLocked(const EditorState& ed, int n) {
+    return ed.quoteLockOn && n >= 1 && n <= ed.lineCount && IsQuotedLine(ed.lineTable[size_t(n)]);
+}
+
+void RealignPreviousLine(EditorState& ed) {
+    const int n = ed.previousLine;
+    if (ed.autoAlignOn && n >= 1 && n <= ed.lineCount && FlagAt(ed, n) == 0) Justify(ed, n);
+}
+
+void TidyCurrentLine(EditorState& ed) {
+    if (ed.autoAlignOn && FlagAt(ed, ed.currentLine) == 0) NormalizeSpaces(ed, ed.currentLine);
+}
+
+void RemoveNextLine(EditorState& ed) {
+    const int n = ed.currentLine + 1;
+    if (n > ed.lineCount) return;
+    if (n == ed.lineCount) {
+        --ed.lineCount;
+        ed.lineTable.resize(size_t(ed.lineCount) + 1);
+        ed.lineFlags.resize(size_t(ed.lineCount) + 1);
+    } else {
+        DeleteLines(ed, n, 1);
+    }
+}
+
+void TypeKey(EditorState& ed, uint8_t c) {
+    ed.keyChar = c;
+    ed.keyScan = 0;
+    TypeCharacter(ed);
+}
+
+void TypeCharacter(EditorState& ed) {
+    KeepCursorOnGrid(ed);
+    if (ed.keyChar == 0 && ed.previousScan != kCharTableScan) return;
+    if (BreaksTextFile(ed.keyChar)) return;
+    ed.documentSaved = false;
+    if (IsQuoteLocked(ed, ed.currentLine)) return;
+    TidyCurrentLine(ed);
+
+    const bool he = ed.hebrewMode;
+    const uint8_t key = ed.keyChar;
+
+    // A space ends a left-to-right run: it is typed left of the run.
+    if (he && key == ' ' && !ed.pushMode && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn - 1)) &&
+        IsLatinRunChar(ed.previousChar))
+        MoveLeftOfRun(ed);
+
+    if (key == ' ' && BeyondMargin(ed)) {
+        WrapOnSpace(ed);
+        return;
+    }
+
+    // A line without a single space between the margins cannot wrap: typing
+    // goes on on a new line below.
+    {
+        const Line& l = Current(ed);
+        bool full = he ? (ed.insertMode || ed.cursorColumn < ed.leftMarginHe) &&
+                             NoSpaceBetween(l, ed.leftMarginHe, ed.rightMarginHe)
+                       : ed.insertMode && NoSpaceBetween(l, ed.leftMarginEn, ed.rightMarginEn);
+        if (full) {
+            const int cur = ed.currentLine;
+            if (!InsertLines(ed, cur + 1, 1)) return;
+            ed.currentLine = cur + 1;
+            FlagAt(ed, ed.currentLine) = 1;
+            ed.cursorColumn = LineStartColumn(ed);
+            FollowCursorDown(ed);
+        }
+    }
+
+    // The character stored, and the one whose class decides the cursor: a
+    // final mem counts as the Hebrew letter it is.
+    const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kCharTableScan;
+    const uint8_t stored = mapped ? MapKey(ed, key) : key;
+    const uint8_t kind = mapped && stored == ed.config.finalMemCharacter ? kFinalMem : stored;
+
+    if (ed.insertMode) {
+        // A letter typed after a number goes to the left of the number.
+        if (he && !ed.pushMode && !IsLatinRunChar(kind) && IsNumberChar(ed.previousChar)) {
+            while (ed.cursorColumn >= 1 && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn))) --ed.cursorColumn;
+            ed.cursorColumn = std::max(ed.cursorColumn, 1);
+        }
+        if (key == ' ' && BeyondMargin(ed)) {
+            OpenContinuationBelow(ed);
+            return;
+        }
+        // The column the insertion pushes off the line must be blank: when
+        // it holds text the line wraps first, and when it cannot wrap (the
+        // document is full) the key is refused rather than lose a character.
+        const int edge = he ? 1 : 80;
+        if (CurrentChar(ed, edge) != ' ') WrapLine(ed);
+        if (CurrentChar(ed, edge) != ' ') return;
+        KeepCursorOnGrid(ed);
+        if (he) InsertHebrew(Current(ed), ed.cursorColumn, stored);
+        else InsertEnglish(Current(ed), ed.cursorColumn, stored);
+        ed.keyChar = kind;
+        WrapLine(ed);
+    } else {
+        KeepCursorOnGrid(ed);
+        Current(ed)[size_t(ed.cursorColumn - 1)] = char(stored);
+        ed.keyChar = kind;
+    }
+
+    // Cursor advance: digits and capitals in Hebrew build a run at the cursor.
+    const uint8_t now = ed.keyChar;
+    bool stays = ed.pushMode || (he && IsNumberChar(now)) ||
+                 (he && IsLatinRunChar(now) && IsNumberChar(ed.previousChar));
+    if (!stays) ed.cursorColumn += he ? -1 : 1;
+
+    // Margin check (a cursor past column 1 counts as column 1).
+    if (ed.cursorColumn < 1) ed.cursorColumn = 1;
+    bool past = he ? ed.cursorColumn < ed.leftMarginHe - 1 : ed.cursorColumn > ed.rightMarginEn + 1;
+    if (past && (CanAddLines(ed, 1) || !ed.insertMode)) WrapLine(ed);
+
+    RealignPreviousLine(ed);
+}
+
+void KeySwitchLanguage(EditorState& ed) {
+    ed.hebrewMode = !ed.hebrewMode;
+    ed.cursorColumn = ParagraphStartColumn(ed);
+}
+
+void KeySwitchPush(EditorState& ed) {
+    KeepCursorOnGrid(ed);
+    ed.pushMode = !ed.pushMode;
+    if (ed.pushMode) return;
+    // Push mode off: the cursor jumps past the run typed in it.
+    const Line& l = Current(ed);
+    int c = ed.cursorColumn;
+    if (ed.hebrewMode) {
+        c = std::max(c - 1, 1);
+        while (!IsHebrewLetter(CharAt(l, c)) && c > 1) --c;
+        if (c == 1) {
+            int lead = Leading(l);
+            c = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
+        }
+    } else {
+        c = std::min(c + 1, 80);
+        while (!IsLatinLetter(CharAt(l, c)) && c < 80) ++c;
+        if (c == 80) {
+            int trail = Trailing(l);
+            c = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;
+        }
+    }
+    ed.cursorColumn = c;
+}
+
+void KeyInsert(EditorState& ed) {
+    ed.insertMode = !ed.insertMode;
+    SetCursorForInsertState(ed);
+}
+
+void KeyBackspace(EditorState& ed) {
+    KeepCursorOnGrid(ed);
+    ed.documentSaved = false;
+    if (IsQuoteLocked(ed, ed.currentLine)) return;
+    const int c = ed.cursorColumn;
+
+    if (ed.hebrewMode) {
+        const bool inRun = IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CurrentChar(ed, c));
+        if (c >= ed.rightMarginHe && !ed.pushMode && IsBlank(Current(ed), c + 1, 80) && !inRun) {
+            JoinAboveHebrew(ed);
+            return;
+        }
+        if (c >= 80) return;
+        if (ed.pushMode || inRun) {
+            TidyCurrentLine(ed);
+            KeepCursorOnGrid(ed);
+            DeleteHebrew(Current(ed), ed.cursorColumn);
+            RealignPreviousLine(ed);
+        } else if (c + 1 >= ed.leftMarginHe) {
+            TidyCurrentLine(ed);
+            KeepCursorOnGrid(ed);
+            if (ed.cursorColumn < 80) {
+                DeleteHebrew(Current(ed), ed.cursorColumn + 1);
+                ++ed.cursorColumn;
+            }
+            if (ed.cursorColumn >= ed.leftMarginHe) RealignPreviousLine(ed);
+        }
+        ReflowParagraph(ed);
+        return;
+    }
+
+    if (c <= ed.leftMarginEn && !ed.pushMode && IsBlank(Current(ed), 1, c - 1) && ed.currentLine > 1) {
+        JoinAboveEnglish(ed);
+        return;
+    }
+    if (c <= 1 && !ed.pushMode) return;
+    TidyCurrentLine(ed);
+    KeepCursorOnGrid(ed);
+    if (!ed.pushMode && ed.cursorColumn > 1) --ed.cursorColumn;
+    DeleteEnglish(Current(ed), ed.cursorColumn);
+    RealignPreviousLine(ed);
+    ReflowParagraph(ed);
+}
+
+void KeyDelete(EditorState& ed) {
+    KeepCursorOnGrid(ed);
+    if (IsQuoteLocked(ed, ed.currentLine)) return;
+    ed.documentSaved = false;
+    const int cur = ed.currentLine;
+    const int c = ed.cursorColumn;
+
+    if (LineBlank(Current(ed))) {
+        DeleteLines(ed, cur, 1);
+        if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
+        if (ed.topLine > ed.currentLine) ed.topLine = ed.currentLine;
+        return;
+    }
+    bool atEnd = ed.hebrewMode ? IsBlank(Current(ed), 1, c) : IsBlank(Current(ed), c, 80);
+    if (atEnd && cur < ed.lineCount) {
+        if (LineBlank(LineAt(ed, cur + 1))) {
+            RemoveNextLine(ed);
+            return;
+        }
+        JoinLines(ed, cur, cur + 1);
+        if (LineBlank(LineAt(ed, cur + 1))) RemoveNextLine(ed);
+        ReflowParagraph(ed);
+        return;
+    }
+    TidyCurrentLine(ed);
+    KeepCursorOnGrid(ed);
+    if (ed.hebrewMode) DeleteHebrew(Current(ed), ed.cursorColumn);
+    else DeleteEnglish(Current(ed), ed.cursorColumn);
+    RealignPreviousLine(ed);
+    ReflowParagraph(ed);
+}
+
+void KeyEnter(EditorState& ed) {
+    KeepCursorOnGrid(ed);
+    // A full document takes no new line; nothing changes.
+    if (!CheckCanAddLines(ed, 1)) return;
+    ed.documentSaved = false;
+    const bool he = ed.hebrewMode;
+
+    // A quoted line keeps its prefix (" AB>") on both halves.
+    std::string prefix;
+    {
+        Line& l = Current(ed);
+        size_t q = l.find('>');
+        if (q != std::string::npos && q < 7 && !ed.quoteLockOn) {
+            int qc = int(q) + 1;
+            int len = 80 - Trailing(l) - (he ? 1 : 0);
+            size_t sp = l.find(' ', q + 1);
+            if (ed.cursorColumn >= qc + 1 && ed.cursorColumn <= len && sp != std::string::npos &&
+                !IsBlank(l, int(sp) + 1, 80)) {
+                prefix = l.substr(0, sp);
+                std::fill(l.begin(), l.begin() + long(sp), ' ');
+            }
+        }
+    }
+    const int plen = int(prefix.size());
+
+    if (he && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn)) && IsLatinRunChar(ed.previousChar))
+        MoveLeftOfRun(ed);
+
+    const Line old = Current(ed);
+    const int cur = ed.currentLine;
+    InsertLines(ed, cur, 1);  // the old text is now line cur + 1
+    Line first(80, ' ');
+    Line second(80, ' ');
+    int c = ed.cursorColumn;  // may be 0: the cursor stood left of column 1
+    // The part that moves, and where its text may go: clear of the prefix and
+    // within the line, so that no character is lost.
+    const int minStart = plen ? plen + 2 : 1;
+    auto place = [&](int from, int to, int shift) {
+        int f = from, l = to;
+        while (f <= to && old[size_t(f - 1)] == ' ') ++f;
+        while (l >= f && old[size_t(l - 1)] == ' ') --l;
+        if (f > l) return shift;  // nothing but blanks moves
+        shift = std::min(std::max(shift, minStart - f), 80 - l);
+        for (int x = std::max(from, 1); x <= to; ++x) {
+            int y = x + shift;
+            if (y >= 1 && y <= 80) second[size_t(y - 1)] = old[size_t(x - 1)];
+        }
+        return shift;
+    };
+    if (he) {
+        if (IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CharAt(old, c - 1))) c = 1;
+        for (int x = c + 1; x <= 80; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
+        int end = ParagraphStartColumn(ed);
+        if (plen && !LineBlank(first)) end = 80 - Trailing(first);
+        int shift = place(1, c, end - c);
+        ed.cursorColumn = std::clamp(c + shift, 1, 80);
+    } else {
+        c = std::max(c, 1);
+        for (int x = 1; x < c; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
+        int start = ParagraphStartColumn(ed);
+        if (plen) start = LineBlank(first) ? plen + 2 : Leading(first) + 1;
+        int shift = place(c, 80, start - c);
+        ed.cursorColumn = std::clamp(c + shift, 1, 80);
+    }
+    if (plen) {
+        first.replace(0, size_t(plen), prefix);
+        second.replace(0, size_t(plen), prefix);
+    }
+    LineAt(ed, cur) = first;
+    LineAt(ed, cur + 1) = second;
+    FlagAt(ed, cur) = 1;
+    FlagAt(ed, cur + 1) = 1;
+    ed.currentLine = cur + 1;
+    FollowCursorDown(ed);
+}
+
+}  // namespace qm
