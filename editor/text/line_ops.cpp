@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/run_error.h"
 #include "editor/control/key_handlers.h"
+#include "editor/control/read_key.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -31,7 +32,7 @@ char At(const Line& line, int c) { return line[size_t(c - 1)]; }
 // has no room for them all.
 bool QueueKeys(EditorState& ed, Key key, int count) {
     if (count <= 0 || ed.queuedKeyCount + count > kQueueSize) return false;
-    for (int i = 0; i < count; ++i) ed.keyQueue[size_t(++ed.queuedKeyCount)] = key;
+    for (int i = 0; i < count; ++i) PushKey(ed, key.scan, key.ch);
     return true;
 }
 
