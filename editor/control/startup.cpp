@@ -60,7 +60,7 @@ std::vector<std::string> UsageLines() {
     lines.push_back("");
     lines.push_back("  QMaster.Exe [FileName...] [/E] [/T] [/M] [/C=<FileName...>] [/?]");
     lines.push_back("");
-    const std::string_view explanations[] = {
+    const std::string explanations[] = {
         ".ךורעל ךנוצרב ותואש ץבוקה םש אוה - FileName"_cp862,
         ".תילגנא בצמב ליחתהל הנכותל םרוג - /E"_cp862,
         ".תוירקסט-יטלומ הלעפה תוכרעמל םינמזה רורחש תא לטבמ - /T"_cp862,
@@ -68,7 +68,7 @@ std::vector<std::string> UsageLines() {
         ".היצרוגיפנוק ץבוקכ <FileName...> ץבוקה תעיבק - /C=<FileName...>"_cp862,
         ".הזה הרזעה ךסמ תא הארמ - /?"_cp862,
     };
-    for (std::string_view e : explanations) {
+    for (const std::string& e : explanations) {
         lines.push_back(RightAligned(e, kUsageRightColumn));
         lines.push_back("");
     }
