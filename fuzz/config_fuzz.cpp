@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/config_record.h"
@@ -16,13 +17,19 @@
 
 namespace {
 
+// Never destroyed, so the clean-up at exit can still name it.
 const std::string& FuzzDirectory() {
-    static const std::string dir = [] {
+    static const std::string* dir = [] {
         char tmpl[] = "/tmp/qmconfig-fuzz-XXXXXX";
         if (!mkdtemp(tmpl)) abort();
-        return std::string(tmpl) + "/";
+        auto* d = new std::string(std::string(tmpl) + "/");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(FuzzDirectory(), ec);
+        });
+        return d;
     }();
-    return dir;
+    return *dir;
 }
 
 }  // namespace
