@@ -156,7 +156,10 @@ FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool
         k = ReadFieldKey(s);
         const bool typed = TypesCharacter(k);
         const uint8_t scan = typed ? 0 : k.scan;
-        if (first && !keepProposal) {
+        // A key that ends the field (Tab switching the language of a search
+        // line) hands the proposal back rather than replacing it.
+        const bool ending = Ends(k, endOnVertical, endOnTab);
+        if (first && !keepProposal && !ending) {
             switch (scan) {
                 case kScanEsc: case kScanBackspace: case kScanEnter: case kScanHome:
                 case kScanLeft: case kScanRight: case kScanEnd: case kScanDel:
@@ -177,7 +180,7 @@ FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool
         } else if (int(text.size()) < width && typed) {
             text.insert(p++, 1, char(k.ch));
         }
-        if (Ends(k, endOnVertical, endOnTab)) break;
+        if (ending) break;
     }
     ShowMouse(s);
     return {text, k.scan};

@@ -1,0 +1,452 @@
+#include "common/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/mouse.h"
+#include "common/run_error.h"
+#include "common/screen.h"
+#include "editor/view/editor_dialogs.h"
+#include "platform/cp862.h"
+#include "platform/headless.h"
+#include "tests/support/editor_fixture.h"
+
+namespace qm {
+namespace {
+
+const Key kEnter{0x1C, 0x0D}, kKeypadEnter{0xE0, 0x0D}, kEsc{0x01, 0x1B}, kTab{0x0F, 0x09};
+const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
+const Key kHome{0x47, 0xE0}, kEnd{0x4F, 0xE0}, kDel{0x53, 0xE0}, kBackspace{0x0E, 0x08};
+Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
+
+using Event = HeadlessMachine::Event;
+MouseState Press(int column, int row) { return {1, column, row}; }
+MouseState Release(int column, int row) { return {0, column, row}; }
+
+// The key source of a program: keys queued by the program first, then the
+// keyboard, then a mouse press (reported once, as the key 0/0).
+struct TestScreen : ScreenState {
+    using ScreenState::ScreenState;
+    std::vector<Key> queued;
+    Key ReadKey(bool, bool) override {
+        for (;;) {
+            if (!queued.empty()) {
+                Key k = queued.back();
+                queued.pop_back();
+                return k;
+            }
+            if (machine.KeyAvailable()) {
+                mouseButtons = 0;
+                return machine.ReadKey();
+            }
+            if (mousePresent) {
+                if (mouseHeld) mouseHeld = machine.ReadMouse().buttons != 0;
+                if (!mouseHeld) {
+                    ReadMouseState(*this);
+                    if (mouseButtons) {
+                        mouseHeld = true;
+                        return Key{0, 0};
+                    }
+                }
+            }
+            machine.WaitForInput(100);
+        }
+    }
+};
+
+struct Dialogs : ::testing::Test {
+    HeadlessMachine machine;
+    TestScreen s{machine};
+
+    // Each batch of events reaches the machine when the program next finds
+    // it dry, so type-ahead flushes do not eat them and presses are seen.
+    void Feed(std::vector<std::vector<Event>> batches) {
+        auto left = std::make_shared<std::deque<std::vector<Event>>>(batches.begin(), batches.end());
+        machine.onDry = [left](HeadlessMachine& m) {
+            if (left->empty()) return false;
+            for (const Event& e : left->front()) {
+                if (auto* k = std::get_if<Key>(&e)) m.PushKey(*k);
+                else if (auto* p = std::get_if<MouseState>(&e)) m.PushMouse(p->buttons, p->column, p->row);
+            }
+            left->pop_front();
+            return true;
+        };
+    }
+    void Keys(std::vector<Key> keys) { Feed({std::vector<Event>(keys.begin(), keys.end())}); }
+    void WithMouse() {
+        machine.mouseInstalled = true;
+        machine.mouse = {0, 1, 1};
+        InitialiseMouse(s);
+    }
+    std::string Bytes(int column, int row, size_t n) { return machine.RowBytes(row).substr(size_t(column - 1), n); }
+};
+
+TEST_F(Dialogs, ErrorBoxLayout) {
+    Keys({kEnter});
+    ErrorBox(s, "0123456789", "abcdefghijklmnopqrstu");  // 10 and 21 long: w = 30
+    EXPECT_EQ(Cp862ToUtf8(Bytes(25, 12, 1)), "┌");
+    EXPECT_EQ(Cp862ToUtf8(Bytes(55, 19, 1)), "┘");
+    EXPECT_EQ(machine.Attr(25, 12), 0x4F);
+    EXPECT_EQ(machine.Attr(30, 16), 0x4F);
+    EXPECT_EQ(machine.Attr(56, 13), 0x07);  // shadow
+    EXPECT_EQ(Bytes(38, 12, 6), std::string(" הלקת "_cp862));
+    EXPECT_EQ(machine.Attr(38, 12), 0xF4);
+    EXPECT_EQ(Bytes(35, 14, 10), "0123456789");
+    EXPECT_EQ(Bytes(30, 15, 21), "abcdefghijklmnopqrstu");
+    EXPECT_EQ(Bytes(37, 17, 7), std::string(" רושיא "_cp862));
+    EXPECT_EQ(machine.Attr(37, 17), 0xE4);
+    EXPECT_EQ(Cp862ToUtf8(Bytes(44, 17, 1)), "▄");
+    EXPECT_EQ(Cp862ToUtf8(Bytes(38, 18, 7)), "▀▀▀▀▀▀▀");
+    EXPECT_EQ(machine.Attr(38, 18), 0x40);
+    EXPECT_TRUE(machine.CursorHidden());
+    EXPECT_TRUE(s.redrawAll);
+}
+
+TEST_F(Dialogs, ErrorBoxEndsOnEnterEscOrAClickOnTheButton) {
+    // Other keys are read and ignored.
+    Keys({Ch('x'), kTab, kEsc, Ch('z')});
+    ErrorBox(s, "a", "b");
+    EXPECT_EQ(machine.ScriptSize(), 1u);
+
+    // A queued key ends it too: it reads through the program's key source.
+    s.queued = {kEnter};
+    ErrorBox(s, "a", "b");
+    EXPECT_TRUE(s.queued.empty());
+
+    WithMouse();
+    machine.dryCalls = 0;
+    Feed({{Press(30, 17)}, {Release(30, 17)}, {Press(43, 17)}});
+    ErrorBox(s, "a", "b");
+    EXPECT_EQ(machine.dryCalls, 3);  // the click beside the button did not end it
+    EXPECT_TRUE(s.mouseShown);
+}
+
+TEST_F(Dialogs, InfoBoxLayoutAndOnlyTypedEnterOrEscEnds) {
+    WithMouse();
+    s.queued = {kEnter};
+    Feed({{Press(38, 17)}, {Release(38, 17), Ch('a'), kTab, kEsc}});
+    InfoBox(s, " ןויסנ "_cp862, "0123456789", "abcdefghijklmnopqrstu");
+    EXPECT_EQ(s.queued.size(), 1u);  // queued keys do not reach it
+    EXPECT_EQ(machine.dryCalls, 2);  // nor does the click
+    EXPECT_EQ(Cp862ToUtf8(Bytes(25, 12, 1)), "┌");
+    EXPECT_EQ(machine.Attr(30, 16), 0x7F);
+    EXPECT_EQ(Bytes(37, 12, 7), std::string(" ןויסנ "_cp862));
+    EXPECT_EQ(machine.Attr(37, 12), 0xF7);
+    EXPECT_EQ(Bytes(35, 14, 10), "0123456789");
+    EXPECT_EQ(Bytes(37, 17, 7), std::string(" רושיא "_cp862));
+    EXPECT_EQ(machine.Attr(37, 17), 0xF7);
+    EXPECT_EQ(machine.Attr(44, 17), 0x70);
+    EXPECT_EQ(machine.Attr(38, 18), 0x70);
+    EXPECT_TRUE(s.redrawAll);
+}
+
+TEST_F(Dialogs, ConfirmBoxAnswers) {
+    struct Case { bool yes; std::vector<Key> keys; int answer; };
+    const Case cases[] = {
+        {false, {kEnter}, 0},
+        {false, {kRight, kEnter}, 1},
+        {false, {kLeft, kLeft, kEnter}, 0},
+        {false, {kKeypadEnter}, 0},
+        {true, {kEnter}, 1},
+        {true, {kRight, kKeypadEnter}, 0},
+        {false, {Ch('f')}, 1},
+        {true, {Ch('k')}, 0},
+        {false, {Ch('y')}, 1},
+        {true, {Ch('N')}, 0},
+        {true, {kEsc}, 2},
+        {false, {Ch('x'), kTab, Key{0x4B, '4'}, Ch('F')}, 1},  // keypad 4 with Num Lock is no arrow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Keys(c.keys);
+        EXPECT_EQ(ConfirmBox(s, "line one", "", " הרהזא "_cp862, c.yes), c.answer);
+        EXPECT_TRUE(machine.ScriptEmpty());
+    }
+}
+
+TEST_F(Dialogs, ConfirmBoxButtonsAndTypeAheadDiscarded) {
+    machine.PushKey(Ch('y'));  // typed before the question: thrown away
+    Keys({kRight, kEsc});
+    EXPECT_EQ(ConfirmBox(s, "?ןכ", "", " הרהזא "_cp862, false), 2);
+    EXPECT_EQ(Bytes(37, 12, 7), std::string(" הרהזא "_cp862));
+    EXPECT_EQ(machine.Attr(37, 12), 0xF4);
+    // Right made yes the selected button.
+    EXPECT_EQ(Bytes(35, 17, 4), std::string(" ןכ "_cp862));
+    EXPECT_EQ(machine.Attr(35, 17), 0xE4);
+    EXPECT_EQ(Bytes(42, 17, 4), std::string(" אל "_cp862));
+    EXPECT_EQ(machine.Attr(42, 17), 0xF4);
+    EXPECT_EQ(Cp862ToUtf8(Bytes(39, 17, 1)), "▄");
+    EXPECT_EQ(Cp862ToUtf8(Bytes(36, 18, 4)), "▀▀▀▀");
+    EXPECT_EQ(machine.Attr(46, 17), 0x40);
+    EXPECT_TRUE(s.redrawAll);
+}
+
+TEST_F(Dialogs, ConfirmBoxWithTheMouse) {
+    WithMouse();
+    Feed({{Press(36, 17)}});
+    EXPECT_EQ(ConfirmBox(s, "a", "b", " c ", false), 1);
+    Feed({{Release(36, 17)}, {Press(45, 17)}});
+    EXPECT_EQ(ConfirmBox(s, "a", "b", " c ", true), 0);
+    // A press beside the buttons does nothing; Esc still answers.
+    Feed({{Release(45, 17)}, {Press(40, 17)}, {Release(40, 17), kEsc}});
+    EXPECT_EQ(ConfirmBox(s, "a", "b", " c ", true), 2);
+    // The pointer over yes, resting or even held down, does not turn a
+    // typed N into yes.
+    Feed({{Release(36, 17), Ch('n')}});
+    EXPECT_EQ(ConfirmBox(s, "a", "b", " c ", true), 0);
+    Feed({{Press(36, 17), Ch('n')}});
+    EXPECT_EQ(ConfirmBox(s, "a", "b", " c ", true), 0);
+}
+
+TEST_F(Dialogs, EditFieldKeys) {
+    struct Case {
+        std::string proposal;
+        int width;
+        bool vertical, keep, tab;
+        std::vector<Key> keys;
+        std::string text;
+        uint8_t scan;
+    };
+    const Case cases[] = {
+        {"abc", 10, false, false, false, {Ch('x'), kEnter}, "x", 0x1C},
+        {"abc", 10, false, false, false, {kEnd, Ch('x'), kEnter}, "abcx", 0x1C},
+        {"abc", 10, false, false, false, {kBackspace, kEnter}, "ab", 0x1C},
+        {"abc", 10, false, false, false, {kHome, kDel, kEnter}, "bc", 0x1C},
+        {"abc", 10, false, false, false, {kHome, kBackspace, kRight, Ch('x'), kEnter}, "axbc", 0x1C},
+        {"abc", 10, false, false, false, {kLeft, kLeft, Ch('x'), kEnter}, "axbc", 0x1C},
+        {"abc", 10, false, false, false, {kRight, kDel, Ch('x'), kEnter}, "abcx", 0x1C},
+        {"abc", 10, false, false, false, {kEsc}, "abc", 0x01},
+        {"abc", 10, false, false, false, {kKeypadEnter}, "abc", 0x1C},
+        {"abc", 10, false, true, false, {Ch('x'), kEnter}, "abcx", 0x1C},
+        {"abc", 10, false, false, true, {kTab}, "abc", 0x0F},  // an ending key keeps the proposal
+        {"abc", 10, false, false, false, {kTab, kEnter}, "", 0x1C},
+        {"abc", 10, false, false, false, {Key{0x73, 0xE0}, kEnter}, "", 0x1C},
+        {"abc", 10, false, false, false, {kEnd, kTab, kUp, kDown, kEnter}, "abc", 0x1C},
+        {"abc", 10, true, false, false, {kEnd, kDown}, "abc", 0x50},
+        {"abc", 10, true, false, false, {kEnd, kUp}, "abc", 0x48},
+        {"abc", 10, true, false, false, {kEnd, kTab}, "abc", 0x0F},
+        {"abcd", 5, false, false, false, {kEnd, Ch('x'), Ch('y'), kEnter}, "abcdx", 0x1C},
+        // Keypad keys that type with Num Lock type; Ctrl+Backspace types nothing.
+        {"abc", 10, true, false, false, {kEnd, Key{0x4B, '4'}, Key{0x48, '8'}, Key{0x53, '.'}, kEnter}, "abc48.", 0x1C},
+        {"abc", 10, false, false, false, {kEnd, Key{0x0E, 0x7F}, kEnter}, "abc", 0x1C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Keys(c.keys);
+        machine.SetCursorPosition(8, 13);
+        FieldResult r = EditField(s, c.proposal, c.width, c.vertical, c.keep, c.tab);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.scan, c.scan);
+        EXPECT_TRUE(machine.ScriptEmpty());
+    }
+}
+
+TEST_F(Dialogs, EditFieldCells) {
+    WithMouse();
+    s.textAttribute = 0x0F;
+    machine.SetCursorPosition(8, 13);
+    Keys({Ch('x'), kEnter});
+    EditField(s, "abc", 10, false, false, false);
+    EXPECT_EQ(Cp862ToUtf8(Bytes(8, 13, 11)), "x········· ");
+    EXPECT_EQ(machine.Attr(17, 13), 0x0F);
+    EXPECT_EQ(machine.CursorColumn(), 9);
+    EXPECT_TRUE(machine.mouseVisible);
+    EXPECT_TRUE(s.mouseShown);
+
+    // Filled to its width, the field shows no dots.
+    machine.SetCursorPosition(8, 14);
+    Keys({kEnd, Ch('d'), Ch('e'), kEnter});
+    EXPECT_EQ(EditField(s, "abc", 4, false, false, false).text, "abcd");
+    EXPECT_EQ(Bytes(8, 14, 5), "abcd ");
+}
+
+TEST_F(Dialogs, EditHebrewFieldGrowsLeftward) {
+    machine.SetCursorPosition(20, 5);
+    Keys({Ch('a'), Ch('b'), Ch('c'), kEnter});
+    FieldResult r = EditHebrewField(s, "", 10, false, false);
+    EXPECT_EQ(r.text, "cba");
+    EXPECT_EQ(r.scan, 0x1C);
+    EXPECT_EQ(Cp862ToUtf8(Bytes(20, 5, 10)), "·······cba");
+    EXPECT_EQ(machine.CursorColumn(), 26);
+
+    struct Case { std::string proposal; std::vector<Key> keys; std::string text; uint8_t scan; };
+    const Case cases[] = {
+        {"abc", {kBackspace, kEnter}, "bc", 0x1C},                     // the last typed goes
+        {"abc", {kRight, kDel, kEnter}, "bc", 0x1C},                   // the one under the cursor
+        {"abc", {kLeft, kDel, Ch('x'), kEnter}, "xabc", 0x1C},
+        {"abc", {kRight, kRight, Ch('x'), kEnter}, "abxc", 0x1C},
+        {"abc", {kRight, kRight, kRight, kRight, kBackspace, Ch('x'), kEnter}, "abcx", 0x1C},
+        {"abc", {kEsc}, "abc", 0x01},
+        {"abc", {kTab}, "abc", 0x0F},
+        {"abc", {kDown, kKeypadEnter}, "abc", 0x1C},
+        {"abcdefghij", {Ch('x'), kEnter}, "abcdefghij", 0x1C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Keys(c.keys);
+        machine.SetCursorPosition(20, 5);
+        FieldResult f = EditHebrewField(s, c.proposal, 10, false, true);
+        EXPECT_EQ(f.text, c.text);
+        EXPECT_EQ(f.scan, c.scan);
+    }
+}
+
+TEST_F(Dialogs, EditHebrewFieldMapsKeysAndDropsTypeAhead) {
+    Keys({Ch('t'), Ch('e'), kUp, Ch('z')});
+    machine.SetCursorPosition(20, 5);
+    FieldResult r = EditHebrewField(s, "", 10, true, false, [](Key k) { return k.ch == 't' ? uint8_t(0x80) : k.ch; });
+    EXPECT_EQ(r.text, "e\x80");
+    EXPECT_EQ(r.scan, 0x48);
+    EXPECT_TRUE(machine.ScriptEmpty());
+}
+
+TEST_F(Dialogs, EditNumberField) {
+    struct Case { std::vector<Key> keys; std::string text; uint8_t scan; };
+    const Case cases[] = {
+        {{Ch('a'), Ch('3'), Ch('4'), Ch('5'), kEnter}, "1234", 0x1C},
+        {{kBackspace, kBackspace, kBackspace, Ch('7'), kEnter}, "7", 0x1C},
+        {{kEsc}, "12", 0x01},
+        {{kTab}, "12", 0x0F},
+        {{kUp}, "12", 0x48},
+        {{kDown}, "12", 0x50},
+        {{kKeypadEnter}, "12", 0x1C},
+        {{Key{0x48, '8'}, kEnter}, "128", 0x1C},  // keypad 8 with Num Lock is a digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Keys(c.keys);
+        machine.SetCursorPosition(39, 13);
+        FieldResult r = EditNumberField(s, "12", 4);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.scan, c.scan);
+    }
+    machine.SetCursorPosition(39, 13);
+    Keys({Ch('5'), kEnter, Ch('z')});
+    EXPECT_EQ(EditNumberField(s, "", 4).text, "5");
+    EXPECT_EQ(Cp862ToUtf8(Bytes(39, 13, 4)), "5···");
+    EXPECT_TRUE(machine.ScriptEmpty());
+    Keys({kEnter, Ch('z')});
+    EditNumberField(s, "", 4, false);
+    EXPECT_EQ(machine.ScriptSize(), 1u);
+}
+
+TEST_F(Dialogs, PickList) {
+    PickMenu menu;
+    menu.count = 3;
+    menu.column = 31;
+    menu.row = 11;
+    menu.normalAttribute = 0x7F;
+    menu.selectedAttribute = 0x20;
+    menu.width = 6;
+    menu.rowStep = 2;
+    menu.start = 2;
+    menu.entries = {"א"_cp862, "abc", "abcdefgh"};
+
+    struct Case { std::vector<Key> keys; int chosen; };
+    const Case cases[] = {
+        {{kEnter}, 2},
+        {{kUp, kUp, kUp, kEnter}, 1},
+        {{kDown, kDown, kDown, kEnter}, 3},
+        {{kDown, kEsc}, 0},
+        {{kKeypadEnter, kUp, kEnter}, 1},  // keypad Enter does not choose
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        Keys(c.keys);
+        EXPECT_EQ(PickList(s, menu), c.chosen);
+    }
+
+    Keys({kEnter});
+    s.queued = {kEsc};  // the list reads the keyboard itself
+    EXPECT_EQ(PickList(s, menu), 2);
+    EXPECT_EQ(s.queued.size(), 1u);
+    EXPECT_EQ(Bytes(31, 11, 6), "     " + std::string("א"_cp862));
+    EXPECT_EQ(machine.Attr(31, 11), 0x7F);
+    EXPECT_EQ(Bytes(31, 13, 6), "   abc");
+    EXPECT_EQ(machine.Attr(36, 13), 0x20);
+    EXPECT_EQ(Bytes(31, 15, 8), "abcdefgh");
+
+    // The configuration program hands in its own key wait.
+    std::vector<Key> own = {kEnter, kDown};
+    EXPECT_EQ(PickList(s, menu, [&own] { Key k = own.back(); own.pop_back(); return k; }), 3);
+
+    menu.count = 0;
+    EXPECT_THROW(PickList(s, menu), RunError);
+}
+
+// Save as, with the editor.
+struct SaveAs : ::testing::Test {
+    test::TestEditor t;
+    void Feed(std::vector<std::vector<Key>> batches) {
+        auto left = std::make_shared<std::deque<std::vector<Key>>>(batches.begin(), batches.end());
+        t.machine.onDry = [left](HeadlessMachine& m) {
+            if (left->empty()) return false;
+            for (Key k : left->front()) m.PushKey(k);
+            left->pop_front();
+            return true;
+        };
+    }
+    // The name typed and Enter.
+    static std::vector<Key> Typed(const std::string& text) {
+        std::vector<Key> keys;
+        for (char c : text) keys.push_back(Ch(c));
+        keys.push_back(kEnter);
+        return keys;
+    }
+};
+
+TEST_F(SaveAs, WritesUnderTheNewName) {
+    t.SetLines({"hello"});
+    t.ed.messageFileName = "old.msg";
+    t.ed.documentSaved = false;
+    Feed({Typed("new.msg")});
+    SaveAsDialog(t.ed);
+    EXPECT_TRUE(t.dir.Exists("new.msg"));
+    EXPECT_EQ(t.ed.messageFileName, "new.msg");
+    EXPECT_TRUE(t.ed.documentSaved);
+    EXPECT_TRUE(t.ed.redrawAll);
+    EXPECT_EQ(t.machine.RowBytes(10).substr(35, 11), std::string(" םשב הרימש "_cp862));
+    EXPECT_EQ(t.machine.RowBytes(12).substr(48, 25), std::string(" :הרימשל ץבוקה םש תא בותכ"_cp862));
+    EXPECT_EQ(t.machine.Char(7, 13), '[');
+    EXPECT_EQ(t.machine.Char(73, 13), ']');
+    EXPECT_EQ(t.machine.Attr(8, 13), 0x0F);
+}
+
+TEST_F(SaveAs, ExistingFileAnsweredNoOrEscWritesNothing) {
+    t.SetLines({"hello"});
+    t.dir.Write("there.msg", "keep");
+    t.ed.messageFileName = "old.msg";
+    t.ed.documentSaved = false;
+    for (Key answer : {Ch('k'), kEsc}) {
+        Feed({Typed("there.msg"), {answer}});
+        SaveAsDialog(t.ed);
+        EXPECT_EQ(t.dir.Read("there.msg"), "keep");
+        EXPECT_EQ(t.ed.messageFileName, "old.msg");
+        EXPECT_FALSE(t.ed.documentSaved);
+    }
+    // Confirmed, it is replaced.
+    Feed({Typed("there.msg"), {Ch('f')}});
+    SaveAsDialog(t.ed);
+    EXPECT_NE(t.dir.Read("there.msg"), "keep");
+    EXPECT_EQ(t.ed.messageFileName, "there.msg");
+}
+
+TEST_F(SaveAs, EscOrAnEmptyNameCancels) {
+    t.ed.messageFileName = "old.msg";
+    for (std::vector<Key> keys : {std::vector<Key>{kEsc}, std::vector<Key>{kBackspace, kBackspace, kBackspace,
+                                                                           kBackspace, kBackspace, kBackspace,
+                                                                           kBackspace, kEnter}}) {
+        Feed({keys});
+        SaveAsDialog(t.ed);
+        EXPECT_FALSE(t.dir.Exists("old.msg"));
+        EXPECT_EQ(t.ed.messageFileName, "old.msg");
+        EXPECT_TRUE(t.ed.redrawAll);
+    }
+}
+
+}  // namespace
+}  // namespace qm
