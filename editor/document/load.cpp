@@ -25,11 +25,26 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+bool ParentExists(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return true;
+    struct stat st;
+    std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 std::string LocateFile(const std::string& name) {
     if (name.empty()) return name;
     struct stat st;
     if (lstat(name.c_str(), &st) == 0) return name;
-    return ResolvePath(name);
+    std::string resolved = ResolvePath(name);
+    // A new file whose "\" leads to no directory keeps its name as written.
+    if (resolved != name && !ParentExists(resolved) && ParentExists(name)) return name;
+    return resolved;
 }
 
 std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,

@@ -124,16 +124,18 @@ void KeyEnd(EditorState& ed) {
     const Line& line = CurrentText(ed);
     bool blank = IsBlank(line, 1, 80);
     int& c = ed.cursorColumn;
+    // A text that reaches the screen edge ends at column 1 (80), not beyond,
+    // so that the cycle goes on from there.
     if (ed.hebrewMode) {
         int l = LeadingSpaces(line);
         if (blank && c != ed.leftMarginHe && c != 1) l = c;
-        if (c == l) c = c == ed.leftMarginHe ? 1 : ed.leftMarginHe;
+        if (c == std::max(l, 1)) c = c == ed.leftMarginHe ? 1 : ed.leftMarginHe;
         else if (c == ed.leftMarginHe) c = 1;
         else c = l == 0 ? 1 : l == 80 ? ed.rightMarginHe : l;
     } else {
         int t = TrailingSpaces(line);
         if (blank && c != ed.rightMarginEn && c != 79) t = 81 - c;
-        if (c == 81 - t) c = c == ed.rightMarginEn ? 79 : ed.rightMarginEn;
+        if (c == std::min(81 - t, 80)) c = c == ed.rightMarginEn ? 79 : ed.rightMarginEn;
         else if (c == ed.rightMarginEn) c = 79;
         else c = t == 0 ? 80 : t == 80 ? ed.leftMarginEn : 81 - t;
     }

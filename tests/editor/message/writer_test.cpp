@@ -1,0 +1,281 @@
+// The message writer byte for byte, its effects on the editor, failed
+// writes, and the reload of what it wrote.
+#include "editor/message/writer.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/run_error.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+#include "tests/support/editor_fixture.h"
+
+namespace qm {
+namespace {
+
+using test::TestEditor;
+
+const std::string kXid = "\x01XID: Quillmaster v1.32";
+
+struct WriteCase {
+    const char* name;
+    std::vector<std::string> doc;
+    std::string file;                         // expected bytes
+    std::string tearline = "Quillmaster v@V";
+    std::string tearlineAfter = "Quillmaster v1.32";  // in the record afterwards
+    bool crlf = false;
+    uint8_t filler = 0xFF;
+};
+
+TEST(WriteMessageFile, Output) {
+    const std::string heb = "םולש"_cp862;
+    const std::vector<WriteCase> cases = {
+        {"two lines, none after the last", {"A", "B"}, "A\nB"},
+        {"an empty last line ends in a bare line end", {"A", ""}, "A\n\n"},
+        {"one line", {"X"}, "X"},
+        {"one blank line", {""}, "\n"},
+        {"trailing blanks trimmed, blank lines empty", {"a   ", std::string(80, ' '), "b"}, "a\n\nb"},
+        {"origin on the last line", {"Hi", "--- GoldED+", " * Origin: Lab (2:403/1)"},
+         kXid + "\nHi\n--- Quillmaster v1.32\n * Origin: Lab (2:403/1)"},
+        {"origin on the last but one line", {"--- x", " * Origin: Lab (2:403/1)", ""},
+         kXid + "\n--- x\n * Origin: Lab (2:403/1)\n\n"},
+        {"origin third from the end", {" * Origin: o", "a", "b"}, " * Origin: o\na\nb"},
+        {"origin in a one-line document", {" * Origin: o"}, kXid + "\n * Origin: o"},
+        {"tearline on the last line", {"a", "--- old"}, "a\n--- Quillmaster v1.32"},
+        {"tearline third from the end stays", {"--- old", "a", "b"}, "--- old\na\nb", "Quillmaster v@V",
+         "Quillmaster v1.32"},
+        {"four hyphens are no tearline", {"a", "----", "b"}, "a\n----\nb"},
+        {"@v and @V both replaced", {"a", "--- old", "b"}, "a\n--- x 1.32 y 1.32\nb", "x @v y @V",
+         "x 1.32 y 1.32"},
+        {"vorta in any case becomes the product name", {"--- old", "o"}, "--- Quillmaster v1.32\no",
+         "VoRtA 2.1", "Quillmaster v1.32"},
+        {"the product's Hebrew name too", {"--- old", "o"}, "--- Quillmaster v1.32\no",
+         "הטרוו 2.1"_cp862, "Quillmaster v1.32"},
+        {"an empty tearline keeps the message's", {"a", "--- old"}, "a\n--- old", "", ""},
+        {"filler before Hebrew", {" " + heb + "   "}, "\xFF" + heb},
+        {"the record's filler", {"     " + heb}, "~    " + heb, "Quillmaster v@V", "Quillmaster v1.32", false,
+         '~'},
+        {"no filler without Hebrew", {"  abc"}, "  abc"},
+        {"no filler when column 1 is not blank", {"x " + heb}, "x " + heb},
+        {"a quote in column 5 keeps the blank", {" ab> " + heb}, " ab> " + heb},
+        {"a quote in column 8 gets the filler", {" abcdef> " + heb}, "\xFF" "abcdef> " + heb},
+        {"the origin line keeps its blank", {"a", " * Origin: " + heb}, kXid + "\na\n * Origin: " + heb},
+        {"CR LF kept for a CR LF message", {"A", "--- t", " * Origin: o", ""},
+         kXid + "\r\nA\r\n--- t\r\n * Origin: o\r\n\r\n", "Quillmaster v@V", "Quillmaster v1.32", true},
+        {"CR LF, non-empty last line", {"A", "B"}, "A\r\nB", "Quillmaster v@V", "Quillmaster v1.32", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor t;
+        t.SetLines(c.doc);
+        t.ed.config.tearline = c.tearline;
+        t.ed.config.hebrewMarginFiller = c.filler;
+        t.ed.messageCrLf = c.crlf;
+        ASSERT_TRUE(WriteMessageFile(t.ed, "out.msg", false));
+        EXPECT_EQ(t.dir.Read("out.msg"), c.file);
+        EXPECT_EQ(t.ed.config.tearline, c.tearlineAfter);
+    }
+}
+
+TEST(WriteMessageFile, TearlineLineChangesOnScreenToo) {
+    TestEditor t;
+    t.SetLines({"a", "--- GoldED+/LNX 1.1.5", " * Origin: x"});
+    ASSERT_TRUE(WriteMessageFile(t.ed, "m", false));
+    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v1.32"));
+    // Later writes find the substituted text.
+    t.ed.lineTable[2] = PadLine("--- other");
+    ASSERT_TRUE(WriteMessageFile(t.ed, "m", false));
+    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v1.32"));
+}
+
+TEST(WriteMessageFile, StateAfterASave) {
+    TestEditor t;
+    t.SetLines({"a"});
+    t.ed.messageFileName = "golded.msg";
+    t.machine.SetTime(3600 + 2);
+    t.ed.documentSaved = false;
+    t.ed.redrawAll = false;
+    ASSERT_TRUE(WriteMessageFile(t.ed, "QMaster.Tmp", false));
+    EXPECT_EQ(t.ed.exitCode, 0);
+    EXPECT_EQ(t.ed.lastSaveTime, 3602);
+    EXPECT_FALSE(t.ed.documentSaved) << "only the message file counts";
+    EXPECT_TRUE(t.ed.redrawAll);
+    ASSERT_TRUE(WriteMessageFile(t.ed, "golded.msg", false));
+    EXPECT_TRUE(t.ed.documentSaved);
+}
+
+TEST(WriteMessageFile, ProgressBarFillsTheWindow) {
+    TestEditor t;
+    t.SetLines(std::vector<std::string>(7, "x"));
+    ASSERT_TRUE(WriteMessageFile(t.ed, "m", true));
+    EXPECT_NE(t.machine.RowText(5).find(Cp862ToUtf8(" הרימש עצבמ "_cp862)), std::string::npos);
+    for (int c = 15; c <= 64; ++c) {
+        EXPECT_EQ(t.machine.Char(c, 6), 0xFE) << c;
+        EXPECT_EQ(t.machine.Attr(c, 6), 0x7F) << c;
+    }
+}
+
+TEST(WriteMessageFile, AnyFileName) {
+    TestEditor t;
+    t.SetLines({"a"});
+    for (const std::string name : {"with blanks.msg", "q'uo\"te.msg", "\xD7\x90\xFE.msg", "back\\slash"}) {
+        ASSERT_TRUE(WriteMessageFile(t.ed, t.dir.path() + "/" + name, false)) << name;
+    }
+    EXPECT_EQ(t.dir.Read("with blanks.msg"), "a");
+    EXPECT_EQ(t.dir.Read("q'uo\"te.msg"), "a");
+    EXPECT_EQ(t.dir.Read("\xD7\x90\xFE.msg"), "a");
+    EXPECT_EQ(t.dir.Read("back\\slash"), "a") << "a new name whose \\ leads nowhere is taken as written";
+    // A link to the message stays a link.
+    t.dir.Write("real.msg", "old");
+    std::filesystem::create_symlink(t.dir / "real.msg", t.dir / "link.msg");
+    ASSERT_TRUE(WriteMessageFile(t.ed, "link.msg", false));
+    EXPECT_TRUE(std::filesystem::is_symlink(t.dir / "link.msg"));
+    EXPECT_EQ(t.dir.Read("real.msg"), "a");
+}
+
+// A failed write: the old file stays, the user is told (the error box with
+// the name) and offered save-as, nothing counts as saved.
+void ExpectFailedWrite(TestEditor& t, const std::string& name, const std::string& oldContents) {
+    t.ed.messageFileName = name;
+    t.ed.documentSaved = false;
+    std::vector<std::string> screens;  // at each wait for a key
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        screens.push_back(m.ScreenText());
+        if (screens.size() == 1) m.PushKey(0x1C, 0x0D);  // confirms the error box
+        else if (screens.size() == 2) m.PushKey(0x01, 0x1B);  // leaves the save-as dialog
+        return screens.size() <= 2;
+    };
+    EXPECT_FALSE(WriteMessageFile(t.ed, name, false));
+    ASSERT_EQ(screens.size(), 2u) << "the error box, then the save-as dialog";
+    EXPECT_NE(screens[0].find(Cp862ToUtf8(":םשב ץבוק רומשל ןתינ אל"_cp862)), std::string::npos) << screens[0];
+    EXPECT_NE(screens[0].find(name), std::string::npos) << screens[0];
+    EXPECT_NE(screens[1].find(Cp862ToUtf8(" םשב הרימש "_cp862)), std::string::npos) << screens[1];
+    if (FileSize(name) >= 0) EXPECT_EQ(t.dir.Read(name), oldContents);
+    EXPECT_EQ(t.ed.exitCode, 1);
+    EXPECT_FALSE(t.ed.documentSaved);
+    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- GoldED+")) << "the document is untouched";
+}
+
+TEST(WriteMessageFile, FailedWriteLeavesTheOldFile) {
+    TestEditor t;
+    t.SetLines({"new text", "--- GoldED+", " * Origin: x"});
+    t.dir.Write("m.msg", "old message");
+    t.ed.writeFileHook = [](const std::string&, std::string_view) { return ENOSPC; };
+    ExpectFailedWrite(t, "m.msg", "old message");
+}
+
+TEST(WriteMessageFile, DiskFullPartWayLeavesTheOldFile) {
+    // A file-size limit makes the real write fail after a few bytes.
+    TestEditor t;
+    t.SetLines({std::string(70, 'n'), "--- GoldED+", " * Origin: x"});
+    t.dir.Write("m.msg", "old message");
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ExpectFailedWrite(t, "m.msg", "old message");
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    int leftovers = 0;
+    for (auto& e : std::filesystem::directory_iterator(t.dir.path())) leftovers += e.path().filename() != "m.msg";
+    EXPECT_EQ(leftovers, 0) << "no temporary file left behind";
+}
+
+TEST(WriteMessageFile, MissingDirectoryIsReported) {
+    TestEditor t;
+    t.SetLines({"a", "--- GoldED+"});
+    ExpectFailedWrite(t, "no/such/dir/m.msg", "");
+}
+
+TEST(ReloadDocument, RestoresWhatWasWritten) {
+    TestEditor t;
+    const std::vector<std::string> doc = {"a", " " + std::string("םולש"_cp862), "", "--- Quillmaster v1.32", " * Origin: o"};
+    t.SetLines(doc);
+    t.ed.lineFlags[1] = 0;  // flags stay with their lines
+    ASSERT_TRUE(WriteMessageFile(t.ed, "QMaster.Tmp", false));
+    ASSERT_EQ(t.dir.Read("QMaster.Tmp").substr(0, kXid.size()), kXid);
+    t.SetLines({"something else"});
+    t.ed.lineFlags.assign(2, 0);
+    ReloadDocument(t.ed, "QMaster.Tmp");
+    ASSERT_EQ(t.ed.lineCount, 5);
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(t.ed.lineTable[size_t(n)], PadLine(doc[size_t(n - 1)])) << n;
+    EXPECT_EQ(t.ed.lineFlags[1], 0);
+    EXPECT_EQ(t.ed.lineFlags[5], 1);
+}
+
+TEST(ReloadDocument, CursorAndViewStayInside) {
+    struct Case {
+        int fileLines, current, top, wantCurrent, wantTop;
+    };
+    const Case cases[] = {
+        {10, 40, 30, 10, 1},   // shorter than the view
+        {50, 45, 40, 45, 29},  // the window would run past the end
+        {100, 45, 40, 45, 40},
+        {0, 3, 1, 1, 1},       // an empty file: one blank line
+    };
+    for (const auto& c : cases) {
+        TestEditor t;
+        std::string text;
+        for (int i = 1; i <= c.fileLines; ++i) text += "l" + std::to_string(i) + "\n";
+        t.dir.Write("f", text);
+        t.SetLines(std::vector<std::string>(100, "x"));
+        t.ed.currentLine = c.current;
+        t.ed.topLine = c.top;
+        ReloadDocument(t.ed, "f");
+        EXPECT_EQ(t.ed.lineCount, std::max(c.fileLines, 1));
+        EXPECT_EQ(t.ed.currentLine, c.wantCurrent) << c.fileLines;
+        EXPECT_EQ(t.ed.topLine, c.wantTop) << c.fileLines;
+    }
+}
+
+TEST(ReloadDocument, MissingFileIsARunError) {
+    TestEditor t;
+    EXPECT_THROW(ReloadDocument(t.ed, "gone.tmp"), RunError);
+}
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream f("/work/shared/fixtures/golded/" + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(WriteMessageFile, GoldedReplyRoundTrip) {
+    const std::string original = ReadFixture("reply-hardlines-no.msg");
+    ASSERT_FALSE(original.empty());
+    TestEditor t;
+    t.dir.Write("golded.msg", original);
+    t.ed.messageFileName = t.dir / "golded.msg";
+    LoadMessageFile(t.ed);
+    EXPECT_FALSE(t.ed.messageCrLf);
+    ASSERT_TRUE(WriteMessageFile(t.ed, t.ed.messageFileName, false));
+
+    // What GoldED+ must get back: LF line ends, our kludge first, our
+    // tearline in place of its own, no line end after the origin line.
+    std::string expected = kXid + "\n" + original;
+    const std::string theirs = "--- GoldED+/LNX 1.1.5-b20250401\n";
+    ASSERT_NE(expected.find(theirs), std::string::npos);
+    expected.replace(expected.find(theirs), theirs.size(), "--- Quillmaster v1.32\n");
+    expected.pop_back();
+    EXPECT_EQ(t.dir.Read("golded.msg"), expected);
+    EXPECT_EQ(t.ed.exitCode, 0);
+    EXPECT_TRUE(t.ed.documentSaved);
+}
+
+}  // namespace
+}  // namespace qm
