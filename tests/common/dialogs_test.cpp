@@ -450,3 +450,24 @@ TEST_F(SaveAs, EscOrAnEmptyNameCancels) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(EditorHebrewField, TypesThroughTheHebrewTableAndRestoresTheMode) {
+    test::TestEditor t;
+    for (bool push : {false, true}) {
+        t.ed.hebrewMode = false;
+        t.ed.pushMode = push;
+        t.machine.PushKey(Ch('t'));
+        t.machine.PushKey(Ch('c'));
+        t.machine.PushKey(kEnter);
+        t.machine.SetCursorPosition(8, 13);
+        FieldResult r = EditHebrewField(t.ed, "", 10, false, false);
+        EXPECT_EQ(r.text, push ? std::string("ct") : std::string("בא"_cp862));
+        EXPECT_FALSE(t.ed.hebrewMode);
+    }
+}
+
+}  // namespace
+}  // namespace qm
