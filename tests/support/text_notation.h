@@ -26,8 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
 #include "platform/cp862.h"
+#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace qm::test {
@@ -46,9 +48,12 @@ inline int VisibleWidth(std::string_view utf8) {
 inline std::string At(int col, std::string_view text) {
     return std::string(size_t(col > 1 ? col - 1 : 0), ' ') + std::string(text);
 }
-// A row with text whose last character stands at column col.
+// A row with text whose last character stands at column col (a final "↩"
+// is a mark, not a character).
 inline std::string EndAt(int col, std::string_view text) {
-    int w = VisibleWidth(text);
+    std::string_view body = text;
+    if (body.size() >= 3 && body.substr(body.size() - 3) == "↩") body.remove_suffix(3);
+    int w = VisibleWidth(body);
     return std::string(size_t(col - w > 0 ? col - w : 0), ' ') + std::string(text);
 }
 
@@ -247,6 +252,23 @@ inline std::vector<Key> Keys(std::string_view text) {
         i += len;
     }
     return keys;
+}
+
+// A text of n copies of a (UTF-8) character, for long rows.
+inline std::string Rep(std::string_view ch, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += ch;
+    return s;
+}
+
+// Types the keys through the editor's main loop: one turn per key, and one
+// for every key a handler queues (Ctrl+Backspace queues Backspaces).
+inline void PressKeys(EditorState& ed, HeadlessMachine& m, std::string_view keys) {
+    for (Key k : Keys(keys)) {
+        m.PushKey(k);
+        MainLoopTurn(ed);
+        while (ed.queuedKeyCount > 0) MainLoopTurn(ed);
+    }
 }
 
 }  // namespace qm::test

@@ -1,0 +1,215 @@
+// Typing, Backspace, Del, Enter, Tab, Shift+Tab and Ins, driven through the
+// main loop. Cases are written in the notation of tests/support/text_notation.h;
+// the default record gives the margins Hebrew 64..7 and English 1..75.
+#include <gtest/gtest.h>
+
+#include "editor/control/key_handlers.h"
+#include "editor/text/typing.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/text_notation.h"
+
+namespace qm::test {
+namespace {
+
+enum Mode { He, En };
+
+struct Case {
+    const char* name;
+    Mode mode;
+    std::vector<std::string> start;
+    const char* keys;
+    std::vector<std::string> end;
+};
+
+void RunCase(const Case& c) {
+    TestEditor t;
+    t.ed.hebrewMode = c.mode == He;
+    SetDoc(t.ed, c.start);
+    PressKeys(t.ed, t.machine, c.keys);
+    EXPECT_EQ(ShowDoc(t.ed), Doc(c.end)) << c.name;
+}
+
+const std::string kA54 = Rep("א", 54);
+
+TEST(Typing, HebrewCharacters) {
+    const Case cases[] = {
+        {"letters grow leftwards from the right margin", He, {At(64, "|")}, "tcd", {EndAt(64, "| גבא")}},
+        {"digits stay at the cursor and read left to right", He, {At(64, "|")}, "tcd123",
+         {EndAt(64, "12|3גבא")}},
+        {"a space and a letter after a number go left of it", He, {At(64, "|")}, "tcd123 v",
+         {EndAt(64, "| ה 123גבא")}},
+        {"percent joins the number", He, {At(64, "|")}, "50%", {EndAt(64, "50|%")}},
+        {"keypad point then space: the point moves left of the number", He, {At(64, "|")}, "3{KP.} ",
+         {EndAt(64, "|  .3")}},
+        {"keypad point inside a number", He, {At(64, "|")}, "3{KP.}5", {EndAt(64, "3.|5")}},
+        {"the main point key types final tsadi", He, {At(64, "|")}, ".", {EndAt(64, "| ץ")}},
+        {"a capital is typed unmapped and keeps the cursor", He, {At(64, "|")}, "T", {EndAt(64, "|T")}},
+        {"o types the final mem character and advances", He, {At(64, "|")}, "o", {EndAt(64, "| O")}},
+        {"final mem after a number goes left of it", He, {At(64, "|")}, "1o", {EndAt(64, "| O1")}},
+        {"insert keeps the text right of the cursor", He, {EndAt(64, "ג|בא")}, "v", {EndAt(64, "ג|בהא")}},
+        {"overwrite replaces and moves left", He, {EndAt(64, "ג|בא")}, "{Ins}t", {EndAt(64, "|גאא")}},
+        {"push mode types Latin left to right; Shift+Tab jumps past it", He, {EndAt(64, "| גבא")},
+         "{STab}abc{STab}", {EndAt(64, "| abcגבא")}},
+        {"Ctrl+Z is not typed into the text", He, {EndAt(64, "|גבא")}, "{2C:1A}", {EndAt(64, "|גבא")}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(Typing, EnglishCharacters) {
+    const Case cases[] = {
+        {"insert", En, {"ab|cd"}, "x", {"abx|cd"}},
+        {"overwrite", En, {"ab|cd"}, "{Ins}x", {"abx|d"}},
+        {"Tab switches to English at the left margin", He, {EndAt(64, "|גבא")}, "{Tab}", {"|" + EndAt(64, "גבא")}},
+        {"push mode types Hebrew right to left; Shift+Tab jumps past it", En, {"ab |"}, "{STab}tc{STab}",
+         {"ab בא|"}},
+        {"push mode Hebrew reads right to left before Shift+Tab", En, {"ab |"}, "{STab}tc", {"ab |בא"}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(Typing, WrapAtBothMargins) {
+    const Case cases[] = {
+        {"Hebrew word passing the left margin goes to a new line", He, {EndAt(64, "| גגג " + kA54)}, "d",
+         {EndAt(64, kA54 + "↩"), EndAt(64, "| גגגג")}},
+        {"English word passing the right margin goes to a new line", En, {Rep("a", 70) + " bbbb|"}, "x",
+         {Rep("a", 70) + "↩", "bbbbx|"}},
+        {"a space beyond the English margin opens the next line", En, {Rep("a", 75) + "|"}, " b",
+         {Rep("a", 75) + "↩", "b|"}},
+        {"a space beyond the Hebrew margin opens the next line", He, {EndAt(64, "| " + Rep("א", 58))}, " t",
+         {EndAt(64, Rep("א", 58) + "↩"), EndAt(64, "| א")}},
+        {"a line without a space between the margins continues below", En, {Rep("a", 75) + "|"}, "b",
+         {Rep("a", 75), "b|"}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+// Insertion pushes a character off the line (column 80 in English, column 1
+// in Hebrew); a line holding text there wraps first so that none is lost.
+TEST(Typing, NothingFallsOffTheLine) {
+    const Case cases[] = {
+        {"English line reaching column 80", En, {" ab|cd " + Rep("e", 74)}, "X", {" abX|cd↩", Rep("e", 74)}},
+        {"English push mode on a line reaching column 80", En, {" ab|cd " + Rep("e", 74)}, "{STab}t",
+         {" ab|אcd↩", Rep("e", 74)}},
+        {"Hebrew line reaching column 1", He,
+         {Rep("ב", 4) + " " + Rep("א", 30) + " " + Rep("א", 39) + "|" + Rep("ג", 5)}, "t",
+         {At(36, Rep("א", 39) + "|גא" + Rep("ג", 4) + "↩"), EndAt(64, "בבבב " + Rep("א", 30))}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(Typing, Enter) {
+    const Case cases[] = {
+        {"English split", En, {"hello |world"}, "{Enter}", {"hello", "|world"}},
+        {"Hebrew split: the rest starts the new line at the right margin", He, {EndAt(64, "בב|ב גגג")},
+         "{Enter}", {EndAt(64, "גגג"), EndAt(64, "בב|ב")}},
+        {"English quote prefix goes on both lines", En, {" AB> hello |world"}, "{Enter}",
+         {" AB> hello", " AB> |world"}},
+        {"Hebrew quote prefix goes on both lines", He, {" AB> גג|ג בבב"}, "{Enter}",
+         {" AB>     בבב", " AB>     גג|ג"}},
+        {"Enter at the end of an English line", En, {"abc|"}, "{Enter}", {"abc", "|"}},
+        {"no prefix with the cursor before the quote mark", En, {" A|B> hello"}, "{Enter}",
+         {" A", "|B> hello"}},
+        {"a part too wide for the margin keeps all its characters", He, {Rep("א", 70) + "|" + Rep("ג", 10)},
+         "{Enter}", {EndAt(80, Rep("ג", 9)), Rep("א", 70) + "|ג"}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(Typing, BackspaceAndDelete) {
+    const Case cases[] = {
+        {"English deletes before the cursor", En, {"abc|d"}, "{BS}", {"ab|d"}},
+        {"Hebrew deletes right of the cursor", He, {EndAt(64, "ג|בא")}, "{BS}", {EndAt(64, "ג|ב")}},
+        {"Hebrew Backspace inside a number deletes at the cursor", He, {At(64, "|")}, "123{BS}",
+         {EndAt(64, "1|2")}},
+        {"English Backspace at line start joins", En, {"abc", "|def"}, "{BS}", {"abc| def"}},
+        {"English Backspace on an empty line removes it", En, {"abc", "|", "def"}, "{BS}", {"abc|", "def"}},
+        {"English Backspace on line 1 does nothing", En, {"|abc"}, "{BS}", {"|abc"}},
+        {"Hebrew Backspace at line start joins", He, {EndAt(64, "גגג"), EndAt(64, "בב|ב")}, "{BS}",
+         {EndAt(64, "| בבב גגג")}},
+        {"Hebrew Backspace on line 1 does nothing", He, {EndAt(64, "גג|ג")}, "{BS}", {EndAt(64, "גג|ג")}},
+        {"joining keeps the blank line after it", He, {EndAt(64, "גגג"), EndAt(64, "בב|ב"), "", EndAt(64, "דדד")},
+         "{BS}", {EndAt(64, "| בבב גגג"), "", EndAt(64, "דדד")}},
+        {"joining leaves the next paragraph alone", He,
+         {EndAt(64, "גגג"), EndAt(64, "בב|ב"), EndAt(64, "דדד")}, "{BS}",
+         {EndAt(64, "| בבב גגג"), EndAt(64, "דדד")}},
+        {"English join leaves the next paragraph alone", En, {"abc↩", "|de", "fgh"}, "{BS}", {"abc de|", "fgh"}},
+        {"Del deletes at the cursor", En, {"a|bc"}, "{Del}", {"a|c"}},
+        {"Hebrew Del deletes at the cursor", He, {EndAt(64, "ג|בא")}, "{Del}", {EndAt(64, " |גא")}},
+        {"Del on a blank line removes it", En, {"abc", "|", "def"}, "{Del}", {"abc", "|def"}},
+        {"Del on the last blank line leaves it", En, {"abc", "|"}, "{Del}", {"abc", "|"}},
+        {"Del at the end of the text joins the next line", En, {"abc|", "def"}, "{Del}", {"abc| def"}},
+        {"Ctrl+Backspace deletes the word before the cursor", En, {"one two|"}, "{CBS}", {"one|"}},
+    };
+    for (const Case& c : cases) RunCase(c);
+}
+
+TEST(Typing, QuoteLockKeepsQuotedLines) {
+    TestEditor t;
+    t.ed.hebrewMode = false;
+    t.ed.quoteLockOn = true;
+    SetDoc(t.ed, {" AB> te|xt"});
+    PressKeys(t.ed, t.machine, "x{BS}{Del}");
+    EXPECT_EQ(ShowDoc(t.ed), Doc({" AB> te|xt"}));
+    EXPECT_FALSE(t.ed.documentSaved);
+}
+
+TEST(Typing, InsShowsTheCursorShape) {
+    TestEditor t;
+    KeyInsert(t.ed);
+    EXPECT_FALSE(t.ed.insertMode);
+    EXPECT_EQ(t.machine.CursorFirst(), 1);
+    EXPECT_EQ(t.machine.CursorLast(), 16);
+    KeyInsert(t.ed);
+    EXPECT_TRUE(t.ed.insertMode);
+}
+
+TEST(Typing, MapKeyFollowsTheRecordsFinalMem) {
+    TestEditor t;
+    t.ed.config.finalMemCharacter = kFinalMem;
+    EXPECT_EQ(MapKey(t.ed, 'o'), kFinalMem);
+    EXPECT_EQ(MapKey(t.ed, 't'), 0x80);
+    EXPECT_EQ(MapKey(t.ed, '`'), ';');
+    EXPECT_EQ(MapKey(t.ed, 'T'), 'T');
+    t.ed.pushMode = true;  // Hebrew mode with push mode types Latin
+    EXPECT_EQ(MapKey(t.ed, 't'), 't');
+}
+
+// A key after the character table (previous scan 14h) is typed unmapped.
+TEST(Typing, CharacterTableKeyIsTypedUnmapped) {
+    TestEditor t;
+    SetDoc(t.ed, {At(64, "|")});
+    t.ed.keyScan = 0x14;
+    PressKeys(t.ed, t.machine, "t");
+    EXPECT_EQ(ShowDoc(t.ed), Doc({EndAt(64, "| t")}));
+}
+
+// A full document takes no new line: the key is refused, nothing is lost and
+// the user is told once.
+TEST(Typing, FullDocumentRefusesNewLines) {
+    TestEditor t;
+    t.ed.hebrewMode = false;
+    std::vector<std::string> rows(kMaxLines, "line");
+    rows[0] = "hello world";
+    rows[1] = " abcd " + Rep("e", 74);
+    int boxes = 0;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        ++boxes;
+        m.PushKey(0x01, 0x1B);
+        return true;
+    };
+    struct Scenario { int line, column; const char* keys; };
+    for (Scenario sc : {Scenario{1, 7, "{Enter}"}, Scenario{2, 4, "X"}, Scenario{2, 4, "{STab}t"}}) {
+        SetDoc(t.ed, rows);
+        t.ed.currentLine = sc.line;
+        t.ed.cursorColumn = sc.column;
+        boxes = 0;
+        PressKeys(t.ed, t.machine, sc.keys);
+        EXPECT_EQ(t.ed.lineCount, kMaxLines) << sc.keys;
+        EXPECT_EQ(boxes, 1) << sc.keys;
+        for (int n = 1; n <= kMaxLines; ++n)
+            ASSERT_EQ(t.ed.lineTable[size_t(n)], ParseRow(rows[size_t(n - 1)]).text) << sc.keys << " line " << n;
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
