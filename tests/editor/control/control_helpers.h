@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/files.h"
 #include "editor/control/editor_run.h"
+#include "editor/control/read_key.h"
 #include "tests/support/editor_fixture.h"
 
 namespace qm::test {
