@@ -101,7 +101,8 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
 
     const std::string eol = ed.messageCrLf ? "\r\n" : "\n";
     const int n = ed.lineCount;
-    const auto line = [&](int k) -> const Line& { return ed.lineTable.at(size_t(k)); };
+    if (n < 1 || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line count out of range");
+    const auto line = [&](int k) -> const Line& { return ed.lineTable[size_t(k)]; };
 
     // Built in memory and written in one step; the document and the
     // tearline change only once the file is safely written.

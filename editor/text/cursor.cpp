@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/run_error.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 
@@ -21,7 +22,11 @@ int TrailingSpaces(std::string_view line) {
 
 namespace {
 
-const Line& CurrentText(const EditorState& ed) { return ed.lineTable.at(size_t(ed.currentLine)); }
+const Line& CurrentText(const EditorState& ed) {
+    if (ed.currentLine < 1 || ed.currentLine > ed.lineCount || size_t(ed.currentLine) >= ed.lineTable.size())
+        throw RunError(201, "cursor line out of range");
+    return ed.lineTable[size_t(ed.currentLine)];
+}
 
 // Character at column c (1..80) of the current line.
 char At(const EditorState& ed, int c) { return CurrentText(ed)[size_t(c - 1)]; }

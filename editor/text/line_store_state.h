@@ -13,7 +13,8 @@ inline constexpr int kRingSize = 300;
 
 struct LineStoreState {
     // Index 0 is unused so that line n is lineTable[n], as the rest of the
-    // editor counts lines from 1. Entries above lineCount are spare buffers.
+    // editor counts lines from 1. An entry above lineCount is a spare buffer
+    // (AddLineBuffer) until the next insertion or deletion.
     std::vector<Line> lineTable = std::vector<Line>(2, Line(80, ' '));
     std::vector<uint8_t> lineFlags = std::vector<uint8_t>(2, 1);  // 1 = ends its paragraph
     int lineCount = 1;
