@@ -67,30 +67,6 @@ std::string Utf8ToCp862(std::string_view utf8);
 
 namespace detail {
 template <std::size_t N>
-struct Utf8Literal {
-    char bytes[N]{};
-    consteval Utf8Literal(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) bytes[i] = s[i];
-    }
-    // Decodes one UTF-8 sequence at i; returns its length.
-    consteval std::size_t Decode(std::size_t i, char32_t& cp) const {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) { cp = b; return 1; }
-        std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        cp = b & (0x3F >> (len - 1));
-        for (std::size_t k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        return len;
-    }
-    consteval std::size_t Count() const {
-        std::size_t n = 0;
-        char32_t cp = 0;
-        for (std::size_t i = 0; i + 1 < N;) { i += Decode(i, cp); ++n; }
-        return n;
-    }
-};
-
-template <std::size_t N>
 struct Cp862Bytes {
     char data[N + 1]{};
     constexpr std::size_t size() const { return N; }
@@ -98,23 +74,55 @@ struct Cp862Bytes {
     std::string str() const { return std::string(data, N); }
     operator std::string() const { return str(); }
 };
+
+// Decodes one UTF-8 sequence at i; returns its length.
+template <std::size_t N>
+consteval std::size_t DecodeUtf8(const char (&s)[N], std::size_t i, char32_t& cp) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    cp = b & (0x3F >> (len - 1));
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return len;
+}
+
+template <std::size_t N>
+consteval std::size_t CountCodePoints(const char (&s)[N]) {
+    std::size_t n = 0;
+    char32_t cp = 0;
+    for (std::size_t i = 0; i + 1 < N; ++n) i += DecodeUtf8(s, i, cp);
+    return n;
+}
 }  // namespace detail
 
 // "שלום"_cp862: a UTF-8 literal written in stored (screen) order, turned into
 // CP862 bytes at compile time. A character CP862 lacks does not compile.
-template <detail::Utf8Literal S>
+// (A character-pack literal template: clang 14 crashes on class-type template
+// arguments holding the text.)
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... cs>
 consteval auto operator""_cp862() {
-    constexpr std::size_t n = S.Count();
+    constexpr char s[] = {static_cast<char>(cs)..., 0};
+    constexpr std::size_t n = detail::CountCodePoints(s);
     detail::Cp862Bytes<n> out{};
     std::size_t o = 0;
-    for (std::size_t i = 0; i + 1 < sizeof(S.bytes);) {
+    for (std::size_t i = 0; i + 1 < sizeof s;) {
         char32_t cp = 0;
-        i += S.Decode(i, cp);
+        i += detail::DecodeUtf8(s, i, cp);
         int b = UnicodeToCp862(cp);
         if (b < 0) throw "character has no CP862 byte";
         out.data[o++] = static_cast<char>(b);
     }
     return out;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace qm
