@@ -1,0 +1,98 @@
+// qmkeys: shows each key and mouse event exactly as the editor receives it,
+// through the same terminal set-up and decoder. Esc twice in a row ends it.
+#include <cstdio>
+#include <string>
+
+#include "platform/terminal/terminal_machine.h"
+
+namespace {
+
+class Log {
+public:
+    explicit Log(qm::Machine& m) : m_(m) {}
+
+    void Put(int row, const std::string& text) {
+        for (int c = 1; c <= qm::kColumns; ++c) {
+            size_t i = size_t(c - 1);
+            m_.CellChar(c, row) = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+            m_.CellAttr(c, row) = row <= kTop - 1 ? 0x1F : 0x07;
+        }
+    }
+
+    // Appends a line below the last one, scrolling the log area when full.
+    void Add(const std::string& text) {
+        int rows = m_.Rows();
+        if (next_ > rows) {
+            auto v = m_.Video();
+            std::copy(v.begin() + kTop * 160, v.begin() + rows * 160, v.begin() + (kTop - 1) * 160);
+            next_ = rows;
+        }
+        Put(next_, text);
+        m_.SetCursorPosition(1, next_ < rows ? next_ + 1 : rows);
+        ++next_;
+    }
+
+    static constexpr int kTop = 3;  // first log row
+
+private:
+    qm::Machine& m_;
+    int next_ = kTop;
+};
+
+std::string Hex(unsigned v) {
+    char buf[8];
+    snprintf(buf, sizeof buf, "%02X", v & 0xFF);
+    return buf;
+}
+
+}  // namespace
+
+int main() {
+    std::string error;
+    auto machine = qm::TerminalMachine::Open(0, 1, error);
+    if (!machine) {
+        fprintf(stderr, "qmkeys: %s\n", error.c_str());
+        return 1;
+    }
+    qm::TerminalMachine& m = *machine;
+    m.RecordKeyBytes(true);
+    m.MouseReset();
+    Log log(m);
+    for (int r = 1; r <= m.Rows(); ++r) log.Put(r, "");
+    log.Put(1, "qmkeys: each key as the editor receives it. Press Esc twice to end.");
+    std::string name = m.TerminalName().empty() ? "(no name given)" : m.TerminalName();
+    log.Put(2, "keys: " + m.KeyboardProtocol() + "   terminal: " + name +
+                   "   sync: " + (m.Caps().synchronizedOutput ? "yes" : "no") +
+                   "   colour: " + (m.Caps().truecolor ? "24-bit" : "16"));
+    m.SetCursorShape(6, 7);
+
+    qm::MouseState last = m.ReadMouse();
+    bool escBefore = false;
+    try {
+        for (;;) {
+            m.WaitForInput(-1);
+            while (m.KeyAvailable()) {
+                qm::Key k = m.ReadKey();
+                std::string line = "scan=" + Hex(k.scan) + " char=" + Hex(k.ch);
+                std::string bytes;
+                for (unsigned char b : m.LastKeyBytes()) bytes += (bytes.empty() ? "" : " ") + Hex(b);
+                if (!bytes.empty()) line += "   from " + bytes;
+                log.Add(line.substr(0, qm::kColumns));
+                bool esc = k.scan == 0x01 && k.ch == 0x1B;
+                if (esc && escBefore) {
+                    m.Present();
+                    return 0;
+                }
+                escBefore = esc;
+            }
+            qm::MouseState s = m.ReadMouse();
+            if (s.buttons != last.buttons || s.column != last.column || s.row != last.row) {
+                log.Add("mouse buttons=" + std::to_string(s.buttons) + " col=" + std::to_string(s.column) +
+                        " row=" + std::to_string(s.row));
+                last = s;
+            }
+        }
+    } catch (const qm::TerminalGone&) {
+        return 1;
+    }
+}

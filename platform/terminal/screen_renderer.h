@@ -1,0 +1,79 @@
+// Video memory -> terminal bytes. Keeps a shadow of what the terminal shows
+// and sends only the cells that differ from it, as CP862 glyphs in UTF-8
+// with SGR colours, then the cursor. Pure: the caller writes the bytes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qm::term {
+
+struct TerminalCaps {
+    bool truecolor = false;            // 24-bit SGR colours (the VGA palette)
+    bool synchronizedOutput = false;   // mode 2026 confirmed: frames in brackets
+    bool linuxConsole = false;         // cursor shapes through CSI ? n c
+};
+
+enum class CursorShape { Hidden, Underline, Block };
+
+// INT 10h function 01h scan lines to the shape a terminal can show.
+CursorShape ShapeFromScanLines(int first, int last);
+
+struct CursorState {
+    int column = 1;  // 1-based
+    int row = 1;
+    CursorShape shape = CursorShape::Underline;
+    friend bool operator==(const CursorState&, const CursorState&) = default;
+};
+
+class ScreenRenderer {
+public:
+    explicit ScreenRenderer(TerminalCaps caps = {}) : caps_(caps) {}
+
+    void SetCaps(const TerminalCaps& caps);
+    const TerminalCaps& Caps() const { return caps_; }
+
+    // Forget what the terminal shows (new screen, resize, after a child
+    // program): the next frame clears it and paints every cell.
+    void Invalidate();
+
+    // The bytes that bring the terminal to `cells` (rows x 160 bytes, char
+    // then attribute) and the cursor; empty when nothing changed. `blink`
+    // is the INT 10h 1003h state: attribute bit 7 blinks instead of
+    // brightening the background.
+    std::string Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor);
+
+    // The request to enlarge a terminal of cols x rows, drawn in place of
+    // the screen. The next Frame repaints everything.
+    std::string EnlargeRequest(int cols, int rows, int needCols, int needRows);
+
+    // Mode 13h pixels (320 x 200, palette of 6-bit DAC values) as text
+    // cells of half blocks, two pixel rows of blocks per cell, for Frame
+    // with blink off.
+    static void GraphicsToCells(std::span<const uint8_t> pixels,
+                                const std::array<std::array<uint8_t, 3>, 256>& palette, int rows,
+                                std::vector<uint8_t>& cells);
+
+private:
+    void AppendAttribute(std::string& out, int fg, int bg, bool blinking);
+    void AppendCursorShape(std::string& out, CursorShape shape);
+
+    TerminalCaps caps_;
+    std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
+    int shadowRows_ = 0;
+    bool clear_ = true;
+    // SGR state of the terminal: -1 unknown.
+    int fg_ = -1, bg_ = -1, blinking_ = -1;
+    CursorState cursor_;
+    bool cursorKnown_ = false;
+    bool shapeKnown_ = false;
+    CursorShape shapeShown_ = CursorShape::Underline;
+    int visible_ = -1;  // cursor visibility on the terminal, -1 unknown
+};
+
+// Standard VGA text colours as 24-bit RGB.
+extern const std::array<uint32_t, 16> kVgaColours;
+
+}  // namespace qm::term

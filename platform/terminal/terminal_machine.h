@@ -1,0 +1,138 @@
+// The machine on a real Linux terminal: video memory drawn through a diff
+// of what the terminal shows, BIOS keys decoded from whatever the terminal
+// speaks, SGR mouse as INT 33h, the printer, child programs.
+#pragma once
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/screen_renderer.h"
+#include "platform/terminal/terminal_modes.h"
+
+namespace qm {
+
+// Opens stdin/stdout, which must be a terminal, as the machine. Returns null
+// with `error` set (one English sentence) when they are not, or when the
+// terminal cannot be set up; the caller then exits with a non-zero code.
+std::unique_ptr<Machine> OpenTerminalMachine(std::string& error);
+
+// Puts the terminal back as it was found: keyboard protocols popped, mouse
+// off, normal screen, cooked mode. Safe to call more than once, and before
+// printing a fatal message; the machine's destructor calls it too.
+void RestoreTerminal();
+
+class TerminalMachine : public Machine {
+public:
+    // Takes over the terminal on inFd/outFd (a tty). Use OpenTerminalMachine;
+    // this is public for tests that drive a pseudo-terminal.
+    static std::unique_ptr<TerminalMachine> Open(int inFd, int outFd, std::string& error);
+    ~TerminalMachine() override;
+    TerminalMachine(const TerminalMachine&) = delete;
+    TerminalMachine& operator=(const TerminalMachine&) = delete;
+
+    // What the start-up probe found, for diagnostics ("kitty 29", "modifyOtherKeys", "legacy").
+    std::string KeyboardProtocol() const;
+    const std::string& TerminalName() const { return terminalName_; }
+    const term::TerminalCaps& Caps() const { return renderer_.Caps(); }
+    // Keep the bytes each key was decoded from (off by default: a large
+    // paste would keep them all); LastKeyBytes gives those of the key last
+    // returned by ReadKey.
+    void RecordKeyBytes(bool on) { recordBytes_ = on; }
+    const std::string& LastKeyBytes() const { return lastKeyBytes_; }
+
+    // Machine
+    std::span<uint8_t> Video() override { return {video_.data(), size_t(rows_) * 160}; }
+    int Rows() const override { return rows_; }
+    void SetCursorPosition(int column, int row) override;
+    int CursorColumn() const override { return cursorColumn_; }
+    int CursorRow() const override { return cursorRow_; }
+    void SetCursorShape(int first, int last) override;
+    void SetBlink(bool blink) override { blink_ = blink; }
+    bool Blink() const override { return blink_; }
+    void SetVideoMode(int mode) override;
+    int VideoMode() const override { return mode_; }
+    std::span<uint8_t> Graphics() override { return graphics_; }
+    void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) override;
+    void LoadUserFont(std::span<const uint8_t> font) override { font_.assign(font.begin(), font.end()); }
+    void RestoreRomFont() override { font_.clear(); }
+    void Present() override;
+    bool KeyAvailable() override;
+    Key ReadKey() override;
+    void FlushKeyboard() override;
+    bool MouseReset() override;
+    void MouseShow() override {}
+    void MouseHide() override {}
+    MouseState ReadMouse() override;
+    void MouseSetPosition(int column, int row) override;
+    int32_t SecondsSinceMidnight() override;
+    bool WaitForInput(int milliseconds) override;
+    uint8_t PrinterStatus() override;
+    bool PrinterWrite(std::span<const uint8_t> bytes) override;
+    void PrinterEndJob() override;
+    int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunShell(const std::string& command) override;
+
+private:
+    TerminalMachine(int inFd, int outFd);
+    bool Setup(std::string& error);
+    void Probe();
+    // Waits for input bytes up to `ms` (-1 forever); false on timeout.
+    bool ReadInput(int ms);
+    void DrainEvents();
+    void HandleSignals();  // throws TerminalGone
+    void CheckSize();
+    void WriteAll(const std::string& bytes);
+    void TakeTerminal();   // raw mode and our modes
+    void LeaveTerminal(const std::string& handoff = {});  // cooked mode, modes undone
+    void UpdateLeaveSequence();
+    int RunChild(const std::string& path, const std::vector<std::string>& args, const std::string& handoff);
+    int64_t NowMs() const;
+
+    int in_, out_;
+    termios saved_{};
+    bool hungUp_ = false;  // the terminal went away: nothing more is written
+    int goneSignal_ = 0;   // set once input calls must throw TerminalGone
+    term::TerminalModes modes_;
+    term::InputDecoder decoder_;
+    term::ScreenRenderer renderer_;
+    std::string terminalName_;
+    bool kittyAnswered_ = false;
+    int kittyFlagsReply_ = -1;
+    bool syncReply_ = false;
+    bool da1Seen_ = false;
+
+    int rows_ = 25;
+    int termCols_ = 80, termRows_ = 25;
+    bool tooSmall_ = false;
+    bool enlargeShown_ = false;
+    std::vector<uint8_t> video_;
+    std::vector<uint8_t> graphics_;
+    std::vector<uint8_t> graphicsCells_;
+    std::array<std::array<uint8_t, 3>, 256> palette_{};
+    std::vector<uint8_t> font_;
+    int cursorColumn_ = 1, cursorRow_ = 1;
+    int cursorFirst_ = 6, cursorLast_ = 7;
+    bool blink_ = true;
+    int mode_ = 3;
+    bool shownBlink_ = true;
+
+    std::deque<Key> keys_;
+    std::deque<std::string> keyBytes_;
+    std::string lastKeyBytes_;
+    bool recordBytes_ = false;
+    bool mouseOn_ = false;
+    bool mouseEvent_ = false;
+    MouseState mouse_;
+
+    // Printer job: /dev/lp0 or a pipe into lp.
+    int printerFd_ = -1;
+    pid_t printerPid_ = -1;
+};
+
+}  // namespace qm

@@ -1,0 +1,63 @@
+#include "platform/terminal/terminal_modes.h"
+
+namespace qm::term {
+
+std::string ProbeSequence(bool linuxConsole) {
+    if (linuxConsole) return "\x1b[c";
+    return "\x1b[?u"        // kitty keyboard flags
+           "\x1b[?4m"       // modifyOtherKeys level
+           "\x1b[?2026$p"   // synchronized output
+           "\x1b[>q"        // XTVERSION
+           "\x1b[c";        // DA1
+}
+
+std::string EnterSequence(const TerminalModes& m) {
+    std::string s;
+    if (!m.linuxConsole) s += "\x1b[?1049h";
+    // Cells are already in visual order: no terminal may reorder them again.
+    s += "\x1b[8l\x1b[?1243l";
+    s += "\x1b=";                     // keypad application mode
+    s += "\x1b[?1036s\x1b[?1036h";    // Alt sends Esc prefix (saved, restored on exit)
+    s += "\x1b[?2004h";               // bracketed paste
+    s += "\x1b[?7l";                  // no autowrap: column 80 never scrolls
+    return s;
+}
+
+std::string BidiSequence(const TerminalModes& m) {
+    std::string s;
+    if (m.konsole) s += "\x1b]50;BidiRenderingEnabled=false\x07";
+    if (m.mlterm) s += "\x1b]5379;use_ctl=false\x07";
+    if (m.tmux) s += "\x1bPtmux;\x1b\x1b[8l\x1b\\";
+    return s;
+}
+
+std::string KeyboardSequence(const TerminalModes& m) {
+    if (m.kittyFlags) return "\x1b[>" + std::to_string(m.kittyFlags) + "u";
+    if (m.modifyOtherKeys) return "\x1b[>4;2m";
+    return {};
+}
+
+std::string MouseOnSequence() { return "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?1004h"; }
+
+std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScreen) {
+    std::string s;
+    if (m.kittyFlags) s += "\x1b[<u";
+    if (m.modifyOtherKeys) s += "\x1b[>4m";
+    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+    s += "\x1b[?2004l";
+    s += "\x1b[?1036r";
+    s += "\x1b>";
+    s += "\x1b[0m\x1b[?7h";
+    s += m.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+    s += "\x1b[?25h";
+    if (m.linuxConsole) s += "\x1b[H\x1b[2J";
+    else s += "\x1b[?1049l";
+    s += onNormalScreen;
+    s += "\x1b[8h\x1b[?1243h";
+    if (m.konsole) s += "\x1b]50;BidiRenderingEnabled=true\x07";
+    if (m.mlterm) s += "\x1b]5379;use_ctl=true\x07";
+    if (m.tmux) s += "\x1bPtmux;\x1b\x1b[8h\x1b\\";
+    return s;
+}
+
+}  // namespace qm::term
