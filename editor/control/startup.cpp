@@ -172,7 +172,7 @@ StartResult StartUp(EditorState& ed) {
     ed.messageFileName = cl.messageFileName;
 
     LoadMacro(ed, "QMaster.Bgn");
-    if (ed.mousePresent) ed.machine.MouseSetPosition(1, 1);
+    SetMousePosition(ed, 0, 0);
     ed.redrawAll = true;
     return StartResult::Edit;
 }
