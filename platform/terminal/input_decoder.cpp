@@ -392,7 +392,8 @@ void InputDecoder::DispatchCsi(char priv, const Params& p, std::string_view inte
                 pasted_ = 0;
                 return;
             }
-            Function(TildeKey(n, mods), mods, explicitMods);
+            int key = TildeKey(n, mods);
+            Function(key, mods, explicitMods);
             return;
         }
     }

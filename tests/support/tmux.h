@@ -1,0 +1,193 @@
+// A private tmux server running one program in one pane, for end-to-end
+// tests: send keys (names, literal UTF-8, raw bytes), read the pane back as
+// text or with SGR attributes, wait for text with a timeout.
+//
+//   qm::test::Tmux t(std::string(QM_BIN_DIR) + "/qmkeys");
+//   ASSERT_TRUE(t.WaitForText("Press Esc"));
+//   t.SendKeys({"F1"});
+//   EXPECT_TRUE(t.WaitForText("scan=3B char=00"));
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qm::test {
+
+class Tmux {
+public:
+    struct Options {
+        int width = 80;
+        int height = 25;
+        // Extra configuration lines, e.g. "set -g extended-keys on".
+        std::vector<std::string> config;
+        // Environment for the program: "NAME=value" sets, "-NAME" removes.
+        // COLORTERM is removed unless given here.
+        std::vector<std::string> env;
+        std::string directory;  // working directory of the program (default: a fresh temporary one)
+    };
+
+    explicit Tmux(const std::string& command) : Tmux(command, Options{}) {}
+
+    Tmux(const std::string& command, const Options& options) {
+        static std::atomic<int> counter{0};
+        socket_ = "qmtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        char tmpl[] = "/tmp/qmtmux-XXXXXX";
+        if (char* d = mkdtemp(tmpl)) dir_ = d;
+        conf_ = dir_ + "/tmux.conf";
+        std::ofstream conf(conf_);
+        conf << "set -g escape-time 10\n"
+                "set -g status off\n"
+                "set -g remain-on-exit on\n"
+                "set -g history-limit 0\n";
+        for (const auto& line : options.config) conf << line << "\n";
+        conf.close();
+        std::string shell = "exec env -u COLORTERM";
+        for (const auto& e : options.env) {
+            if (!e.empty() && e[0] == '-') shell += " -u " + Quote(e.substr(1));
+            else shell += " " + Quote(e);
+        }
+        shell += " " + command;
+        std::string cwd = options.directory.empty() ? dir_ : options.directory;
+        started_ = Run({"-f", conf_, "new-session", "-d", "-x", std::to_string(options.width), "-y",
+                        std::to_string(options.height), "-c", cwd, shell}) == 0;
+    }
+
+    ~Tmux() {
+        Run({"kill-server"});
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
+    bool Started() const { return started_; }
+    const std::string& Directory() const { return dir_; }
+
+    // tmux -L <socket> args...; returns the exit status, stdout into *out.
+    int Run(const std::vector<std::string>& args, std::string* out = nullptr) const {
+        std::vector<std::string> all = {"tmux", "-L", socket_};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) return -1;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        int rc = posix_spawnp(&pid, "tmux", &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+        close(fds[0]);
+        if (rc != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (out) *out = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Key names as tmux knows them: "F1", "C-Enter", "M-f", "Escape".
+    void SendKeys(std::initializer_list<std::string> keys) const {
+        std::vector<std::string> args = {"send-keys", "-t", "0"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        Run(args);
+    }
+    // Text typed as it is (UTF-8).
+    void SendLiteral(const std::string& text) const { Run({"send-keys", "-t", "0", "-l", text}); }
+    // Raw bytes delivered to the program unchanged.
+    void SendBytes(std::string_view bytes) const {
+        std::vector<std::string> args = {"send-keys", "-t", "0", "-H"};
+        for (unsigned char b : bytes) {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%02x", b);
+            args.push_back(hex);
+        }
+        Run(args);
+    }
+
+    // The pane's text, one line per row; with escapes, SGR attributes as
+    // tmux reproduces them (capture-pane -e).
+    std::string Capture(bool escapes = false) const {
+        std::string out;
+        if (escapes) Run({"capture-pane", "-p", "-e", "-N", "-t", "0"}, &out);
+        else Run({"capture-pane", "-p", "-t", "0"}, &out);
+        return out;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::string text = Capture();
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+    // display-message -p: e.g. "#{cursor_x},#{cursor_y}" or "#{pane_dead}".
+    std::string Display(const std::string& format) const {
+        std::string out;
+        Run({"display-message", "-p", "-t", "0", format}, &out);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+    // Polls the pane until `done` holds for its text (or the time is up).
+    bool WaitFor(const std::function<bool(const std::string&)>& done, int timeoutMs = 5000) const {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (done(Capture())) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    bool WaitForText(const std::string& text, int timeoutMs = 5000) const {
+        return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                       timeoutMs);
+    }
+    // Waits until the program in the pane has ended.
+    bool WaitForExit(int timeoutMs = 5000) const {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Display("#{pane_dead}") != "1") {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    static std::string Quote(const std::string& s) {
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+private:
+    std::string socket_, dir_, conf_;
+    bool started_ = false;
+};
+
+}  // namespace qm::test
