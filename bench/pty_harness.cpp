@@ -50,7 +50,6 @@ namespace {
 
 constexpr int kCols = 80;
 constexpr int kRows = 25;
-constexpr int kMessageLines = 6000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -77,11 +76,11 @@ std::string HebrewWords(unsigned& seed, size_t length) {
   return out;
 }
 
-std::string MessageText() {
+std::string MessageText(int lines) {
   std::string text;
   unsigned seed = 862;
   char marker[16];
-  for (int i = 1; i <= kMessageLines - 2; ++i) {
+  for (int i = 1; i <= lines - 2; ++i) {
     std::snprintf(marker, sizeof marker, "L%05d", i);
     std::string line;
     switch (i % 10) {
@@ -118,16 +117,19 @@ void WriteFile(const fs::path& path, const std::string& data) {
 // One program in a pseudo-terminal with libvterm on the other side.
 
 std::vector<pid_t> g_live;  // children to kill if the harness itself is interrupted
+volatile sig_atomic_t g_stop = 0;
+
+struct Interrupted {};
 
 void KillGroup(pid_t pid) {
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);
 }
 
-void OnSignal(int sig) {
+// Kills the children at once; the loops then unwind, so their directories go too.
+void OnSignal(int) {
   for (pid_t pid : g_live) KillGroup(pid);
-  signal(sig, SIG_DFL);
-  raise(sig);
+  g_stop = 1;
 }
 
 struct CpuSample {
@@ -184,7 +186,7 @@ class PtySession {
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
-    vterm_output_set_callback(vt_, &PtySession::Reply, this);
+    vterm_output_set_callback(vt_, &PtySession::Answer, this);
 
     winsize ws{};
     ws.ws_row = kRows;
@@ -234,6 +236,7 @@ class PtySession {
   // Reads what the program wrote within timeoutMs (at most one read), feeds it to the screen.
   // Returns false once the program has closed the terminal.
   bool Pump(int timeoutMs) {
+    if (g_stop) throw Interrupted{};
     if (ended_) return false;
     pollfd p{fd_, POLLIN, 0};
     int n = poll(&p, 1, std::max(timeoutMs, 0));
@@ -253,9 +256,16 @@ class PtySession {
 
   // Pumps until ready() holds or the deadline passes; returns the time from fork in ms.
   std::optional<double> WaitFor(const std::function<bool(const PtySession&)>& ready,
-                                Clock::time_point deadline) {
+                                Clock::time_point deadline,
+                                const std::function<bool(const PtySession&)>& notice = {},
+                                const std::string& confirm = {}) {
+    bool confirmed = false;
     while (true) {
       if (ready(*this)) return MillisSince(start_);
+      if (notice && !confirmed && notice(*this)) {
+        Send(confirm);
+        confirmed = true;
+      }
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return std::nullopt;
       if (!Pump(static_cast<int>(left.count()) + 1)) return ready(*this) ? std::optional(MillisSince(start_)) : std::nullopt;
@@ -302,6 +312,8 @@ class PtySession {
     return out;
   }
 
+  void Send(const std::string& keys) { Reply(keys.data(), keys.size(), this); }
+
   bool RowHas(int row, const std::string& text) const { return Row(row).find(text) != std::string::npos; }
 
   bool ScreenHas(const std::string& text) const {
@@ -321,9 +333,13 @@ class PtySession {
   }
 
  private:
+  static void Answer(const char* s, size_t len, void* user) {
+    if (static_cast<PtySession*>(user)->answer_) Reply(s, len, user);
+  }
+
   static void Reply(const char* s, size_t len, void* user) {
     auto* self = static_cast<PtySession*>(user);
-    if (!self->answer_ || self->ended_) return;
+    if (self->ended_) return;
     while (len > 0) {
       ssize_t w = write(self->fd_, s, len);
       if (w < 0 && errno == EINTR) continue;
@@ -350,18 +366,20 @@ struct Target {
   std::string name;
   std::vector<std::string> argv;  // argv[0] a full path
   std::function<bool(const PtySession&)> ready;
+  // A notice the program shows before its first screen, and the keys that confirm it (once).
+  std::function<bool(const PtySession&)> notice;
+  std::string confirm;
 };
 
-// Lines 1 and 18 fit on the first screen of all three programs.
-bool ShowsFirstLines(const PtySession& s) { return s.ScreenHas("L00001") && s.ScreenHas("L00018"); }
+// The screen arrives in several reads: each check names the first and the last text row.
 
-bool QmasterReady(const PtySession& s) {
-  // The text rows (line 1 on row 3, the ruler above), the counters on the top line, and the
-  // status line with its key help and the clock.
-  if (!s.RowHas(3, "L00001") || !s.RowHas(20, "L00018")) return false;
+bool QmasterReady(const PtySession& s, int lines) {
+  // The text rows (lines 1 to 22 on rows 3 to 24, the ruler above), the counters on the top line,
+  // and the status line with its key help and the clock.
+  if (!s.RowHas(3, "L00001") || !s.RowHas(24, "L00022")) return false;
   std::string top = s.Row(1);
   if (top.find("Quillmaster") == std::string::npos) return false;
-  if (top.find("5999") == std::string::npos && top.find("6000") == std::string::npos) return false;
+  if (top.find(std::to_string(std::min(lines, 5999))) == std::string::npos) return false;
   std::string status = s.Row(25);
   if (status.find("[F1-") == std::string::npos) return false;
   // The clock "hh:mm:ss" ends the status line.
@@ -372,13 +390,25 @@ bool QmasterReady(const PtySession& s) {
          std::isdigit(static_cast<unsigned char>(clock[7]));
 }
 
-bool NanoReady(const PtySession& s) {
-  return ShowsFirstLines(s) && s.RowHas(1, "golded.msg") && s.RowHas(24, "^G") && s.RowHas(25, "^X");
+// A message of more than 5999 lines: the editor loads the first 5999 and says so in a notice
+// box that waits for a key; the first editing screen follows the key.
+bool QmasterTooLong(const PtySession& s) {
+  for (int r = 3; r <= 24; ++r)
+    if (s.RowHas(r, "5999")) return true;
+  return false;
 }
 
-bool VimReady(const PtySession& s) {
-  // The file message on the last row comes after the text.
-  return ShowsFirstLines(s) && s.RowHas(25, "golded.msg") && s.RowHas(25, "6000L");
+bool NanoReady(const PtySession& s) {
+  // Title bar, lines 1 to 21 on rows 2 to 22, the message on row 23, the key help below.
+  return s.RowHas(1, "golded.msg") && s.RowHas(2, "L00001") && s.RowHas(22, "L00021") &&
+         s.RowHas(23, "Read") && s.RowHas(24, "^G") && s.RowHas(25, "^X");
+}
+
+bool VimReady(const PtySession& s, int lines) {
+  // Lines 1 to 18 (the Hebrew ones wrap, their bytes shown as <hex>), then "@@@" for the line
+  // that does not fit, and the file message on the last row.
+  return s.RowHas(1, "L00001") && s.RowHas(23, "L00018") && s.RowHas(24, "@@@") &&
+         s.RowHas(25, "golded.msg") && s.RowHas(25, std::to_string(lines) + "L");
 }
 
 std::optional<std::string> FindInPath(const std::string& prog) {
@@ -395,6 +425,7 @@ std::optional<std::string> FindInPath(const std::string& prog) {
 struct Options {
   std::string mode;
   int runs = 10;
+  int lines = 6000;
   double timeoutS = 10;
   double idleS = 10;
   double settleS = 1;
@@ -411,7 +442,7 @@ class Bench {
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
     fs::create_directories(root_ / "home");
-    message_ = MessageText();
+    message_ = MessageText(opt_.lines);
     env_ = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + (root_ / "home").string(),
             "PATH=/usr/local/bin:/usr/bin:/bin", "COMSPEC=/bin/sh"};
   }
@@ -430,14 +461,17 @@ class Bench {
         fs::create_directories(dir);
         for (const char* prog : {"qmaster", "qmconfig"})
           fs::copy_file(from / prog, dir / prog, fs::copy_options::overwrite_existing);
-        targets.push_back({"qmaster", {(dir / "qmaster").string(), "golded.msg"}, QmasterReady});
+        targets.push_back({"qmaster", {(dir / "qmaster").string(), "golded.msg"},
+                           [n = opt_.lines](const PtySession& s) { return QmasterReady(s, n); },
+                           QmasterTooLong, "\r"});
       } else {
         std::printf("qmaster: not built in %s (skipped)\n", from.c_str());
       }
     }
-    if (auto p = FindInPath("nano")) targets.push_back({"nano", {*p, "golded.msg"}, NanoReady});
+    if (auto p = FindInPath("nano")) targets.push_back({"nano", {*p, "golded.msg"}, NanoReady, {}, {}});
     else std::printf("nano: not installed (skipped)\n");
-    if (auto p = FindInPath("vim")) targets.push_back({"vim", {*p, "golded.msg"}, VimReady});
+    if (auto p = FindInPath("vim")) targets.push_back({"vim", {*p, "golded.msg"},
+                                       [n = opt_.lines](const PtySession& s) { return VimReady(s, n); }, {}, {}});
     else std::printf("vim: not installed (skipped)\n");
     if (!opt_.only.empty()) {
       std::erase_if(targets, [&](const Target& t) {
@@ -468,13 +502,15 @@ class Bench {
 
   // One untimed run each: warms the page cache and lets qmaster create its QMaster.Cfg.
   bool WarmUp(const Target& t) {
+    warmUpMs_ = -1;
     auto s = Start(t);
-    auto ms = s->WaitFor(t.ready, Deadline());
+    auto ms = s->WaitFor(t.ready, Deadline(), t.notice, t.confirm);
     if (!ms) {
       std::printf("%s: no first screen within %.0f s (warm-up); screen:\n%s", t.name.c_str(),
                   opt_.timeoutS, s->Dump().c_str());
       return false;
     }
+    warmUpMs_ = *ms;
     if (opt_.dump) std::printf("%s first screen:\n%s", t.name.c_str(), s->Dump().c_str());
     if (t.name == "qmaster" && !fs::exists(root_ / "qm" / "QMaster.Cfg"))
       std::printf("qmaster: warning: no QMaster.Cfg in its program directory after the warm-up\n");
@@ -483,7 +519,12 @@ class Bench {
 
   int Startup() {
     auto targets = Targets();
-    std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
+    double qmasterFirstMs = -1;
+    std::erase_if(targets, [&](const Target& t) {
+      bool ok = WarmUp(t);
+      if (t.name == "qmaster") qmasterFirstMs = warmUpMs_;
+      return !ok;
+    });
     if (targets.empty()) return 1;
     struct Result {
       std::vector<double> wall, cpu;
@@ -494,7 +535,7 @@ class Bench {
     for (int run = 0; run < opt_.runs; ++run) {
       for (size_t i = 0; i < targets.size(); ++i) {  // interleaved, so drift hits all alike
         auto s = Start(targets[i]);
-        auto ms = s->WaitFor(targets[i].ready, Deadline());
+        auto ms = s->WaitFor(targets[i].ready, Deadline(), targets[i].notice, targets[i].confirm);
         if (!ms) {
           ++results[i].failures;
           std::printf("%s: run %d: no first screen within %.0f s; screen:\n%s", targets[i].name.c_str(),
@@ -506,9 +547,12 @@ class Bench {
         results[i].bytes = s->bytes();
       }
     }
-    std::printf("\nStart-up to the first full screen, 6000-line message, 80x25, TERM=xterm-256color,\n"
-                "terminal %s; %d runs each, interleaved\n\n",
-                opt_.silent ? "silent (answers no query)" : "answering like libvterm", opt_.runs);
+    std::printf("\nStart-up to the first full screen, %d-line message, 80x25, TERM=xterm-256color,\n"
+                "terminal %s; %d runs each, interleaved\n",
+                opt_.lines, opt_.silent ? "silent (answers no query)" : "answering like libvterm", opt_.runs);
+    if (opt_.lines > 5999)
+      std::printf("(qmaster loads 5999 lines and says so in a notice; the time includes Enter on it)\n");
+    std::printf("\n");
     std::printf("%-8s %10s %10s %10s %12s %10s\n", "program", "median ms", "min ms", "max ms",
                 "cpu ms(med)", "bytes");
     std::vector<double> medians(targets.size(), -1);
@@ -525,6 +569,9 @@ class Bench {
                   r.failures ? (" (" + std::to_string(r.failures) + " failed)").c_str() : "");
     }
     PrintRatios(targets, medians, "start-up time");
+    if (qmasterFirstMs >= 0)
+      std::printf("\nqmaster's very first start, which runs qmconfig UPD to create QMaster.Cfg: %.1f ms\n",
+                  qmasterFirstMs);
     int failed = 0;
     for (auto& r : results) failed += r.failures;
     return failed ? 1 : 0;
@@ -543,7 +590,7 @@ class Bench {
     int failed = 0;
     for (size_t i = 0; i < targets.size(); ++i) {
       auto s = Start(targets[i]);
-      if (!s->WaitFor(targets[i].ready, Deadline())) {
+      if (!s->WaitFor(targets[i].ready, Deadline(), targets[i].notice, targets[i].confirm)) {
         std::printf("%-8s no first screen within %.0f s; screen:\n%s", targets[i].name.c_str(),
                     opt_.timeoutS, s->Dump().c_str());
         ++failed;
@@ -591,6 +638,7 @@ class Bench {
   }
 
   Options opt_;
+  double warmUpMs_ = -1;
   fs::path root_;
   std::string message_;
   std::vector<std::string> env_;
@@ -614,7 +662,7 @@ int main(int argc, char** argv) {
   opt.mode = argv[1];
   if (opt.mode == "message") {
     if (argc != 3) Usage();
-    WriteFile(argv[2], MessageText());
+    WriteFile(argv[2], MessageText(6000));
     return 0;
   }
   if (opt.mode != "startup" && opt.mode != "idle") Usage();
@@ -625,6 +673,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--runs") opt.runs = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--lines") opt.lines = std::max(20, std::atoi(value().c_str()));
     else if (a == "--timeout") opt.timeoutS = std::atof(value().c_str());
     else if (a == "--seconds") opt.idleS = std::atof(value().c_str());
     else if (a == "--settle") opt.settleS = std::atof(value().c_str());
@@ -637,12 +686,19 @@ int main(int argc, char** argv) {
       while (std::getline(names, n, ',')) opt.only.push_back(n);
     } else Usage();
   }
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, OnSignal);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;  // no SA_RESTART: poll() returns at once
+    sigaction(sig, &sa, nullptr);
+  }
   signal(SIGPIPE, SIG_IGN);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     Bench bench(opt);
     return opt.mode == "startup" ? bench.Startup() : bench.Idle();
+  } catch (const Interrupted&) {
+    std::fprintf(stderr, "pty_harness: interrupted\n");
+    return 130;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pty_harness: %s\n", e.what());
     return 1;
