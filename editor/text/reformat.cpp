@@ -174,10 +174,10 @@ void Justify(EditorState& ed, int n) {
     int trail = TrailingSpaces(line);
     std::string text = line.substr(size_t(lead), size_t(80 - lead - trail));
 
-    // A cursor well clear of the text keeps its column.
-    int kept = 0;
-    if (!ed.hebrewMode && ed.cursorColumn > 81 - trail) kept = ed.cursorColumn;
-    if (ed.hebrewMode && ed.cursorColumn < lead) kept = ed.cursorColumn;
+    // A cursor well clear of the text keeps its column (also column 0, where
+    // Hebrew typing leaves it after column 1).
+    const int column = ed.cursorColumn;
+    const bool keep = ed.hebrewMode ? column < lead : column > 81 - trail;
 
     // The last line of a paragraph is never stretched.
     if (text.find(' ') == std::string::npos || FlagAt(ed, n) != 0 || n == ed.lineCount || LineBlank(ed, n + 1))
@@ -193,7 +193,7 @@ void Justify(EditorState& ed, int n) {
         result = Fit80Right(Spaces(lead) + text);
     }
     LineAt(ed, n) = result;
-    if (kept != 0) ed.cursorColumn = kept;
+    if (keep) ed.cursorColumn = column;
 }
 
 void NormalizeSpaces(EditorState& ed, int n) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,9 @@ TEST(Reformat, JustifyGapShares) {
          {"ab" + Sp(35) + "cd" + Sp(34) + "ef|" + kMore, "gh"}},
         {"a cursor well right of the text keeps its column", false, {"ab cd ef" + Sp(21) + "|" + kMore, "gh"},
          Justify1, {"ab" + Sp(27) + "|" + Sp(8) + "cd" + Sp(34) + "ef" + kMore, "gh"}},
+        {"Hebrew: a cursor in column 0 (after typing in column 1) stays there", true,
+         {EndAt(64, "אב גד הו") + kMore, "x"}, [](EditorState& ed) { ed.cursorColumn = 0; Justify(ed, 1); },
+         {At(7, "אב" + Sp(26) + "גד" + Sp(26) + "הו") + " @col=0" + kMore, "x"}},
         {"Hebrew: a cursor just left of the text follows its left end", true,
          {EndAt(64, "| אב גד הו") + kMore, "x"}, Justify1,
          {At(6, "| אב" + Sp(26) + "גד" + Sp(26) + "הו") + kMore, "x"}},
@@ -293,6 +298,75 @@ TEST(Reformat, AutoAlignSwitchConfirms) {
     EXPECT_FALSE(t.ed.autoAlignOn);
     EXPECT_NE(shown.find(Cp862ToUtf8("לטוב יטמוטואה רושיה"_cp862)), std::string::npos);
     EXPECT_EQ(ReadConfigRecord(t.ed.configPath).autoAlignment, 0);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The non-blank characters of the document in reading order: English lines
+// left to right, Hebrew lines right to left, lines top to bottom.
+std::string ReadingOrder(const EditorState& ed) {
+    std::string s;
+    for (int n = 1; n <= ed.lineCount; ++n) {
+        std::string l = ed.lineTable[size_t(n)];
+        if (ed.hebrewMode) std::reverse(l.begin(), l.end());
+        for (char c : l)
+            if (c != ' ') s += c;
+    }
+    return s;
+}
+
+TEST(Reformat, NothingIsLost) {
+    std::mt19937 rng(12345);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, std::max(lo, hi))(rng); };
+    Editor t;
+    EditorState& ed = t.ed;
+    for (int round = 0; round < 10000; ++round) {
+        ed.hebrewMode = pick(0, 1) == 1;
+        // Margins as a record may hold them, now and then off the grid.
+        ed.leftMarginHe = pick(0, 9) == 0 ? pick(0, 90) : pick(2, 40);
+        ed.rightMarginHe = pick(0, 9) == 0 ? pick(0, 90) : pick(ed.leftMarginHe + 1, 79);
+        ed.leftMarginEn = pick(0, 9) == 0 ? pick(0, 90) : pick(1, 40);
+        ed.rightMarginEn = pick(0, 9) == 0 ? pick(0, 90) : pick(ed.leftMarginEn + 1, 79);
+        ed.autoAlignOn = pick(0, 1) == 1;
+        std::vector<std::string> rows;
+        int lines = pick(1, 6);
+        for (int i = 0; i < lines; ++i) {
+            std::string row(80, ' ');
+            int from = pick(1, 80), to = pick(from, 80);
+            for (int c = from; c <= to; ++c) row[size_t(c - 1)] = pick(0, 3) == 0 ? ' ' : char('a' + pick(0, 25));
+            if (pick(0, 2) != 0) row += kMore;
+            rows.push_back(row);
+        }
+        SetDoc(ed, rows);
+        ed.currentLine = pick(1, ed.lineCount);
+        ed.cursorColumn = pick(0, 81);
+        const std::string before = ReadingOrder(ed);
+        const std::string start = ShowDoc(ed);
+        const int op = pick(0, 4);
+        SCOPED_TRACE("operation " + std::to_string(op) + " hebrew " + std::to_string(ed.hebrewMode) + " on\n" +
+                     start);
+        switch (op) {
+            case 0: WrapLine(ed); break;
+            case 1: ReflowParagraph(ed); break;
+            case 2: Justify(ed, ed.currentLine); break;
+            case 3: NormalizeSpaces(ed, ed.currentLine); break;
+            case 4:
+                if (ed.currentLine < ed.lineCount) JoinLines(ed, ed.currentLine, ed.currentLine + 1);
+                break;
+        }
+        ASSERT_EQ(ReadingOrder(ed), before);
+        ASSERT_GE(ed.lineCount, 1);
+        ASSERT_LE(ed.lineCount, kMaxLines);
+        ASSERT_GE(ed.currentLine, 1);
+        ASSERT_LE(ed.currentLine, ed.lineCount);
+        ASSERT_GE(ed.cursorColumn, 0);
+        ASSERT_LE(ed.cursorColumn, 81);
+        for (int n = 1; n <= ed.lineCount; ++n) ASSERT_EQ(ed.lineTable[size_t(n)].size(), 80u);
+    }
 }
 
 }  // namespace
