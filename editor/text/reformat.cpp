@@ -76,7 +76,9 @@ void RemoveLine(EditorState& ed, int n) {
 // Pulls words from the lines below into line k and onwards while the lines
 // continue their paragraph. A line emptied into the one above goes; the
 // reflow then keeps filling the same line, and stops at the paragraph's end.
-// normalize/justifyFrom follow the automatic alignment rules of the caller.
+// After a deletion (stopWhenUnchanged) each line is tidied first and the
+// reflow ends at the first line that takes no word; after a wrap it runs to
+// the end of the paragraph.
 void PullUp(EditorState& ed, int k, bool stopWhenUnchanged) {
     while (k < ed.lineCount && FlagAt(ed, k) == 0 && !LineBlank(ed, k) && !LineBlank(ed, k + 1)) {
         if (stopWhenUnchanged && ed.autoAlignOn) NormalizeSpaces(ed, k);
