@@ -428,6 +428,7 @@ void TerminalMachine::DrainEvents() {
                 else mouse_.buttons |= bit;
             }
             mouseEvent_ = true;
+            mouseWoken_ = false;
         } else if (const auto* r = std::get_if<term::TerminalReply>(&e)) {
             switch (r->kind) {
                 case term::TerminalReply::DeviceAttributes: da1Seen_ = true; break;
@@ -445,6 +446,7 @@ void TerminalMachine::DrainEvents() {
             if (!f->in) {
                 mouse_.buttons = 0;  // a release outside the window is never reported
                 mouseEvent_ = true;
+                mouseWoken_ = false;
             }
         }
     }
@@ -605,8 +607,17 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
     ReadInput(0);
     DrainEvents();
     HandleSignals();
-    if (!keys_.empty()) return true;
-    mouseEvent_ = false;
+    // A mouse change the program has not read wakes one wait, not every
+    // wait after it (a program that never reads the mouse must not spin).
+    auto woken = [this] {
+        if (!keys_.empty()) return true;
+        if (mouseEvent_ && !mouseWoken_) {
+            mouseWoken_ = true;
+            return true;
+        }
+        return false;
+    };
+    if (woken()) return true;
     int64_t end = milliseconds < 0 ? -1 : NowMs() + milliseconds;
     for (;;) {
         int wait = end < 0 ? -1 : int(std::max<int64_t>(0, end - NowMs()));
@@ -615,7 +626,7 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
         ReadInput(wait);
         DrainEvents();
         HandleSignals();
-        if (!keys_.empty() || mouseEvent_) return true;
+        if (woken()) return true;
         if (end >= 0 && NowMs() >= end) return false;
     }
 }
@@ -713,6 +724,12 @@ int TerminalMachine::RunChild(const std::string& path, const std::vector<std::st
         if (pid == 0) {
             DefaultSignalsInChild();
             close(fds[0]);
+            // The child runs on the terminal the machine is on.
+            if (in_ != STDIN_FILENO) dup2(in_, STDIN_FILENO);
+            if (out_ != STDOUT_FILENO) {
+                dup2(out_, STDOUT_FILENO);
+                dup2(out_, STDERR_FILENO);
+            }
             if (path.find('/') != std::string::npos) execv(path.c_str(), argv.data());
             else execvp(path.c_str(), argv.data());
             int e = errno;

@@ -127,7 +127,8 @@ private:
     std::string lastKeyBytes_;
     bool recordBytes_ = false;
     bool mouseOn_ = false;
-    bool mouseEvent_ = false;
+    bool mouseEvent_ = false;  // a mouse change not yet read by ReadMouse
+    bool mouseWoken_ = false;  // ... that already ended a WaitForInput
     MouseState mouse_;
 
     // Printer job: /dev/lp0 or a pipe into lp.

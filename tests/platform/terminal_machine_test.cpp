@@ -1,0 +1,249 @@
+// The terminal machine on a pseudo-terminal: start-up probe and what it
+// decides, keys and mouse through the tty, signals, resize, child programs,
+// and the terminal as it is left.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/terminal/terminal_machine.h"
+
+namespace qm {
+namespace {
+
+// The far side of a pseudo-terminal: collects what the machine writes and
+// answers each DA1 query with the next scripted reply.
+class FakeTerminal {
+public:
+    FakeTerminal(int cols, int rows, std::vector<std::string> replies = {}) : replies_(std::move(replies)) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+        tcgetattr(slave_, &original_);
+        reader_ = std::thread([this] { Loop(); });
+    }
+    ~FakeTerminal() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        close(master_);
+        close(slave_);
+    }
+    int slave() const { return slave_; }
+    const termios& original() const { return original_; }
+
+    std::string Output() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return out_;
+    }
+    void ClearOutput() {
+        std::lock_guard<std::mutex> lock(mu_);
+        out_.clear();
+    }
+    bool WaitForOutput(const std::string& needle, int ms = 2000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (Output().find(needle) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    void Type(std::string_view bytes) {
+        ssize_t n = write(master_, bytes.data(), bytes.size());
+        (void)n;
+    }
+    void Resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+        raise(SIGWINCH);  // the pty is not our controlling terminal: tell ourselves
+    }
+
+private:
+    void Loop() {
+        size_t answered = 0;
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) continue;
+            char buf[4096];
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) continue;
+            std::string reply;
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                out_.append(buf, size_t(n));
+                size_t count = 0;
+                for (size_t at = out_.find("\x1b[c"); at != std::string::npos; at = out_.find("\x1b[c", at + 1))
+                    ++count;
+                while (answered < count) {
+                    if (answered < replies_.size()) reply += replies_[answered];
+                    ++answered;
+                }
+            }
+            if (!reply.empty()) Type(reply);
+        }
+    }
+
+    int master_ = -1, slave_ = -1;
+    termios original_{};
+    std::vector<std::string> replies_;
+    std::thread reader_;
+    std::mutex mu_;
+    std::string out_;
+    std::atomic<bool> stop_{false};
+};
+
+std::unique_ptr<TerminalMachine> OpenOn(FakeTerminal& t) {
+    std::string error;
+    auto m = TerminalMachine::Open(t.slave(), t.slave(), error);
+    EXPECT_TRUE(m) << error;
+    return m;
+}
+
+TEST(TerminalMachine, RefusesWhatIsNotATerminal) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string error;
+    EXPECT_EQ(TerminalMachine::Open(fds[0], fds[1], error), nullptr);
+    EXPECT_NE(error.find("terminal"), std::string::npos);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(TerminalMachine, KittyTerminalGetsItsProtocolAndIsRestoredOnClose) {
+    FakeTerminal t(80, 25, {"\x1b[?0u\x1b[?2026;2$y\x1bP>|kitty(0.35)\x1b\\\x1b[?62;22c", "\x1b[?29u\x1b[?62;22c"});
+    {
+        auto m = OpenOn(t);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->KeyboardProtocol(), "kitty 29");
+        EXPECT_EQ(m->TerminalName(), "kitty(0.35)");
+        EXPECT_TRUE(m->Caps().synchronizedOutput);
+        EXPECT_EQ(m->Rows(), 25);
+        std::string out = t.Output();
+        EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+        EXPECT_NE(out.find("\x1b[>29u"), std::string::npos);
+        EXPECT_NE(out.find("\x1b[8l"), std::string::npos);
+        t.Type("\x1b[13;5u\x1b[27u");
+        EXPECT_EQ(m->ReadKey(), (Key{0x1C, 0x0A}));
+        EXPECT_EQ(m->ReadKey(), (Key{0x01, 0x1B}));
+        t.ClearOutput();
+    }
+    EXPECT_TRUE(t.WaitForOutput("\x1b[8h"));
+    std::string leave = t.Output();
+    EXPECT_NE(leave.find("\x1b[<u"), std::string::npos);
+    EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
+    termios now{};
+    tcgetattr(t.slave(), &now);
+    EXPECT_EQ(now.c_lflag, t.original().c_lflag);
+    EXPECT_EQ(now.c_iflag, t.original().c_iflag);
+    RestoreTerminal();  // twice is harmless
+}
+
+TEST(TerminalMachine, SilentTerminalGetsModifyOtherKeysAndLegacyKeys) {
+    FakeTerminal t(100, 60);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->KeyboardProtocol(), "modifyOtherKeys 2");
+    EXPECT_FALSE(m->Caps().synchronizedOutput);
+    EXPECT_EQ(m->Rows(), 50);
+    EXPECT_TRUE(t.WaitForOutput("\x1b[>4;2m"));
+    t.Type("\x1bOP\x7f");
+    EXPECT_EQ(m->ReadKey(), (Key{0x3B, 0}));
+    EXPECT_EQ(m->ReadKey(), (Key{0x0E, 0x08}));
+    t.Type("\x1b");
+    EXPECT_EQ(m->ReadKey(), (Key{0x01, 0x1B}));  // after the Esc timeout
+    // Nothing waiting: the wait times out without a key.
+    EXPECT_FALSE(m->WaitForInput(20));
+    EXPECT_FALSE(m->KeyAvailable());
+    t.Type("xy");
+    EXPECT_TRUE(m->WaitForInput(2000));
+    m->FlushKeyboard();
+    EXPECT_FALSE(m->KeyAvailable());
+}
+
+TEST(TerminalMachine, MouseReportsBecomeInt33State) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->MouseReset());
+    EXPECT_TRUE(t.WaitForOutput("\x1b[?1006h"));
+    t.Type("\x1b[<2;10;5M");
+    EXPECT_TRUE(m->WaitForInput(2000));
+    MouseState s = m->ReadMouse();
+    EXPECT_EQ(s.buttons, 2);
+    EXPECT_EQ(s.column, 10);
+    EXPECT_EQ(s.row, 5);
+    t.Type("\x1b[<0;12;30M\x1b[<2;12;30m");
+    EXPECT_TRUE(m->WaitForInput(2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s = m->ReadMouse();
+    EXPECT_EQ(s.buttons, 1);
+    EXPECT_EQ(s.column, 12);
+    EXPECT_EQ(s.row, 25);  // clamped to the screen
+    t.Type("\x1b[<64;12;5M");
+    EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));  // wheel up scrolls a line
+}
+
+TEST(TerminalMachine, StopSignalMakesInputCallsThrow) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    raise(SIGTERM);
+    try {
+        m->KeyAvailable();
+        FAIL() << "no TerminalGone";
+    } catch (const TerminalGone& g) {
+        EXPECT_EQ(g.signal, SIGTERM);
+    }
+    EXPECT_THROW(m->ReadKey(), TerminalGone);
+    EXPECT_THROW(m->WaitForInput(10), TerminalGone);
+    m.reset();
+    EXPECT_TRUE(t.WaitForOutput("\x1b[?1049l"));
+}
+
+TEST(TerminalMachine, SmallTerminalIsAskedToGrowAndResizeRepaints) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    t.ClearOutput();
+    t.Resize(60, 20);
+    m->WaitForInput(30);
+    EXPECT_TRUE(t.WaitForOutput("Please enlarge"));
+    t.ClearOutput();
+    t.Resize(80, 25);
+    m->WaitForInput(30);
+    EXPECT_TRUE(t.WaitForOutput("\x1b[2J"));
+    EXPECT_EQ(t.Output().find("enlarge"), std::string::npos);
+}
+
+TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    setenv("COMSPEC", "/bin/sh", 1);
+    EXPECT_EQ(m->RunShell("exit 3"), 3);
+    EXPECT_EQ(m->RunShell(" /C exit 4"), 4);
+    EXPECT_EQ(m->RunShell("stty -a | grep -q ' icanon'"), 0);
+    EXPECT_EQ(m->RunProgram("/nonexistent/program", {}), -1);
+    EXPECT_EQ(m->RunProgram("sh", {"-c", "exit 5"}), 5);
+    unsetenv("COMSPEC");
+    // Taken back afterwards: raw again, keys decoded.
+    termios now{};
+    tcgetattr(t.slave(), &now);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
+    t.Type("\x1b[A");
+    EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));
+}
+
+}  // namespace
+}  // namespace qm
