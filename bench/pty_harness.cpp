@@ -212,13 +212,23 @@ class PtySession {
 
   ~PtySession() {
     if (pid_ > 0) {
-      KillGroup(pid_);
-      // Drain so a child blocked in write() sees the kill at once, then reap.
+      // SIGTERM first, so a program can end the way it would when its terminal goes away (and a
+      // profiler around it writes its data); SIGKILL for what is left after a second.
       char buf[4096];
       fcntl(fd_, F_SETFL, O_NONBLOCK);
+      kill(-pid_, SIGTERM);
+      auto end = Clock::now() + std::chrono::seconds(1);
+      bool reaped = false;
+      while (!reaped && Clock::now() < end) {
+        while (read(fd_, buf, sizeof buf) > 0) {  // a child blocked in write() must get on
+        }
+        reaped = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (!reaped) usleep(2000);
+      }
+      KillGroup(pid_);
       while (read(fd_, buf, sizeof buf) > 0) {
       }
-      waitpid(pid_, nullptr, 0);
+      if (!reaped) waitpid(pid_, nullptr, 0);
       g_live.erase(std::remove(g_live.begin(), g_live.end(), pid_), g_live.end());
     }
     if (fd_ >= 0) close(fd_);
@@ -433,6 +443,7 @@ struct Options {
   std::string qmasterDir;
   std::vector<std::string> only;
   bool dump = false;
+  bool keep = false;  // leaves the temporary directory (profilers need the programs' copies)
 };
 
 class Bench {
@@ -448,6 +459,10 @@ class Bench {
   }
 
   ~Bench() {
+    if (opt_.keep) {
+      std::printf("kept %s\n", root_.c_str());
+      return;
+    }
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -647,7 +662,7 @@ class Bench {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: pty_harness startup [--runs N] [--timeout S] [--silent] [--qmaster DIR] "
-               "[--only a,b] [--dump]\n"
+               "[--only a,b] [--dump] [--keep]\n"
                "       pty_harness idle [--seconds S] [--settle S] [--timeout S] [--silent] "
                "[--qmaster DIR] [--only a,b]\n"
                "       pty_harness message FILE\n");
@@ -680,6 +695,7 @@ int main(int argc, char** argv) {
     else if (a == "--silent") opt.silent = true;
     else if (a == "--qmaster") opt.qmasterDir = value();
     else if (a == "--dump") opt.dump = true;
+    else if (a == "--keep") opt.keep = true;
     else if (a == "--only") {
       std::istringstream names(value());
       std::string n;
