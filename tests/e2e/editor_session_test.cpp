@@ -1,0 +1,181 @@
+// The editor as the mail reader starts it: the real qmaster and qmconfig in
+// tmux, in a private program directory, on a message in a private work
+// directory.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> SplitLf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+const std::string kFixture = std::string(QM_SOURCE_DIR) + "/../shared/fixtures/golded/reply-hardlines-no.msg";
+
+// bin/ holds copies of the programs (so QMaster.Cfg is created there, by
+// qmconfig UPD on the first start), work/ the message.
+struct Session {
+    explicit Session(const std::string& message, const std::string& arguments = "golded.msg")
+        : root(false), bin(root / "bin"), work(root / "work") {
+        fs::create_directories(bin);
+        fs::create_directories(work);
+        for (const char* p : {"qmaster", "qmconfig"})
+            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
+        std::ofstream(work + "/golded.msg", std::ios::binary) << message;
+        Tmux::Options o;
+        o.directory = work;
+        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        // The shell writes the exit code down: tmux's own pane status may
+        // come too late to be read.
+        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + arguments + "; echo $? > " +
+                                Tmux::Quote(root / "rc");
+        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+    }
+    std::string Message() const { return ReadFile(work + "/golded.msg"); }
+    // The program's exit code once it ended, -1 if it did not end in time.
+    int ExitCode() const {
+        for (int i = 0; i < 250; ++i) {
+            const std::string rc = ReadFile(root / "rc");
+            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    // The editor's process: the one child of the pane's shell.
+    int EditorPid() const {
+        const std::string shell = tmux->Display("#{pane_pid}");
+        const std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
+        return children.empty() ? -1 : std::stoi(children);
+    }
+    bool Running() const { return ReadFile(root / "rc").empty(); }
+
+    TempDir root;
+    std::string bin, work;
+    std::unique_ptr<Tmux> tmux;
+};
+
+const std::string kMessage =
+    "Hello!\n"
+    "\n"
+    " AD> a quoted line\n"
+    "\n"
+    "--- GoldED+/LNX 1.1.5\n"
+    " * Origin: lab (2:403/1)\n";
+
+TEST(EditorSession, ShowsTheMessageAndEscLeavesItUnchanged) {
+    Session s(kMessage);
+    ASSERT_TRUE(s.tmux->Started());
+    ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
+    const std::vector<std::string> rows = s.tmux->Lines();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_NE(rows[0].find("Quillmaster 1.32"), std::string::npos);
+    EXPECT_NE(rows[0].find("[רבע]"), std::string::npos);  // Hebrew mode
+    EXPECT_NE(rows[6].find("--- GoldED+/LNX 1.1.5"), std::string::npos);
+    EXPECT_NE(rows[7].find(" * Origin: lab (2:403/1)"), std::string::npos);
+    EXPECT_NE(rows[24].find("GOLDED.MSG"), std::string::npos);
+    EXPECT_TRUE(fs::exists(s.bin + "/QMaster.Cfg"));  // made by qmconfig UPD
+
+    s.tmux->SendKeys({"Tab"});
+    EXPECT_TRUE(s.tmux->WaitForText("[Eng]"));
+    s.tmux->SendKeys({"Escape"});
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), kMessage);
+}
+
+TEST(EditorSession, HebrewLineAboveTheTearlineIsSavedByF10) {
+    const std::string original = ReadFile(kFixture);
+    ASSERT_FALSE(original.empty());
+    Session s(original);
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    // Line 20 is the empty line above the tearline (line 21).
+    for (int i = 0; i < 19; ++i) s.tmux->SendKeys({"Down"});
+    ASSERT_TRUE(s.tmux->WaitForText("20 :הרוש"));
+    s.tmux->SendLiteral("tcd");  // the keys of אבג in Hebrew mode
+    ASSERT_TRUE(s.tmux->WaitForText("גבא"));
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+
+    // What the writer gives back: the identification line, the Hebrew line
+    // typed from the right margin (column 64) with the margin filler in
+    // column 1, our tearline, LF line ends as the mail reader wrote them and
+    // no line end after the last line.
+    std::vector<std::string> lines = SplitLf(original);
+    ASSERT_EQ(lines.size(), 22u);
+    ASSERT_EQ(lines[19], "");
+    ASSERT_EQ(lines[20].rfind("--- ", 0), 0u);
+    lines[19] = "\xFF" + std::string(60, ' ') + "\x82\x81\x80";
+    lines[20] = "--- Quillmaster v1.32";
+    std::string want = "\x01XID: Quillmaster v1.32\n";
+    for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    EXPECT_EQ(s.Message(), want);
+}
+
+TEST(EditorSession, F12OnAChangedTextAsksAndKKeepsTheEditorOpen) {
+    Session s(kMessage);
+    ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line"));
+    s.tmux->SendLiteral("tcd");
+    ASSERT_TRUE(s.tmux->WaitForText("גבא"));
+    s.tmux->SendKeys({"F12"});
+    ASSERT_TRUE(s.tmux->WaitForText("?הרימש אלל תאצל")) << s.tmux->Capture();
+    s.tmux->SendLiteral("k");
+    ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) {
+        return screen.find("?הרימש אלל תאצל") == std::string::npos;
+    }));
+    EXPECT_TRUE(s.Running());
+    EXPECT_EQ(s.Message(), kMessage);
+
+    s.tmux->SendKeys({"F12"});
+    ASSERT_TRUE(s.tmux->WaitForText("?הרימש אלל תאצל"));
+    s.tmux->SendLiteral("f");  // yes: leave without saving
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), kMessage);
+}
+
+TEST(EditorSession, HangupLeavesTheRescueCopyWithTheText) {
+    Session s(kMessage);
+    ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line"));
+    s.tmux->SendLiteral("tcd");
+    ASSERT_TRUE(s.tmux->WaitForText("גבא"));
+    const int pid = s.EditorPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(s.ExitCode(), 0);
+    // The message file lives in the current directory: the rescue goes to
+    // QMaster.Err and the message itself stays as the mail reader wrote it.
+    const std::string rescue = ReadFile(s.work + "/QMaster.Err");
+    EXPECT_NE(rescue.find("\x82\x81\x80"), std::string::npos);
+    EXPECT_NE(rescue.find(" AD> a quoted line"), std::string::npos);
+    EXPECT_EQ(s.Message(), kMessage);
+}
+
+}  // namespace
+}  // namespace qm::test
