@@ -77,6 +77,12 @@ TEST(Typing, WrapAtBothMargins) {
          {Rep("a", 75) + "↩", "b|"}},
         {"a space beyond the Hebrew margin opens the next line", He, {EndAt(64, "| " + Rep("א", 58))}, " t",
          {EndAt(64, Rep("א", 58) + "↩"), EndAt(64, "| א")}},
+        {"a space at a paragraph's end does not run into the next paragraph", En,
+         {Rep("a", 75) + "|", "next↩", "para"}, " b", {Rep("a", 75) + "↩", "b|", "next↩", "para"}},
+        {"a space inside a paragraph keeps it one paragraph", En, {Rep("a", 75) + "|↩", "next"}, " b",
+         {Rep("a", 75) + "↩", "b|↩", "next"}},
+        {"a space inside a paragraph goes on on its next line", En, {Rep("a", 75) + "|↩", "next↩", "end"}, " b",
+         {Rep("a", 75) + "↩", "b|next↩", "end"}},
         {"a line without a space between the margins continues below", En, {Rep("a", 75) + "|"}, "b",
          {Rep("a", 75), "b|"}},
     };
