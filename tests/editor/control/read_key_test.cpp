@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/control/macros.h"
 #include "editor/control/main_loop.h"
 #include "editor/view/view.h"
 #include "tests/editor/control/control_helpers.h"
@@ -41,6 +42,26 @@ TEST(MacroRecording, KeyboardKeysUpToTwoHundredWithoutAltEquals) {
     EXPECT_EQ(t.ed.recordedKeyCount, kMacroSize);
     EXPECT_EQ(t.ed.macroBuffer[1], (Key{0x1E, 'a'}));
     EXPECT_EQ(t.ed.macroBuffer[kMacroSize], (Key{0x1E, 'a'}));
+}
+
+TEST(LoadMacro, KeysComeOutInTypingOrderAndTheFirstTypedAreKeptWhenFull) {
+    TestEditor t;
+    // Typed a, b, c: the file holds c, b, a.
+    t.dir.Write("QMaster.Al1", std::string("\x2e" "c" "\x30" "b" "\x1e" "a" "\x01", 7));  // odd byte ignored
+    PushKey(t.ed, 0x10, 'p');  // pending before: comes after the macro
+    LoadMacro(t.ed, "QMaster.Al1");
+    EXPECT_EQ(t.ed.queuedKeyCount, 4);
+    for (char c : std::string("abcp")) EXPECT_EQ(t.ed.ReadKey().ch, uint8_t(c));
+
+    for (int i = 0; i < kQueueSize - 2; ++i) PushKey(t.ed, 0x10, 'p');
+    LoadMacro(t.ed, "QMaster.Al1");
+    EXPECT_EQ(t.ed.queuedKeyCount, kQueueSize);
+    EXPECT_EQ(t.ed.ReadKey().ch, 'a');
+    EXPECT_EQ(t.ed.ReadKey().ch, 'b');
+    EXPECT_EQ(t.ed.ReadKey().ch, 'p');
+
+    LoadMacro(t.ed, "QMaster.Al2");  // missing: nothing
+    EXPECT_EQ(t.ed.queuedKeyCount, kQueueSize - 3);
 }
 
 TEST(Clock, WrittenWhenTheSecondChanges) {
