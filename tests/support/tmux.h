@@ -56,7 +56,9 @@ public:
                 "set -g history-limit 0\n";
         for (const auto& line : options.config) conf << line << "\n";
         conf.close();
-        std::string shell = "exec env -u COLORTERM";
+        // The command is a shell command line; the environment applies to its
+        // first program.
+        std::string shell = "env -u COLORTERM";
         for (const auto& e : options.env) {
             if (!e.empty() && e[0] == '-') shell += " -u " + Quote(e.substr(1));
             else shell += " " + Quote(e);
@@ -87,7 +89,7 @@ public:
         for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         int fds[2];
-        if (pipe(fds) != 0) return -1;
+        if (pipe2(fds, O_CLOEXEC) != 0) return -1;  // the tmux server must not keep it open
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
