@@ -89,6 +89,7 @@ void ScreenRenderer::SetCaps(const TerminalCaps& caps) {
 
 void ScreenRenderer::Invalidate() {
     std::fill(shadow_.begin(), shadow_.end(), kUnknown);
+    lastValid_ = false;
     clear_ = true;
     fg_ = bg_ = blinking_ = -1;
     cursorKnown_ = false;
@@ -149,7 +150,9 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         shadow_.assign(count, kUnknown);
         shadowRows_ = rows;
         clear_ = true;
+        lastValid_ = false;
     }
+    if (blink != lastBlink_) lastValid_ = false;
     const GlyphTable& glyphs = Glyphs();
     std::string body;
     if (clear_) {
@@ -161,6 +164,9 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     auto visualAt = [&](size_t i) { return Visual(cells[i * 2], cells[i * 2 + 1], blink); };
     for (int r = 0; r < rows; ++r) {
         size_t rowStart = size_t(r) * 80;
+        if (lastValid_ && std::equal(cells.begin() + long(rowStart * 2), cells.begin() + long(rowStart * 2 + 160),
+                                     last_.begin() + long(rowStart * 2)))
+            continue;
         int c = 0;
         while (c < 80) {
             while (c < 80 && shadow_[rowStart + size_t(c)] == visualAt(rowStart + size_t(c))) ++c;
@@ -189,6 +195,9 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         }
     }
 
+    last_.assign(cells.begin(), cells.begin() + long(count * 2));
+    lastValid_ = true;
+    lastBlink_ = blink;
     bool wrote = !body.empty();
     if (wrote) cursorKnown_ = false;  // drawing moved the terminal's cursor
     bool visible = cursor.shape != CursorShape::Hidden;

@@ -63,6 +63,11 @@ private:
     TerminalCaps caps_;
     std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
     int shadowRows_ = 0;
+    // The cells of the last frame as given: unchanged rows are skipped
+    // without looking at their cells.
+    std::vector<uint8_t> last_;
+    bool lastValid_ = false;
+    bool lastBlink_ = false;
     bool clear_ = true;
     // SGR state of the terminal: -1 unknown.
     int fg_ = -1, bg_ = -1, blinking_ = -1;

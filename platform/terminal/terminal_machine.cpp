@@ -41,7 +41,7 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
 struct sigaction gOldStop[4], gOldFatal[5], gOldOther[4];
 
-constexpr int kProbeMs = 100;    // longest wait for a terminal that answers nothing
+constexpr int kProbeMs = 75;  // longest wait for a terminal that answers nothing
 constexpr size_t kKeyLimit = 1 << 20;
 
 void Wake() {

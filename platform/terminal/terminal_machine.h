@@ -120,13 +120,11 @@ private:
     int cursorFirst_ = 6, cursorLast_ = 7;
     bool blink_ = true;
     int mode_ = 3;
-    bool shownBlink_ = true;
 
     std::deque<Key> keys_;
     std::deque<std::string> keyBytes_;
     std::string lastKeyBytes_;
     bool recordBytes_ = false;
-    bool mouseOn_ = false;
     bool mouseEvent_ = false;  // a mouse change not yet read by ReadMouse
     bool mouseWoken_ = false;  // ... that already ended a WaitForInput
     MouseState mouse_;
