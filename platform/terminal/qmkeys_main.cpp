@@ -1,5 +1,6 @@
 // qmkeys: shows each key and mouse event exactly as the editor receives it,
 // through the same terminal set-up and decoder. Esc twice in a row ends it.
+//   qmkeys [LOGFILE]   also appends every line to LOGFILE (for a report)
 #include <cstdio>
 #include <string>
 
@@ -9,7 +10,7 @@ namespace {
 
 class Log {
 public:
-    explicit Log(qm::Machine& m) : m_(m) {}
+    Log(qm::Machine& m, FILE* file) : m_(m), file_(file) {}
 
     void Put(int row, const std::string& text) {
         for (int c = 1; c <= qm::kColumns; ++c) {
@@ -21,6 +22,10 @@ public:
 
     // Appends a line below the last one, scrolling the log area when full.
     void Add(const std::string& text) {
+        if (file_) {
+            fprintf(file_, "%s\n", text.c_str());
+            fflush(file_);
+        }
         int rows = m_.Rows();
         if (next_ > rows) {
             auto v = m_.Video();
@@ -36,6 +41,7 @@ public:
 
 private:
     qm::Machine& m_;
+    FILE* file_;
     int next_ = kTop;
 };
 
@@ -47,7 +53,12 @@ std::string Hex(unsigned v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    FILE* file = nullptr;
+    if (argc > 1 && !(file = fopen(argv[1], "ae"))) {
+        perror(argv[1]);
+        return 1;
+    }
     std::string error;
     auto machine = qm::TerminalMachine::Open(0, 1, error);
     if (!machine) {
@@ -57,13 +68,15 @@ int main() {
     qm::TerminalMachine& m = *machine;
     m.RecordKeyBytes(true);
     m.MouseReset();
-    Log log(m);
+    Log log(m, file);
     for (int r = 1; r <= m.Rows(); ++r) log.Put(r, "");
     log.Put(1, "qmkeys: each key as the editor receives it. Press Esc twice to end.");
     std::string name = m.TerminalName().empty() ? "(no name given)" : m.TerminalName();
-    log.Put(2, "keys: " + m.KeyboardProtocol() + "   terminal: " + name +
-                   "   sync: " + (m.Caps().synchronizedOutput ? "yes" : "no") +
-                   "   colour: " + (m.Caps().truecolor ? "24-bit" : "16"));
+    std::string setup = "keys: " + m.KeyboardProtocol() + "   terminal: " + name +
+                        "   sync: " + (m.Caps().synchronizedOutput ? "yes" : "no") +
+                        "   colour: " + (m.Caps().truecolor ? "24-bit" : "16");
+    log.Put(2, setup);
+    if (file) fprintf(file, "%s\n", setup.c_str());
     m.SetCursorShape(6, 7);
 
     qm::MouseState last = m.ReadMouse();

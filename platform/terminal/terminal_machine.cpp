@@ -43,6 +43,7 @@ struct sigaction gOldStop[4], gOldFatal[5], gOldOther[4];
 
 constexpr int kProbeMs = 75;  // longest wait for a terminal that answers nothing
 constexpr size_t kKeyLimit = 1 << 20;
+constexpr size_t kMouseQueueLimit = 256;
 
 void Wake() {
     if (gWakeWrite >= 0) {
@@ -419,15 +420,7 @@ void TerminalMachine::DrainEvents() {
                 }
                 continue;
             }
-            mouse_.column = std::clamp(m->column, 1, kColumns);
-            mouse_.row = std::clamp(m->row, 1, rows_);
-            if (!(b & 32)) {
-                int which = b & 3;
-                int bit = which == 0 ? 1 : which == 1 ? 4 : which == 2 ? 2 : 0;
-                if (m->release) mouse_.buttons = which == 3 ? 0 : mouse_.buttons & ~bit;
-                else mouse_.buttons |= bit;
-            }
-            mouseEvent_ = true;
+            if (mouseQueue_.size() < kMouseQueueLimit) mouseQueue_.push_back(*m);
             mouseWoken_ = false;
         } else if (const auto* r = std::get_if<term::TerminalReply>(&e)) {
             switch (r->kind) {
@@ -443,9 +436,9 @@ void TerminalMachine::DrainEvents() {
                 case term::TerminalReply::Version: terminalName_ = r->text; break;
             }
         } else if (const auto* f = std::get_if<term::FocusChange>(&e)) {
-            if (!f->in) {
-                mouse_.buttons = 0;  // a release outside the window is never reported
-                mouseEvent_ = true;
+            if (!f->in && mouse_.buttons) {
+                // A release outside the window is never reported.
+                mouseQueue_.push_back({3, mouse_.column, mouse_.row, true});
                 mouseWoken_ = false;
             }
         }
@@ -576,6 +569,7 @@ bool TerminalMachine::MouseReset() {
         UpdateLeaveSequence();
     }
     mouse_.buttons = 0;
+    mouseQueue_.clear();
     return true;
 }
 
@@ -585,7 +579,22 @@ MouseState TerminalMachine::ReadMouse() {
     ReadInput(0);
     DrainEvents();
     HandleSignals();
-    mouseEvent_ = false;
+    // One button change per read: a press and its release that came in
+    // together are seen as a click, not lost between two reads.
+    while (!mouseQueue_.empty()) {
+        term::MouseReport m = mouseQueue_.front();
+        mouseQueue_.pop_front();
+        mouse_.column = std::clamp(m.column, 1, kColumns);
+        mouse_.row = std::clamp(m.row, 1, rows_);
+        if (m.button & 32) continue;  // motion
+        int which = m.button & 3;
+        int bit = which == 0 ? 1 : which == 1 ? 4 : which == 2 ? 2 : 0;
+        int before = mouse_.buttons;
+        if (m.release) mouse_.buttons = which == 3 ? 0 : mouse_.buttons & ~bit;
+        else mouse_.buttons |= bit;
+        if (mouse_.buttons != before) break;
+    }
+    mouseWoken_ = false;
     return mouse_;
 }
 
@@ -611,7 +620,7 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
     // wait after it (a program that never reads the mouse must not spin).
     auto woken = [this] {
         if (!keys_.empty()) return true;
-        if (mouseEvent_ && !mouseWoken_) {
+        if (!mouseQueue_.empty() && !mouseWoken_) {
             mouseWoken_ = true;
             return true;
         }

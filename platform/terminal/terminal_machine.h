@@ -125,7 +125,7 @@ private:
     std::deque<std::string> keyBytes_;
     std::string lastKeyBytes_;
     bool recordBytes_ = false;
-    bool mouseEvent_ = false;  // a mouse change not yet read by ReadMouse
+    std::deque<term::MouseReport> mouseQueue_;  // reports not yet read by ReadMouse
     bool mouseWoken_ = false;  // ... that already ended a WaitForInput
     MouseState mouse_;
 

@@ -183,13 +183,19 @@ TEST(TerminalMachine, MouseReportsBecomeInt33State) {
     EXPECT_EQ(s.buttons, 2);
     EXPECT_EQ(s.column, 10);
     EXPECT_EQ(s.row, 5);
-    t.Type("\x1b[<0;12;30M\x1b[<2;12;30m");
+    // Reports that come together are read one button change at a time, so
+    // that a quick click is not lost between two reads.
+    t.Type("\x1b[<0;12;30M\x1b[<2;12;30m\x1b[<0;12;30m");
     EXPECT_TRUE(m->WaitForInput(2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     s = m->ReadMouse();
-    EXPECT_EQ(s.buttons, 1);
+    EXPECT_EQ(s.buttons, 3);
     EXPECT_EQ(s.column, 12);
     EXPECT_EQ(s.row, 25);  // clamped to the screen
+    EXPECT_TRUE(m->WaitForInput(0));
+    EXPECT_EQ(m->ReadMouse().buttons, 1);
+    EXPECT_EQ(m->ReadMouse().buttons, 0);
+    EXPECT_FALSE(m->WaitForInput(0));
     t.Type("\x1b[<64;12;5M");
     EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));  // wheel up scrolls a line
 }
@@ -236,6 +242,17 @@ TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     EXPECT_EQ(m->RunShell("stty -a | grep -q ' icanon'"), 0);
     EXPECT_EQ(m->RunProgram("/nonexistent/program", {}), -1);
     EXPECT_EQ(m->RunProgram("sh", {"-c", "exit 5"}), 5);
+    // An interactive shell starts below what the screen shows above the cursor.
+    const std::string note = "type EXIT to return";
+    for (size_t i = 0; i < note.size(); ++i) m->CellChar(int(i) + 20, 2) = uint8_t(note[i]);
+    m->SetCursorPosition(1, 3);
+    setenv("COMSPEC", "/bin/true", 1);
+    t.ClearOutput();
+    EXPECT_EQ(m->RunShell(""), 0);
+    std::string out = t.Output();
+    size_t normal = out.find("\x1b[?1049l");
+    ASSERT_NE(normal, std::string::npos);
+    EXPECT_NE(out.find(note, normal), std::string::npos);
     unsetenv("COMSPEC");
     // Taken back afterwards: raw again, keys decoded.
     termios now{};
