@@ -105,6 +105,7 @@ public:
     MouseState ReadMouse() override;
     void MouseSetPosition(int column, int row) override { ++mouseCalls; mouse.column = column; mouse.row = row; }
     int32_t SecondsSinceMidnight() override { return int32_t((millis_ / 1000) % 86400); }
+    int64_t MillisecondsSinceMidnight() override { return millis_ % 86400000; }
     bool WaitForInput(int milliseconds) override;
     uint8_t PrinterStatus() override { return printerStatus; }
     bool PrinterWrite(std::span<const uint8_t> bytes) override;

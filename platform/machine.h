@@ -82,6 +82,9 @@ public:
 
     // --- Clock ---
     virtual int32_t SecondsSinceMidnight() = 0;
+    // The same clock to the millisecond, so that an idle wait can end just
+    // as the second changes.
+    virtual int64_t MillisecondsSinceMidnight() { return int64_t(SecondsSinceMidnight()) * 1000; }
     // Blocks until a key or mouse event is there or about `milliseconds` have
     // passed; true when input is waiting. This is how the idle loop gives up
     // its time: it never spins.

@@ -4,7 +4,6 @@
 // due to change, so an idle editor costs no processor time.
 #include "editor/control/read_key.h"
 
-#include <algorithm>
 #include <string>
 
 #include "common/mouse.h"
@@ -17,10 +16,8 @@ namespace qm {
 
 namespace {
 
-// The machine tells the time in whole seconds only. The reader finds where
-// a second begins by waiting in short steps until the clock changes, then
-// sleeps through most of the next second.
-constexpr int kShortWaitMs = 100;
+// The reader sleeps until the clock is due to change (or input arrives),
+// so an idle editor wakes once a second.
 constexpr int kSecondMs = 1000;
 
 void GiveUpSlice(EditorState& ed) {
@@ -73,7 +70,6 @@ bool MouseClicked(EditorState& ed) {
 
 Key NextKey(EditorState& ed, bool allowAutosave) {
     Machine& m = ed.machine;
-    int lastWait = 0;  // 0: not waited yet, the second's start is unknown
     for (;;) {
         if (ed.queuedKeyCount > 0) {
             ed.mouseButtons = 0;
@@ -90,15 +86,11 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
             ed.mouseHeld = true;
             return Key{0, 0};
         }
-        const int32_t before = ed.clockSeconds;
         IdleWork(ed, allowAutosave);
         if (ed.queuedKeyCount > 0) continue;
-        // The clock changed within the last wait: the next change is due
-        // about a second after it.
-        int wait = kShortWaitMs;
-        if (lastWait > 0 && ed.clockSeconds != before) wait = std::max(kShortWaitMs, kSecondMs - lastWait);
-        m.WaitForInput(wait);
-        lastWait = wait;
+        // A millisecond past the next change of second, so the clock has
+        // moved on when the wait ends.
+        m.WaitForInput(int(kSecondMs - m.MillisecondsSinceMidnight() % kSecondMs) + 1);
     }
 }
 
