@@ -211,6 +211,12 @@ bool TerminalMachine::Setup(std::string& error) {
         return false;
     }
     gMachineOpen = true;
+    static bool atExit = false;
+    if (!atExit) {
+        // A program that calls exit() past its machine still leaves the terminal sound.
+        atexit([] { RestoreRaw(); });
+        atExit = true;
+    }
     gWakeRead = fds[0];
     gWakeWrite = fds[1];
     gTtyIn = in_;

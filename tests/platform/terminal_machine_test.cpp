@@ -35,7 +35,7 @@ public:
     ~FakeTerminal() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
-        close(master_);
+        if (master_ >= 0) close(master_);
         close(slave_);
     }
     int slave() const { return slave_; }
@@ -60,6 +60,13 @@ public:
     void Type(std::string_view bytes) {
         ssize_t n = write(master_, bytes.data(), bytes.size());
         (void)n;
+    }
+    // The terminal window is closed.
+    void Hangup() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        close(master_);
+        master_ = -1;
     }
     void Resize(int cols, int rows) {
         winsize ws{};
@@ -215,6 +222,21 @@ TEST(TerminalMachine, StopSignalMakesInputCallsThrow) {
     EXPECT_THROW(m->WaitForInput(10), TerminalGone);
     m.reset();
     EXPECT_TRUE(t.WaitForOutput("\x1b[?1049l"));
+}
+
+TEST(TerminalMachine, ClosedTerminalMakesInputCallsThrow) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    t.Hangup();
+    try {
+        m->ReadKey();
+        FAIL() << "no TerminalGone";
+    } catch (const TerminalGone& g) {
+        EXPECT_EQ(g.signal, SIGHUP);
+    }
+    m->Present();  // nothing to write to: no error, no hang
+    EXPECT_THROW(m->KeyAvailable(), TerminalGone);
 }
 
 TEST(TerminalMachine, SmallTerminalIsAskedToGrowAndResizeRepaints) {
