@@ -96,6 +96,27 @@ consteval std::size_t CountCodePoints(const char (&s)[N]) {
     for (std::size_t i = 0; i + 1 < N; ++n) i += DecodeUtf8(s, i, cp);
     return n;
 }
+
+template <typename C, C... cs>
+consteval auto ConvertLiteral() {
+    constexpr char s[] = {static_cast<char>(cs)..., 0};
+    constexpr std::size_t n = CountCodePoints(s);
+    Cp862Bytes<n> out{};
+    std::size_t o = 0;
+    for (std::size_t i = 0; i + 1 < sizeof s;) {
+        char32_t cp = 0;
+        i += DecodeUtf8(s, i, cp);
+        int b = UnicodeToCp862(cp);
+        if (b < 0) throw "character has no CP862 byte";
+        out.data[o++] = static_cast<char>(b);
+    }
+    return out;
+}
+
+// One object per literal, with static storage, so a string_view taken from
+// a literal never dangles.
+template <typename C, C... cs>
+inline constexpr auto kLiteral = ConvertLiteral<C, cs...>();
 }  // namespace detail
 
 // "שלום"_cp862: a UTF-8 literal written in stored (screen) order, turned into
@@ -107,19 +128,8 @@ consteval std::size_t CountCodePoints(const char (&s)[N]) {
 #pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
 #endif
 template <typename C, C... cs>
-consteval auto operator""_cp862() {
-    constexpr char s[] = {static_cast<char>(cs)..., 0};
-    constexpr std::size_t n = detail::CountCodePoints(s);
-    detail::Cp862Bytes<n> out{};
-    std::size_t o = 0;
-    for (std::size_t i = 0; i + 1 < sizeof s;) {
-        char32_t cp = 0;
-        i += detail::DecodeUtf8(s, i, cp);
-        int b = UnicodeToCp862(cp);
-        if (b < 0) throw "character has no CP862 byte";
-        out.data[o++] = static_cast<char>(b);
-    }
-    return out;
+consteval const auto& operator""_cp862() {
+    return detail::kLiteral<C, cs...>;
 }
 #if defined(__clang__)
 #pragma clang diagnostic pop

@@ -580,8 +580,9 @@ bool TerminalMachine::MouseReset() {
 }
 
 MouseState TerminalMachine::ReadMouse() {
+    // No Present() here: screen writes read the mouse to hide the pointer,
+    // and a frame must go out whole, once, when the program waits.
     HandleSignals();
-    Present();
     ReadInput(0);
     DrainEvents();
     HandleSignals();
@@ -609,11 +610,14 @@ void TerminalMachine::MouseSetPosition(int column, int row) {
     mouse_.row = std::clamp(row, 1, rows_);
 }
 
-int32_t TerminalMachine::SecondsSinceMidnight() {
-    time_t t = time(nullptr);
+int32_t TerminalMachine::SecondsSinceMidnight() { return int32_t(MillisecondsSinceMidnight() / 1000); }
+
+int64_t TerminalMachine::MillisecondsSinceMidnight() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
-    localtime_r(&t, &local);
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    localtime_r(&now.tv_sec, &local);
+    return (int64_t(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 bool TerminalMachine::WaitForInput(int milliseconds) {

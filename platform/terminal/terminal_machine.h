@@ -71,6 +71,7 @@ public:
     MouseState ReadMouse() override;
     void MouseSetPosition(int column, int row) override;
     int32_t SecondsSinceMidnight() override;
+    int64_t MillisecondsSinceMidnight() override;
     bool WaitForInput(int milliseconds) override;
     uint8_t PrinterStatus() override;
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
