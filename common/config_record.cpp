@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -175,31 +176,12 @@ ConfigRecord DecodeConfigRecord(const ConfigBytes& bytes) {
 }
 
 ConfigRecord ReadConfigRecord(const std::string& path) {
-    std::string p = ResolvePath(path);
-    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw RunError(DosErrorFromErrno(errno, false), "cannot open " + p);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        throw RunError(DosErrorFromErrno(EISDIR, false), "cannot open " + p);
-    }
-    ConfigBytes bytes{};
-    size_t got = 0;
-    int err = 0;
-    while (got < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    if (err) throw RunError(DosErrorFromErrno(err, false), "cannot read " + p);
+    const std::string p = ResolvePath(path);
+    const std::string data = ReadFileStart(p, kConfigRecordSize);
     // A record cut short is a read past the end of the file.
-    if (got < bytes.size()) throw RunError(100, "short configuration record in " + p);
+    if (data.size() < kConfigRecordSize) throw RunError(100, "short configuration record in " + p);
+    ConfigBytes bytes{};
+    std::copy(data.begin(), data.end(), bytes.begin());
     return DecodeConfigRecord(bytes);
 }
 

@@ -105,6 +105,28 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return data;
 }
 
+std::string ReadFileStart(const std::string& path, size_t size) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw RunError(DosErrorFromErrno(errno, false), "cannot open " + path);
+    std::string bytes(size, '\0');
+    size_t got = 0;
+    int err = 0;
+    while (got < size) {
+        ssize_t n = read(fd, bytes.data() + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (err) throw RunError(DosErrorFromErrno(err, false), "cannot read " + path);
+    bytes.resize(got);
+    return bytes;
+}
+
 std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
     if (size_t z = data.find('\x1A'); z != std::string_view::npos) data = data.substr(0, z);
     std::vector<std::string> lines;

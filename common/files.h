@@ -24,6 +24,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // first line end was CR LF.
 std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf = nullptr);
 
+// At most `size` bytes from the start of a file (fewer when it is shorter).
+// A file that cannot be opened or read is a RunError with the DOS number.
+std::string ReadFileStart(const std::string& path, size_t size);
+
 // Writes a file through a temporary file in the same directory, flushed and
 // renamed over the old one (whose permissions it keeps). On failure the old
 // file is untouched and errno-style error number is returned; 0 on success.

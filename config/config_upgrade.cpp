@@ -172,25 +172,9 @@ Bytes Step9(const Bytes& old) {  // 674 -> 839
 }
 
 Bytes ReadRecordBytes(const std::string& path, size_t size) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw RunError(DosErrorFromErrno(errno, false), "cannot open " + path);
-    Bytes bytes(size, 0);
-    size_t got = 0;
-    int err = 0;
-    while (got < size) {
-        ssize_t n = read(fd, bytes.data() + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    if (err) throw RunError(DosErrorFromErrno(err, false), "cannot read " + path);
-    if (got < size) throw RunError(100, "configuration record cut short in " + path);
-    return bytes;
+    const std::string data = ReadFileStart(path, size);
+    if (data.size() < size) throw RunError(100, "configuration record cut short in " + path);
+    return Bytes(data.begin(), data.end());
 }
 
 void WriteRecordBytes(const std::string& path, const Bytes& bytes) {
