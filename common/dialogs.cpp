@@ -38,10 +38,20 @@ bool LeftClick(ScreenState& s, Key k) {
     return s.mouseButtons == 1;
 }
 
+// The widest box, columns 1 to 79, and the longest line it shows.
+constexpr int kMostHalfWidth = 39;
+constexpr size_t kLongestLine = 76;
+
 int HalfWidth(std::string_view a, std::string_view b) {
     int w = int(std::max(a.size(), b.size()));
     if (w % 2) ++w;
-    return (w + 8) / 2;
+    return std::min((w + 8) / 2, kMostHalfWidth);
+}
+
+// A line too long for the widest box keeps its right end: the end of a file
+// name, the start of a Hebrew sentence.
+std::string_view FitLine(std::string_view line) {
+    return line.size() > kLongestLine ? line.substr(line.size() - kLongestLine) : line;
 }
 
 void PutCentred(ScreenState& s, std::string_view text, int row) {
@@ -55,8 +65,8 @@ void MessageBox(ScreenState& s, uint8_t attribute, std::string_view line1, std::
     s.textAttribute = attribute;
     DrawBox(s, 40 - half, 12, 40 + half, 19);
     s.textAttribute = attribute;
-    PutCentred(s, line1, 14);
-    PutCentred(s, line2, 15);
+    PutCentred(s, FitLine(line1), 14);
+    PutCentred(s, FitLine(line2), 15);
 }
 
 void PutButton(ScreenState& s, std::string_view label, int column, uint8_t attribute, uint8_t shadow) {

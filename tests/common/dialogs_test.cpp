@@ -106,6 +106,22 @@ TEST_F(Dialogs, ErrorBoxLayout) {
     EXPECT_TRUE(s.redrawAll);
 }
 
+TEST_F(Dialogs, ALineTooLongForTheScreenKeepsTheBoxOnItsRows) {
+    // A long path in an error: the box stays on columns 1..79 of rows 12..19
+    // and the line keeps its right end, the file's own name.
+    const std::string path = "/" + std::string(90, 'd') + "/golded.msg";
+    for (int row = 1; row <= 25; ++row) PutText(s, std::string(80, '.'), 1, row);
+    Keys({kEnter});
+    ErrorBox(s, ":name", path);
+    EXPECT_EQ(Cp862ToUtf8(Bytes(1, 12, 1)), "┌");
+    EXPECT_EQ(Cp862ToUtf8(Bytes(79, 19, 1)), "┘");
+    EXPECT_EQ(machine.RowBytes(11), std::string(80, '.'));
+    EXPECT_EQ(machine.RowBytes(20).substr(0, 2), "..");
+    EXPECT_EQ(Bytes(2, 15, 76), path.substr(path.size() - 76));
+    EXPECT_EQ(Cp862ToUtf8(Bytes(1, 15, 1)), "│");
+    EXPECT_EQ(Cp862ToUtf8(Bytes(79, 15, 1)), "│");
+}
+
 TEST_F(Dialogs, ErrorBoxEndsOnEnterEscOrAClickOnTheButton) {
     // Other keys are read and ignored.
     Keys({Ch('x'), kTab, kEsc, Ch('z')});
