@@ -158,11 +158,19 @@ FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool
     const int x = s.machine.CursorColumn();
     const int y = s.machine.CursorRow();
     bool first = true;
+    // A proposal longer than the field (a long path) is shown through a
+    // window of the field's width that follows the cursor.
+    size_t shownFrom = 0;
     Key k;
     for (;;) {
-        PutText(s, text, x, y);
-        PutDots(s, x + int(text.size()), x + width - 1, y);
-        s.machine.SetCursorPosition(x + int(p), y);
+        const size_t cells = size_t(std::max(width, 1));
+        if (text.size() <= cells) shownFrom = 0;
+        else if (p < shownFrom) shownFrom = p;
+        else if (p >= shownFrom + cells) shownFrom = p - cells + 1;
+        const std::string_view shown = std::string_view(text).substr(shownFrom, cells);
+        PutText(s, shown, x, y);
+        PutDots(s, x + int(shown.size()), x + width - 1, y);
+        s.machine.SetCursorPosition(x + int(p - shownFrom), y);
         k = ReadFieldKey(s);
         const bool typed = TypesCharacter(k);
         const uint8_t scan = typed ? 0 : k.scan;

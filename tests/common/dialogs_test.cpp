@@ -280,6 +280,27 @@ TEST_F(Dialogs, EditFieldCells) {
     EXPECT_EQ(Bytes(8, 14, 5), "abcd ");
 }
 
+TEST_F(Dialogs, EditFieldShowsALongerProposalThroughItsWidth) {
+    // A path longer than the field stays inside it; the cursor stays in
+    // view and the whole text comes back.
+    std::string path(70, 'a');
+    for (size_t i = 0; i < path.size(); ++i) path[i] = char('a' + i % 26);
+    PutText(s, "]", 73, 13);
+    machine.SetCursorPosition(8, 13);
+    Keys({kEnter});
+    EXPECT_EQ(EditField(s, path, 65, false, false, false).text, path);
+    EXPECT_EQ(Bytes(8, 13, 64), path.substr(6));
+    EXPECT_EQ(Bytes(73, 13, 1), "]");
+    EXPECT_EQ(machine.CursorColumn(), 72);
+
+    machine.SetCursorPosition(8, 13);
+    Keys({kHome, kDel, kEnter});
+    EXPECT_EQ(EditField(s, path, 65, false, false, false).text, path.substr(1));
+    EXPECT_EQ(Bytes(8, 13, 65), path.substr(1, 65));
+    EXPECT_EQ(Bytes(73, 13, 1), "]");
+    EXPECT_EQ(machine.CursorColumn(), 8);
+}
+
 TEST_F(Dialogs, EditHebrewFieldGrowsLeftward) {
     machine.SetCursorPosition(20, 5);
     Keys({Ch('a'), Ch('b'), Ch('c'), kEnter});
