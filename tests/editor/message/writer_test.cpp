@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,27 @@ TEST(WriteMessageFile, DiskFullPartWayLeavesTheOldFile) {
     int leftovers = 0;
     for (auto& e : std::filesystem::directory_iterator(t.dir.path())) leftovers += e.path().filename() != "m.msg";
     EXPECT_EQ(leftovers, 0) << "no temporary file left behind";
+}
+
+TEST(WriteMessageFile, ReadOnlyFileIsNotReplaced) {
+    // Root is not bound by the mode, so the write is made as another user.
+    TestEditor t;
+    t.SetLines({"new text", "--- GoldED+", " * Origin: x"});
+    t.dir.Write("m.msg", "old message");
+    ASSERT_EQ(chmod((t.dir.path() + "/m.msg").c_str(), 0444), 0);
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (root) {
+        ASSERT_EQ(chown(t.dir.path().c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown((t.dir.path() + "/m.msg").c_str(), nobody, nobody), 0);
+        ASSERT_EQ(setegid(nobody), 0);
+        ASSERT_EQ(seteuid(nobody), 0);
+    }
+    ExpectFailedWrite(t, "m.msg", "old message");
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+        ASSERT_EQ(setegid(0), 0);
+    }
 }
 
 TEST(WriteMessageFile, MissingDirectoryIsReported) {
