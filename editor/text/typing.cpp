@@ -326,9 +326,11 @@ void TypeCharacter(EditorState& ed) {
                  (he && IsLatinRunChar(now) && IsNumberChar(ed.previousChar));
     if (!stays) ed.cursorColumn += he ? -1 : 1;
 
-    // Margin check (a cursor past column 1 counts as column 1).
-    if (ed.cursorColumn < 1) ed.cursorColumn = 1;
-    bool past = he ? ed.cursorColumn < ed.leftMarginHe - 1 : ed.cursorColumn > ed.rightMarginEn + 1;
+    // Margin check. A cursor past column 1 counts as column 1 for the test,
+    // but keeps its column 0 for WrapLine: it stands left of the words the
+    // wrap carries off and must follow them there (overwrite at column 1).
+    const int tested = std::max(ed.cursorColumn, 1);
+    bool past = he ? tested < ed.leftMarginHe - 1 : ed.cursorColumn > ed.rightMarginEn + 1;
     if (past && (CanAddLines(ed, 1) || !ed.insertMode)) WrapLine(ed);
 
     RealignPreviousLine(ed);
