@@ -389,8 +389,10 @@ void KeyBackspace(EditorState& ed) {
             KeepCursorOnGrid(ed);
             DeleteHebrew(Current(ed), ed.cursorColumn);
             RealignPreviousLine(ed);
-        } else if (c + 1 >= ed.leftMarginHe) {
-            TidyCurrentLine(ed);
+        } else {
+            // Left of the margin the line is not tidied, but the character
+            // still goes.
+            if (c + 1 >= ed.leftMarginHe) TidyCurrentLine(ed);
             KeepCursorOnGrid(ed);
             if (ed.cursorColumn < 80) {
                 DeleteHebrew(Current(ed), ed.cursorColumn + 1);

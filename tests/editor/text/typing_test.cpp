@@ -128,6 +128,7 @@ TEST(Typing, BackspaceAndDelete) {
     const Case cases[] = {
         {"English deletes before the cursor", En, {"abc|d"}, "{BS}", {"ab|d"}},
         {"Hebrew deletes right of the cursor", He, {EndAt(64, "ג|בא")}, "{BS}", {EndAt(64, "ג|ב")}},
+        {"Hebrew Backspace left of the margin", He, {At(3, "אב|גדה ווו")}, "{BS}", {At(4, "אב|גה ווו")}},
         {"Hebrew Backspace inside a number deletes at the cursor", He, {At(64, "|")}, "123{BS}",
          {EndAt(64, "1|2")}},
         {"English Backspace at line start joins", En, {"abc", "|def"}, "{BS}", {"abc| def"}},
