@@ -20,7 +20,9 @@ void PutText(ScreenState& s, std::string_view text, int column, int row) {
     const long length = long(text.size());
     bool hidden = false;
     if (s.mousePresent && s.mouseShown) {
-        ReadMouseState(s);
+        // The pointer where the key reader last saw it: a read here would
+        // take button changes from the key reader (a terminal reports each
+        // change once), and quick clicks would be lost during a repaint.
         if (s.mouseRow == row && s.mouseColumn >= column && s.mouseColumn < column + length) {
             HideMousePointer(s);
             hidden = true;

@@ -34,6 +34,7 @@ struct Screen : ::testing::Test {
         machine.mouseInstalled = true;
         machine.mouse = {0, column, row};
         ASSERT_TRUE(InitialiseMouse(s));
+        ReadMouseState(s);
         machine.mouseShowCount = machine.mouseHideCount = 0;
     }
 };
@@ -181,9 +182,14 @@ TEST_F(Screen, MousePointerHiddenOnlyOnTheWrittenStretch) {
         EXPECT_TRUE(machine.mouseVisible);
         EXPECT_TRUE(s.mouseShown);
     }
-    // A hidden pointer is neither read nor shown by a write.
+    // A write never reads the mouse: button changes stay for the key reader.
+    int calls = machine.mouseCalls - machine.mouseHideCount - machine.mouseShowCount;
+    PutText(s, "abc", 9, 5);
+    PutText(s, "abc", 20, 20);
+    EXPECT_EQ(machine.mouseCalls - machine.mouseHideCount - machine.mouseShowCount, calls);
+    // A hidden pointer is not shown by a write.
     HideMouse(s);
-    int calls = machine.mouseCalls;
+    calls = machine.mouseCalls;
     PutText(s, "abc", 9, 5);
     EXPECT_EQ(machine.mouseCalls, calls);
     // A box hides the pointer and shows it again when done.

@@ -160,6 +160,19 @@ TEST(EditorSession, F12OnAChangedTextAsksAndKKeepsTheEditorOpen) {
     EXPECT_EQ(s.Message(), kMessage);
 }
 
+TEST(EditorSession, QuickClicksOnTheScrollArrowAreAllHandled) {
+    // Four clicks that reach the editor together: each one moves a line,
+    // none is taken by the repaint that follows the first.
+    Session s(kMessage);
+    ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line"));
+    std::string clicks;
+    for (int i = 0; i < 4; ++i) clicks += "\x1b[<0;80;24M\x1b[<0;80;24m";
+    s.tmux->SendBytes(clicks);
+    EXPECT_TRUE(s.tmux->WaitFor([](const std::string& screen) {
+        return screen.find("    5 :הרוש") != std::string::npos;
+    })) << s.tmux->Capture();
+}
+
 TEST(EditorSession, HangupLeavesTheRescueCopyWithTheText) {
     Session s(kMessage);
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line"));
