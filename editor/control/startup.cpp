@@ -38,7 +38,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine c;
     if (!arguments.empty() && !StartsWithSlash(arguments[0])) c.messageFileName = arguments[0];
     for (const std::string& a : arguments)
-        if (UpperCase(a.substr(0, 3)) == "/C=") c.configPath = a.substr(3, kConfigPathLimit);
+        // The whole name: a path cut short would read another file.
+        if (UpperCase(a.substr(0, 3)) == "/C=") c.configPath = a.substr(3);
     c.english = HasSwitch(arguments, "/E");
     c.noTimeSlices = HasSwitch(arguments, "/T");
     c.noMouse = HasSwitch(arguments, "/M");

@@ -10,7 +10,6 @@ namespace qm {
 struct EditorState;
 
 inline constexpr const char* kConfigProgramName = "qmconfig";
-inline constexpr size_t kConfigPathLimit = 50;
 
 // What the command line says (arguments without the program name).
 struct CommandLine {

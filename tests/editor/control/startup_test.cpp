@@ -30,7 +30,9 @@ TEST(CommandLine, SwitchesFromATable) {
         {{"msg.txt", "/E5", "/MX"}, "msg.txt", "", false, false, false, false},  // whole argument only
         {{"a.msg", "/c=d:\\cfg\\my.cfg"}, "a.msg", "d:\\cfg\\my.cfg", false, false, false, false},
         {{"/C=first.cfg", "x", "/c=Second.Cfg"}, "", "Second.Cfg", false, false, false, false},  // last wins
-        {{"/C=" + std::string(60, 'a')}, "", std::string(50, 'a'), false, false, false, false},
+        // A long path is kept whole: cut short it would name another file.
+        {{"/C=/home/user/.config/quillmaster/" + std::string(60, 'a')}, "",
+         "/home/user/.config/quillmaster/" + std::string(60, 'a'), false, false, false, false},
         {{"m", "/?"}, "m", "", false, false, false, true},
         {{"m", "other", "/X"}, "m", "", false, false, false, false},  // unknown arguments ignored
     };
