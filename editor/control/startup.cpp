@@ -20,7 +20,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kAuthorCredit = "Quillmaster developers";
+constexpr std::string_view kAuthorCredit = "the QM team";  // as on the top line
 constexpr int kUsageRightColumn = 70;
 
 bool StartsWithSlash(const std::string& s) { return !s.empty() && s[0] == '/'; }

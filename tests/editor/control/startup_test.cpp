@@ -218,7 +218,7 @@ TEST(Usage, EndsWithCodeOneWithoutTheEditorScreen) {
 TEST(Usage, HebrewLinesEndInColumnSeventyInBothCharacterSets) {
     const std::vector<std::string> lines = UsageLines();
     ASSERT_GE(lines.size(), 20u);
-    EXPECT_EQ(lines[1], "    Quillmaster v1.32, by Quillmaster developers, 1997");
+    EXPECT_EQ(lines[1], "    Quillmaster v1.32, by the QM team, 1997");
     EXPECT_EQ(Cp862ToUtf8(lines[2]), "    ∙ - ─ " + [] {
         std::string s;
         for (int i = 0; i < 33; ++i) s += "─";
