@@ -80,15 +80,24 @@ void RemoveLine(EditorState& ed, int n) {
 // reflow ends at the first line that takes no word; after a wrap it runs to
 // the end of the paragraph.
 void PullUp(EditorState& ed, int k, bool stopWhenUnchanged) {
+    // With automatic alignment a line that took words is justified once no
+    // more come into it (the cursor's line after a deletion only at the end).
+    bool filled = false;
+    auto justifyFilled = [&] {
+        if (filled && ed.autoAlignOn && (!stopWhenUnchanged || k != ed.currentLine)) Justify(ed, k);
+        filled = false;
+    };
     while (k < ed.lineCount && FlagAt(ed, k) == 0 && !LineBlank(ed, k) && !LineBlank(ed, k + 1)) {
         if (stopWhenUnchanged && ed.autoAlignOn) NormalizeSpaces(ed, k);
         Line before = LineAt(ed, k);
         JoinLines(ed, k, k + 1);
         if (stopWhenUnchanged && LineAt(ed, k) == before) {
+            justifyFilled();
             if (ed.autoAlignOn) Justify(ed, ed.currentLine);
             return;
         }
         ed.redrawAll = true;
+        filled = true;
         if (LineBlank(ed, k + 1)) {
             bool ended = FlagAt(ed, k + 1) != 0;
             if (ended) FlagAt(ed, k) = 1;
@@ -96,9 +105,10 @@ void PullUp(EditorState& ed, int k, bool stopWhenUnchanged) {
             if (ended) return;
             continue;  // line k may take words of the next line too
         }
-        if (ed.autoAlignOn && (!stopWhenUnchanged || k != ed.currentLine)) Justify(ed, k);
+        justifyFilled();
         ++k;
     }
+    justifyFilled();
 }
 
 }  // namespace

@@ -197,6 +197,13 @@ TEST(Reformat, ReflowParagraph) {
         {"the reflow ends with its paragraph", false, {"aa|" + kMore, "bb", "ee" + kMore, "ff"}, reflow,
          {"aa| bb", "ee" + kMore, "ff"}},
         {"a paragraph's last line is not pulled into", false, {"aa|", "bb"}, reflow, {"aa|", "bb"}},
+        {"with automatic alignment a line that took a whole line is justified", false,
+         {"aaaa bb|" + kMore, "cc dddddddd" + kMore, "ee" + kMore, "ffffffffff gg"},
+         [&](EditorState& ed) {
+             ed.autoAlignOn = true;
+             reflow(ed);
+         },
+         {"aaaa  bb|  cc" + kMore, "dddddddd  ee" + kMore, "ffffffffff gg"}},
     });
 }
 
