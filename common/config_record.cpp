@@ -187,9 +187,6 @@ ConfigRecord ReadConfigRecord(const std::string& path) {
 
 void WriteConfigRecord(const std::string& path, const ConfigRecord& record) {
     std::string p = ResolvePath(path);
-    // Replacing by rename would get past a read-only file; the record must not.
-    if (access(p.c_str(), F_OK) == 0 && access(p.c_str(), W_OK) != 0)
-        throw RunError(DosErrorFromErrno(errno, true), "cannot write " + p);
     ConfigBytes bytes = EncodeConfigRecord(record);
     int err = WriteFileAtomic(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (err) throw RunError(DosErrorFromErrno(err, true), "cannot write " + p);

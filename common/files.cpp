@@ -148,6 +148,9 @@ std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
 }
 
 int WriteFileAtomic(const std::string& path, std::string_view contents) {
+    // The rename would get past a read-only file: a file the user may not
+    // write is not replaced.
+    if (access(path.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     std::string dir = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/.qm-XXXXXX";

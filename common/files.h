@@ -29,8 +29,9 @@ std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf = null
 std::string ReadFileStart(const std::string& path, size_t size);
 
 // Writes a file through a temporary file in the same directory, flushed and
-// renamed over the old one (whose permissions it keeps). On failure the old
-// file is untouched and errno-style error number is returned; 0 on success.
+// renamed over the old one (whose permissions it keeps). An existing file the
+// user may not write is refused. On failure the old file is untouched and an
+// errno-style error number is returned; 0 on success.
 int WriteFileAtomic(const std::string& path, std::string_view contents);
 
 // Size of a file in bytes, or -1 when it is missing or not a regular file.

@@ -178,9 +178,6 @@ Bytes ReadRecordBytes(const std::string& path, size_t size) {
 }
 
 void WriteRecordBytes(const std::string& path, const Bytes& bytes) {
-    // Replacing by rename would get past a read-only file; the record must not.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        throw RunError(DosErrorFromErrno(errno, true), "cannot write " + path);
     int err = WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (err) throw RunError(DosErrorFromErrno(err, true), "cannot write " + path);
 }

@@ -1,8 +1,6 @@
 #include "editor/message/writer.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -135,13 +133,7 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
     }
 
     std::string target = TargetOf(LocateFile(fileName));
-    int err = 0;
-    // The file is replaced by a rename, which a read-only file would not
-    // stop: a file the user may not write is not written.
-    if (access(target.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        err = EACCES;
-    else
-        err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
+    int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
     ed.redrawAll = true;
     if (err != 0) {
         // "Cannot save a file by the name:"

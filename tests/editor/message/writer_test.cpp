@@ -164,7 +164,9 @@ void ExpectFailedWrite(TestEditor& t, const std::string& name, const std::string
     EXPECT_NE(screens[0].find(Cp862ToUtf8(":םשב ץבוק רומשל ןתינ אל"_cp862)), std::string::npos) << screens[0];
     EXPECT_NE(screens[0].find(name), std::string::npos) << screens[0];
     EXPECT_NE(screens[1].find(Cp862ToUtf8(" םשב הרימש "_cp862)), std::string::npos) << screens[1];
-    if (FileSize(name) >= 0) EXPECT_EQ(t.dir.Read(name), oldContents);
+    if (FileSize(name) >= 0) {
+        EXPECT_EQ(t.dir.Read(name), oldContents);
+    }
     EXPECT_EQ(t.ed.exitCode, 1);
     EXPECT_FALSE(t.ed.documentSaved);
     EXPECT_EQ(t.ed.lineTable[2], PadLine("--- GoldED+")) << "the document is untouched";
