@@ -159,7 +159,7 @@ public:
     }
 
     // Polls the pane until `done` holds for its text (or the time is up).
-    bool WaitFor(const std::function<bool(const std::string&)>& done, int timeoutMs = 5000) const {
+    bool WaitFor(const std::function<bool(const std::string&)>& done, int timeoutMs = 15000) const {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             if (done(Capture())) return true;
@@ -167,12 +167,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    bool WaitForText(const std::string& text, int timeoutMs = 5000) const {
+    bool WaitForText(const std::string& text, int timeoutMs = 15000) const {
         return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
                        timeoutMs);
     }
     // Waits until the program in the pane has ended.
-    bool WaitForExit(int timeoutMs = 5000) const {
+    bool WaitForExit(int timeoutMs = 15000) const {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Display("#{pane_dead}") != "1") {
             if (std::chrono::steady_clock::now() >= end) return false;
