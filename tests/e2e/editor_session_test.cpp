@@ -39,7 +39,7 @@ std::vector<std::string> SplitLf(const std::string& text) {
     return lines;
 }
 
-const std::string kFixture = std::string(QM_SOURCE_DIR) + "/../shared/fixtures/golded/reply-hardlines-no.msg";
+const std::string kFixture = std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/reply-hardlines-no.msg";
 
 // bin/ holds copies of the programs (so QMaster.Cfg is created there, by
 // qmconfig UPD on the first start), work/ the message.

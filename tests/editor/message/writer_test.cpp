@@ -273,7 +273,7 @@ TEST(ReloadDocument, MissingFileIsARunError) {
 }
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream f("/work/shared/fixtures/golded/" + name, std::ios::binary);
+    std::ifstream f(std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/" + name, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
