@@ -356,8 +356,12 @@ void KeySwitchPush(EditorState& ed) {
             c = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
         }
     } else {
+        // A final mem of the Hebrew run, held as a Latin letter, is no end.
+        auto latin = [&](int col) {
+            return IsLatinLetter(CharAt(l, col)) && !IsFinalMemAt(l, col, ed.config.finalMemCharacter);
+        };
         c = std::min(c + 1, 80);
-        while (!IsLatinLetter(CharAt(l, c)) && c < 80) ++c;
+        while (!latin(c) && c < 80) ++c;
         if (c == 80) {
             int trail = Trailing(l);
             c = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;

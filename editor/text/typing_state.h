@@ -58,5 +58,12 @@ inline constexpr bool IsHebrewLetter(uint8_t c) { return c >= 0x80 && c <= 0x9A;
 inline constexpr bool IsLatinLetter(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// The character at col (1-based) of a line is the record's final mem
+// character standing for final mem: a Hebrew letter follows it (a final mem
+// ends its word, which reads on to its right).
+inline bool IsFinalMemAt(std::string_view line, int col, uint8_t finalMem) {
+    if (col < 1 || col >= int(line.size()) || uint8_t(line[size_t(col - 1)]) != finalMem) return false;
+    return IsHebrewLetter(uint8_t(line[size_t(col)]));
+}
 
 }  // namespace qm

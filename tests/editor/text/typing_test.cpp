@@ -66,6 +66,7 @@ TEST(Typing, EnglishCharacters) {
         {"push mode types Hebrew right to left; Shift+Tab jumps past it", En, {"ab |"}, "{STab}tc{STab}",
          {"ab בא|"}},
         {"push mode Hebrew reads right to left before Shift+Tab", En, {"ab |"}, "{STab}tc", {"ab |בא"}},
+        {"Shift+Tab jumps past a final mem held as O", En, {"ab | OK"}, "{STab}akuo tch{STab}", {"ab יבא Oולש |OK"}},
     };
     for (const Case& c : cases) RunCase(c);
 }
