@@ -9,6 +9,7 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_ops.h"
 #include "editor/text/line_store.h"
+#include "editor/text/typing_state.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -266,6 +267,7 @@ void WrapLine(EditorState& ed) {
     const int cur = ed.currentLine;
     Line& line = LineAt(ed, cur);
     int from, to;  // the overflow columns
+    bool wholeRun = false;  // a push-mode run goes down with the cursor at its end
     if (ed.hebrewMode) {
         if (IsBlank(line, 1, m.leftHe - 1)) return;
         int s = 0;
@@ -276,6 +278,22 @@ void WrapLine(EditorState& ed) {
         if (s == 0 || IsBlank(line, s, 80)) s = m.leftHe;
         from = 1;
         to = s - 1;
+        // Push mode: the Latin run grows leftwards from the fixed cursor, so
+        // the words past the margin are the ones typed first. Cutting the
+        // run there would put them on the line below the ones typed after
+        // them; the run goes down whole with the cursor instead.
+        const int c = ed.cursorColumn;
+        auto foreign = [&](int col) { return !IsHebrewLetter(uint8_t(line[size_t(col - 1)])); };
+        if (ed.pushMode && c > to && c <= 80 && (c == 80 || line[size_t(c)] == ' ') && foreign(to)) {
+            bool run = true;
+            // One run of words: no Hebrew letter and no double blank.
+            for (int x = to + 1; x <= c && run; ++x)
+                run = foreign(x) && !(line[size_t(x - 1)] == ' ' && line[size_t(x - 2)] == ' ');
+            if (run && c - LeadingSpaces(line.substr(0, size_t(c))) <= m.rightHe - m.leftHe + 1) {
+                to = c;
+                wholeRun = true;
+            }
+        }
     } else {
         if (IsBlank(line, m.rightEn + 1, 80)) return;
         int s = 1;
@@ -284,13 +302,34 @@ void WrapLine(EditorState& ed) {
         if (IsBlank(line, 1, s - 1)) s = m.rightEn + 1;
         from = s;
         to = 80;
+        // Push mode: the Hebrew run grows rightwards from the fixed cursor;
+        // as in Hebrew mode it goes down whole rather than be cut.
+        const int c = ed.cursorColumn;
+        auto foreign = [&](int col) {
+            return !IsLatinLetter(uint8_t(line[size_t(col - 1)])) || IsFinalMemAt(line, col, ed.config.finalMemCharacter);
+        };
+        if (ed.pushMode && c >= 1 && c < from && (c == 1 || line[size_t(c - 2)] == ' ') && foreign(from)) {
+            bool run = true;
+            for (int x = c; x < from && run; ++x)
+                run = foreign(x) && !(line[size_t(x - 1)] == ' ' && line[size_t(x)] == ' ');
+            if (run && 81 - c - TrailingSpaces(line) <= m.rightEn - m.leftEn + 1) {
+                from = c;
+                wholeRun = true;
+            }
+        }
     }
     if (!CheckCanAddLines(ed, 1)) return;
 
     std::string overflow = line.substr(size_t(from - 1), size_t(to - from + 1));
     std::fill(line.begin() + (from - 1), line.begin() + to, ' ');
-    int first = from + LeadingSpaces(overflow);  // the overflow's text columns
+    // The overflow's text columns; a whole run keeps the blank the cursor
+    // may stand on at its end.
+    int first = from + LeadingSpaces(overflow);
     int last = to - TrailingSpaces(overflow);
+    if (wholeRun) {
+        if (ed.hebrewMode) last = to;
+        else first = from;
+    }
     std::string words = overflow.substr(size_t(first - from), size_t(std::max(last - first + 1, 0)));
     int len = int(words.size());
 
