@@ -3,10 +3,12 @@
 // and, after F10, in the message file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -36,7 +38,19 @@ struct TypingSession {
         Tmux::Options o;
         o.directory = work;
         o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        tmux = std::make_unique<Tmux>(Tmux::Quote(bin + "/qmaster") + " typing.msg", o);
+        // The shell writes the exit code down: tmux's own pane status may
+        // come too late to be read.
+        const std::string run = Tmux::Quote(bin + "/qmaster") + " typing.msg; echo $? > " + Tmux::Quote(work + "/rc");
+        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+    }
+    // The program's exit code once it ended, -1 if it did not end in time.
+    int ExitCode() const {
+        for (int i = 0; i < 750; ++i) {
+            const std::string rc = ReadAll(work + "/rc");
+            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
     }
     TempDir root;
     std::string bin, work;
@@ -70,8 +84,7 @@ TEST(TypingSession, HebrewWithANumberThenAWrappingEnglishParagraph) {
     EXPECT_EQ(rows[hebrew + 2].rfind("field until night falls.", 0), 0u) << s.tmux->Capture();
 
     s.tmux->SendKeys({"F10"});
-    ASSERT_TRUE(s.tmux->WaitForExit(5000)) << s.tmux->Capture();
-    EXPECT_EQ(s.tmux->Display("#{pane_dead_status}"), "0");
+    ASSERT_EQ(s.ExitCode(), 0) << s.tmux->Capture();
     const std::string saved = ReadAll(s.work + "/typing.msg");
     // ש ד ח, the number, ר פ ס in their screen order (CP862).
     EXPECT_NE(saved.find("\x99\x83\x87 2024 \x98\x94\x91\n"), std::string::npos) << saved;

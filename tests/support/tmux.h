@@ -174,7 +174,9 @@ public:
     // Waits until the program in the pane has ended.
     bool WaitForExit(int timeoutMs = 15000) const {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Display("#{pane_dead}") != "1") {
+        // The pane is dead when its terminal closes; its exit status comes
+        // once tmux has reaped the program, a moment later.
+        while (Display("#{pane_dead}") != "1" || Display("#{pane_dead_status}").empty()) {
             if (std::chrono::steady_clock::now() >= end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
