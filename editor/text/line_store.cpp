@@ -152,4 +152,14 @@ int FreeMemoryKilobytes(const EditorState& ed) {
     return int(std::clamp((kHeap - used) / 1024, 0L, 999L));
 }
 
+Line& LineAt(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
+    return ed.lineTable[size_t(n)];
+}
+
+uint8_t& FlagAt(EditorState& ed, int n) {
+    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
+    return ed.lineFlags[size_t(n)];
+}
+
 }  // namespace qm

@@ -17,6 +17,11 @@ int ViewRows(const EditorState& ed);
 Line PadLine(std::string_view s);
 inline Line BlankLine() { return Line(80, ' '); }
 
+// Line n and its paragraph-end flag, checked: a line number outside the
+// document is a range-check error, never a stray access.
+Line& LineAt(EditorState& ed, int n);
+uint8_t& FlagAt(EditorState& ed, int n);
+
 // Makes table entry lineCount + 1 a spare blank buffer; lineCount stays.
 void AddLineBuffer(EditorState& ed);
 // Moves lines at..lineCount down by count and blanks lines at..at+count-1

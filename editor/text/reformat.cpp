@@ -16,16 +16,6 @@ namespace qm {
 
 namespace {
 
-Line& LineAt(EditorState& ed, int n) {
-    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
-    return ed.lineTable[size_t(n)];
-}
-
-uint8_t& FlagAt(EditorState& ed, int n) {
-    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
-    return ed.lineFlags[size_t(n)];
-}
-
 // The margins as the reformatting uses them: a record may hold anything, so
 // each is kept on the grid with at least one column beyond the far margin.
 struct Margins {

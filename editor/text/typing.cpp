@@ -15,16 +15,6 @@ namespace {
 
 constexpr uint8_t kCharTableScan = 0x14;  // the previous key came from the character table
 
-Line& LineAt(EditorState& ed, int n) {
-    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
-    return ed.lineTable[size_t(n)];
-}
-
-uint8_t& FlagAt(EditorState& ed, int n) {
-    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
-    return ed.lineFlags[size_t(n)];
-}
-
 Line& Current(EditorState& ed) { return LineAt(ed, ed.currentLine); }
 
 // The character at a column; columns off the line read as blanks.
