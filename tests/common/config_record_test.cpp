@@ -10,6 +10,7 @@
 
 #include "common/run_error.h"
 #include "platform/cp862.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -206,12 +207,13 @@ TEST(ConfigRecord, FileFailuresAreRunErrors) {
 }
 
 TEST(ConfigRecord, ReadOnlyFileIsNotReplacedAndUnreadableFileNotRead) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     test::TempDir dir;
     dir.Write("QMaster.Cfg", std::string(kConfigRecordSize, '\0'));
     dir.Write("Locked.Cfg", std::string(kConfigRecordSize, '\0'));
     chmod((dir / "QMaster.Cfg").c_str(), 0444);
     chmod((dir / "Locked.Cfg").c_str(), 0);
+    test::AsNobody user({dir.path(), dir / "QMaster.Cfg", dir / "Locked.Cfg"});
+    ASSERT_TRUE(user.ok());
     try {
         ReadConfigRecord(dir / "Locked.Cfg");
         ADD_FAILURE() << "no error";

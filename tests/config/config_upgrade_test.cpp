@@ -8,6 +8,7 @@
 
 #include "common/config_record.h"
 #include "common/run_error.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -168,10 +169,11 @@ TEST(ConfigUpgrade, FileFailuresAreRunErrors) {
 }
 
 TEST(ConfigUpgrade, ReadOnlyFileStaysAsItWas) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     test::TempDir ro;
     ro.Write("QMaster.Cfg", OldLayout(UserRecord(), 376));
     chmod((ro / "QMaster.Cfg").c_str(), 0444);
+    test::AsNobody user({ro.path(), ro / "QMaster.Cfg"});
+    ASSERT_TRUE(user.ok());
     try {
         UpgradeConfig(ro / "QMaster.Cfg");
         ADD_FAILURE() << "no error";

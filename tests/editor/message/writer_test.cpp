@@ -22,6 +22,7 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 
 namespace qm {
@@ -205,19 +206,9 @@ TEST(WriteMessageFile, ReadOnlyFileIsNotReplaced) {
     t.SetLines({"new text", "--- GoldED+", " * Origin: x"});
     t.dir.Write("m.msg", "old message");
     ASSERT_EQ(chmod((t.dir.path() + "/m.msg").c_str(), 0444), 0);
-    const bool root = geteuid() == 0;
-    const uid_t nobody = 65534;
-    if (root) {
-        ASSERT_EQ(chown(t.dir.path().c_str(), nobody, nobody), 0);
-        ASSERT_EQ(chown((t.dir.path() + "/m.msg").c_str(), nobody, nobody), 0);
-        ASSERT_EQ(setegid(nobody), 0);
-        ASSERT_EQ(seteuid(nobody), 0);
-    }
+    test::AsNobody user({t.dir.path(), t.dir.path() + "/m.msg"});
+    ASSERT_TRUE(user.ok());
     ExpectFailedWrite(t, "m.msg", "old message");
-    if (root) {
-        ASSERT_EQ(seteuid(0), 0);
-        ASSERT_EQ(setegid(0), 0);
-    }
 }
 
 TEST(WriteMessageFile, MissingDirectoryIsReported) {
