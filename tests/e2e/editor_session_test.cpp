@@ -27,18 +27,6 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-std::vector<std::string> SplitLf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 const std::string kFixture = std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/reply-hardlines-no.msg";
 
 // bin/ holds copies of the programs (so QMaster.Cfg is created there, by
@@ -128,7 +116,7 @@ TEST(EditorSession, HebrewLineAboveTheTearlineIsSavedByF10) {
     // typed from the right margin (column 64) with the margin filler in
     // column 1, our tearline, LF line ends as the mail reader wrote them and
     // no line end after the last line.
-    std::vector<std::string> lines = SplitLf(original);
+    std::vector<std::string> lines = Tmux::SplitLf(original);
     ASSERT_EQ(lines.size(), 22u);
     ASSERT_EQ(lines[19], "");
     ASSERT_EQ(lines[20].rfind("--- ", 0), 0u);

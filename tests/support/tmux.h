@@ -138,9 +138,10 @@ public:
         else Run({"capture-pane", "-p", "-t", "0"}, &out);
         return out;
     }
-    std::vector<std::string> Lines() const {
+    std::vector<std::string> Lines() const { return SplitLf(Capture()); }
+    // Text split at its LF line ends (no empty line after a final LF).
+    static std::vector<std::string> SplitLf(const std::string& text) {
         std::vector<std::string> lines;
-        std::string text = Capture();
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
