@@ -6,23 +6,12 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
 namespace {
 
-constexpr uint8_t kScanEsc = 0x01;
-constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanUp = 0x48;
-constexpr uint8_t kScanDown = 0x50;
-constexpr uint8_t kScanKeypadEnter = 0xE0;
-constexpr uint8_t kScanBackspace = 0x0E;
-constexpr uint8_t kScanHome = 0x47;
-constexpr uint8_t kScanLeft = 0x4B;
-constexpr uint8_t kScanRight = 0x4D;
-constexpr uint8_t kScanEnd = 0x4F;
-constexpr uint8_t kScanDel = 0x53;
 constexpr char kFieldDot = '\xFA';
 
 // A key that types a character. Its scan code is then not an editing key:

@@ -14,13 +14,11 @@
 #include "editor/view/editor_dialogs.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
 namespace {
-
-constexpr uint8_t kScanF10 = 0x44;
-constexpr uint8_t kScanLeave = 0x01;  // Esc: the main loop ends
 
 constexpr auto kWarningCaption = " הרהזא "_cp862;  // warning
 
@@ -43,7 +41,7 @@ void KeySaveAndLeave(EditorState& ed) {
     // A failed write has offered the save-as dialog. The editor leaves only
     // when the text is in a file: written, saved under the new name, or not
     // changed since it was last saved. Otherwise the next F10 tries again.
-    if (written || ed.documentSaved) ed.keyScan = kScanLeave;
+    if (written || ed.documentSaved) ed.keyScan = kScanEsc;  // ends the main loop
     else ed.keyScan = 0;
 }
 

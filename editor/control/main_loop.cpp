@@ -6,15 +6,12 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
 namespace {
 
-constexpr uint8_t kKeyScanEsc = 0x01;
-constexpr uint8_t kKeyScanEnter = 0x1C;
-constexpr uint8_t kScanDel = 0x53;
-constexpr uint8_t kScanF12 = 0x86;
 // previousScan 14h: type the next character without the Hebrew key table.
 constexpr uint8_t kScanUntranslated = 0x14;
 
@@ -61,7 +58,7 @@ void HandleMouseClick(EditorState& ed) {
 void TransformKey(EditorState& ed) {
     if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13(ed.keyChar);
 
-    if (ed.quoteLockOn && ed.keyScan == kKeyScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
+    if (ed.quoteLockOn && ed.keyScan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
         const Line& line = ed.lineTable[size_t(ed.currentLine)];
         const bool textBeyond = ed.hebrewMode ? !IsBlank(line, 1, ed.cursorColumn) : !IsBlank(line, ed.cursorColumn, 80);
         if (HasQuotePrefix(line) && textBeyond) ed.keyChar = 0x0A;  // acts as Ctrl+Enter
@@ -108,7 +105,7 @@ bool MainLoopTurn(EditorState& ed) {
 
     TransformKey(ed);
     DispatchKey(ed);
-    return ed.keyScan != kKeyScanEsc && ed.keyScan != kScanF12;
+    return ed.keyScan != kScanEsc && ed.keyScan != kScanF12;
 }
 
 void MainLoop(EditorState& ed) {

@@ -3,12 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/scan_codes.h"  // kScanRecordMacro: Alt+= is never recorded
+
 namespace qm {
 
 struct EditorState;
 
 inline constexpr int kMacroSize = 200;    // keys a recording holds
-inline constexpr uint8_t kScanRecordMacro = 0x83;  // Alt+=, never recorded
 
 // Puts a key on the pending-key stack; the key pushed last is served first.
 // False (and nothing queued) when the stack already holds kQueueSize keys.

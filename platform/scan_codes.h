@@ -1,0 +1,23 @@
+// BIOS enhanced-keyboard scan codes the programs test by name.
+#pragma once
+#include <cstdint>
+
+namespace qm {
+
+inline constexpr uint8_t kScanEsc = 0x01;
+inline constexpr uint8_t kScanBackspace = 0x0E;
+inline constexpr uint8_t kScanTab = 0x0F;
+inline constexpr uint8_t kScanEnter = 0x1C;
+inline constexpr uint8_t kScanF10 = 0x44;
+inline constexpr uint8_t kScanHome = 0x47;
+inline constexpr uint8_t kScanUp = 0x48;
+inline constexpr uint8_t kScanLeft = 0x4B;
+inline constexpr uint8_t kScanRight = 0x4D;
+inline constexpr uint8_t kScanEnd = 0x4F;
+inline constexpr uint8_t kScanDown = 0x50;
+inline constexpr uint8_t kScanDel = 0x53;
+inline constexpr uint8_t kScanRecordMacro = 0x83;  // Alt+=
+inline constexpr uint8_t kScanF12 = 0x86;
+inline constexpr uint8_t kScanKeypadEnter = 0xE0;
+
+}  // namespace qm
