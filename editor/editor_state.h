@@ -5,10 +5,12 @@
 #include "common/config_record.h"
 #include "common/screen_state.h"
 #include "editor/control/control_state.h"
+#include "editor/document/document_state.h"
 #include "editor/message/message_state.h"
 #include "editor/text/line_ops_state.h"
 #include "editor/text/line_store_state.h"
 #include "editor/text/typing_state.h"
+#include "editor/tools/tools_state.h"
 #include "editor/view/view_state.h"
 
 namespace qm {
@@ -19,7 +21,9 @@ struct EditorState : ScreenState,
                      TypingState,
                      ViewState,
                      ControlState,
-                     MessageState {
+                     MessageState,
+                     DocumentState,
+                     ToolsState {
     explicit EditorState(Machine& m) : ScreenState(m) {}
 
     ConfigRecord config{};

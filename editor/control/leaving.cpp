@@ -5,7 +5,7 @@
 #include "common/dialogs.h"
 #include "common/mouse.h"
 #include "common/screen.h"
-#include "editor/control/key_handlers.h"
+#include "editor/control/control_keys.h"
 #include "editor/control/macros.h"
 #include "editor/control/read_key.h"
 #include "editor/editor_state.h"

@@ -1,5 +1,5 @@
 // The end of the program. The keys that lead here (F10, F11, F12, Esc) are
-// in editor/control/key_handlers.h.
+// in editor/control/control_keys.h.
 #pragma once
 
 namespace qm {

@@ -1,9 +1,9 @@
 // Cursor movement over the visual grid. The key handlers themselves
-// (KeyLineUp .. KeyLastLine) are declared in editor/control/key_handlers.h.
+// (KeyLineUp .. KeyLastLine) are declared in editor/text/text_keys.h.
 #pragma once
 #include <string_view>
 
-#include "editor/control/key_handlers.h"
+#include "editor/text/text_keys.h"
 
 namespace qm {
 

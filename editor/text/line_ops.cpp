@@ -5,7 +5,7 @@
 #include "common/config_record.h"
 #include "common/dialogs.h"
 #include "common/run_error.h"
-#include "editor/control/key_handlers.h"
+#include "editor/text/text_keys.h"
 #include "editor/control/read_key.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"

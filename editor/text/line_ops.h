@@ -1,6 +1,6 @@
 // Line and word operations, margins, tab stops, the stored place and the
 // switches saved to the record at once. The key handlers themselves are
-// declared in editor/control/key_handlers.h.
+// declared in editor/text/text_keys.h.
 #pragma once
 
 namespace qm {

@@ -1,7 +1,7 @@
 // Bidirectional typing: how typed characters, Backspace, Del, Enter, Tab,
 // Shift+Tab and Ins act on the current line kept in visual order. The key
 // handlers themselves (TypeCharacter, KeyBackspace, ...) are declared in
-// editor/control/key_handlers.h.
+// editor/text/text_keys.h.
 #pragma once
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/config_record.h"
-#include "editor/control/key_handlers.h"
+#include "editor/text/text_keys.h"
 #include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"

@@ -3,7 +3,7 @@
 // the default record gives the margins Hebrew 64..7 and English 1..75.
 #include <gtest/gtest.h>
 
-#include "editor/control/key_handlers.h"
+#include "editor/text/text_keys.h"
 #include "editor/text/typing.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"

@@ -1,0 +1,8 @@
+#include "editor/message/message_keys.h"
+
+namespace qm {
+
+// Not built yet.
+void KeyAdoptTagline(EditorState&) {}
+
+}  // namespace qm

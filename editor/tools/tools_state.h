@@ -1,0 +1,8 @@
+// What the tools keep between keys.
+#pragma once
+
+namespace qm {
+
+struct ToolsState {};
+
+}  // namespace qm
