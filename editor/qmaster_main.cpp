@@ -20,11 +20,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 
-    // The usage screen needs no terminal of ours.
-    if (qm::HasSwitch(arguments, "/?")) {
-        qm::WriteUsage(std::cout, qm::LocaleIsUtf8());
-        return 1;
-    }
+    // The usage screen, the version and a bad option need no terminal of ours.
+    const int answered =
+        qm::AnswerWithoutEditing(qm::ParseCommandLine(arguments), std::cout, std::cerr, qm::LocaleIsUtf8());
+    if (answered >= 0) return answered;
 
     // QM_HEADLESS: start up on a machine without a device and stop at the
     // first key the editor waits for (start-up timing, scripted checks).

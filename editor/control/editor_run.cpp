@@ -26,8 +26,7 @@ int RunEditor(EditorState& ed) {
     try {
         switch (StartUp(ed)) {
             case StartResult::Usage:
-                WriteUsage(std::cout, LocaleIsUtf8());
-                return 1;
+                return AnswerWithoutEditing(ParseCommandLine(ed.arguments), std::cout, std::cerr, LocaleIsUtf8());
             case StartResult::NoConfigProgram:
                 FinalCleanUp(ed, false);
                 ed.exitCode = 1;

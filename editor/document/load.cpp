@@ -71,7 +71,7 @@ void TellLinesLeftUnread(EditorState& ed) {
     ErrorBox(ed, ":ידמ ךורא ץבוקה"_cp862, ".תונושארה תורושה 5999 קר ונעטנ"_cp862);
 }
 
-void LoadMessageFile(EditorState& ed, const std::string& path) {
+void LoadMessageFile(EditorState& ed, const std::string& path, int startLine) {
     ed.currentLine = 1;
     ed.topLine = 1;
     std::string name = LocateFile(path);
@@ -97,7 +97,7 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     for (auto& l : lines) ed.lineTable.push_back(std::move(l));
     ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
     if (truncated) TellLinesLeftUnread(ed);
-    GoToLine(ed, ed.config.startLine);
+    GoToLine(ed, startLine >= 0 ? startLine : ed.config.startLine);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }

@@ -28,10 +28,10 @@ void TellLinesLeftUnread(EditorState& ed);
 
 // Loads the message at start-up: the file `path` (usually messageFileName,
 // or the template result) replaces the line store, every line ends its
-// paragraph, the cursor goes to the record's startLine when it exists. A
+// paragraph, the cursor goes to startLine (-1: the record's) when it exists. A
 // missing or empty file gives one blank line. Records in messageCrLf
 // whether the file ended its lines in CR LF.
-void LoadMessageFile(EditorState& ed, const std::string& path);
+void LoadMessageFile(EditorState& ed, const std::string& path, int startLine = -1);
 // Same, for messageFileName.
 void LoadMessageFile(EditorState& ed);
 
