@@ -11,6 +11,7 @@
 
 #include "common/screen.h"
 #include "editor/control/editor_run.h"
+#include "editor/control/error_trap.h"
 #include "editor/control/startup.h"
 #include "editor/editor_state.h"
 #include "platform/headless.h"
@@ -32,7 +33,10 @@ int main(int argc, char** argv) {
         qm::EditorState ed(machine);
         ed.arguments = arguments;
         try {
-            return qm::RunEditor(ed);
+            const int code = qm::RunEditor(ed);
+            if (const std::string notice = qm::RescueNotice(ed); !notice.empty())
+                std::fprintf(stderr, "%s\n", notice.c_str());
+            return code;
         } catch (const qm::ScriptExhausted&) {
             return ed.exitCode;
         }
@@ -44,7 +48,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qmaster: %s\n", error.empty() ? "cannot use this terminal." : error.c_str());
         return 1;
     }
-    const int code = qm::RunEditor(*machine, arguments);
+    std::string notice;
+    const int code = qm::RunEditor(*machine, arguments, &notice);
     machine.reset();  // hands the terminal back before the process ends
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return code;
 }

@@ -49,6 +49,8 @@ struct ControlState {
     // wait, not at once, so that the user can act on the error.
     int autosaveFailedTurn = -1;   // mainLoopTurns when it failed; -1 = none
     int mainLoopTurns = 0;
+    std::string autosaveFile;  // the copy this run's autosave writes; removed at a normal end
+    std::string rescueFile;    // where the rescue copy went
 };
 
 }  // namespace qm

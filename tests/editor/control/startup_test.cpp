@@ -215,7 +215,7 @@ TEST(StartUp, ConfigFileStillMissingAfterTheProgramGoesToTheErrorTrap) {
     t.dir.Write("golded.msg", "original text\n");
     std::filesystem::remove(t.dir / "QMaster.Cfg");
     t.Keys({kEnterKey});  // closes the error window
-    EXPECT_EQ(t.Run({"golded.msg"}), 0);
+    EXPECT_EQ(t.Run({"golded.msg"}), 1);
     // Nothing was loaded yet: the rescue goes to QMaster.Err and the message
     // file keeps what the mail reader gave.
     EXPECT_TRUE(t.dir.Exists("QMaster.Err"));
