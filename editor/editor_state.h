@@ -7,6 +7,7 @@
 #include "editor/control/control_state.h"
 #include "editor/document/document_state.h"
 #include "editor/message/message_state.h"
+#include "editor/pending_keys.h"
 #include "editor/text/line_ops_state.h"
 #include "editor/text/line_store_state.h"
 #include "editor/text/typing_state.h"
@@ -20,6 +21,7 @@ struct EditorState : ScreenState,
                      LineOpsState,
                      TypingState,
                      ViewState,
+                     PendingKeyState,
                      ControlState,
                      MessageState,
                      DocumentState,

@@ -1,4 +1,4 @@
-// Keys, the pending-key stack, macro recording, timers, files and the
+// Keys, macro recording, timers, files and the
 // switches the main loop and leaving work with.
 #pragma once
 #include <array>
@@ -9,16 +9,14 @@
 
 namespace qm {
 
-inline constexpr int kQueueSize = 200;
+inline constexpr int kMacroSize = 200;  // keys a recording holds
 
 struct ControlState {
     uint8_t keyChar = 0;
     uint8_t keyScan = 0;
     uint8_t previousChar = 0;
     uint8_t previousScan = 0;
-    std::array<Key, kQueueSize + 1> keyQueue{};  // entries 1..queuedKeyCount
-    int queuedKeyCount = 0;
-    std::array<Key, kQueueSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
+    std::array<Key, kMacroSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
     int recordedKeyCount = 0;
     bool macroRecording = false;
     bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode

@@ -6,8 +6,8 @@
 #include "common/dialogs.h"
 #include "common/run_error.h"
 #include "editor/text/text_keys.h"
-#include "editor/control/read_key.h"
 #include "editor/editor_state.h"
+#include "editor/pending_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 
@@ -27,14 +27,6 @@ const Line& CurrentLine(const EditorState& ed) {
 
 // Character at column c (1..80) of line; callers keep c in range.
 char At(const Line& line, int c) { return line[size_t(c - 1)]; }
-
-// Queues keys on the pending-key stack, all of them or none when the stack
-// has no room for them all.
-bool QueueKeys(EditorState& ed, Key key, int count) {
-    if (count <= 0 || ed.queuedKeyCount + count > kQueueSize) return false;
-    for (int i = 0; i < count; ++i) PushKey(ed, key.scan, key.ch);
-    return true;
-}
 
 int LineStart(const EditorState& ed) {
     return std::clamp(ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn, 1, 80);
@@ -88,10 +80,10 @@ int WordAfterKeyCount(const EditorState& ed) {
 
 void KeyDeleteWordBefore(EditorState& ed) {
     ed.documentSaved = false;
-    QueueKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
+    PushKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
 }
 
-void KeyDeleteWordAfter(EditorState& ed) { QueueKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
+void KeyDeleteWordAfter(EditorState& ed) { PushKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
 
 void KeyDeleteLine(EditorState& ed) {
     DeleteLineToRing(ed, ed.currentLine);
@@ -200,7 +192,7 @@ void KeyNextTabStop(EditorState& ed) {
             c = 1;
         }
         ed.cursorColumn = c;
-        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < 80 && QueueKeys(ed, kCtrlTabKey, 1))
+        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < 80 && PushKeys(ed, kCtrlTabKey, 1))
             ed.cursorColumn = 80;  // the next search starts at 79
     } else {
         const std::string& map = TabMap(ed);
@@ -214,7 +206,7 @@ void KeyNextTabStop(EditorState& ed) {
         }
         ed.cursorColumn = c;
         if (c == 80 && !IsStop(map, 80) && left != 80 && right != 80 && start > 0 &&
-            QueueKeys(ed, kCtrlTabKey, 1)) {
+            PushKeys(ed, kCtrlTabKey, 1)) {
             ed.cursorColumn = 0;  // the next search starts at 1
             ed.columnLock = true;
         }
