@@ -10,8 +10,8 @@
 namespace qm {
 
 size_t UndoStep::Bytes() const {
-    size_t lines = linesBefore.size() + linesAfter.size();
-    return sizeof(UndoStep) + lines * (sizeof(std::string) + 81);
+    return sizeof(UndoStep) + linesBefore.capacity() + linesAfter.capacity() + flagsBefore.capacity() +
+           flagsAfter.capacity();
 }
 
 namespace {
@@ -31,30 +31,34 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
     ed.redrawAll = true;
 }
 
+constexpr size_t kWidth = 80;
+
 void TakeShadow(EditorState& ed) {
-    const size_t n = size_t(ed.lineCount);
-    ed.undoShadow.assign(ed.lineTable.begin(), ed.lineTable.begin() + long(n) + 1);
-    ed.undoShadowFlags.assign(ed.lineFlags.begin(), ed.lineFlags.begin() + long(n) + 1);
+    ed.undoShadow.clear();
+    ed.undoShadow.reserve(size_t(ed.lineCount) * kWidth);
+    for (int n = 1; n <= ed.lineCount; ++n) ed.undoShadow += ed.lineTable[size_t(n)];
+    ed.undoShadowFlags.assign(ed.lineFlags.begin() + 1, ed.lineFlags.begin() + ed.lineCount + 1);
     ed.undoShadowTaken = true;
 }
 
-// Lines first..first+count-1 of the shadow become lines and flags.
-void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::vector<std::string>& lines,
+int ShadowLines(const EditorState& ed) { return int(ed.undoShadowFlags.size()); }
+
+// Lines first.. of the shadow (count of them) become lines and flags.
+void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string& lines,
                      const std::vector<uint8_t>& flags) {
-    auto at = ed.undoShadow.begin() + first;
-    at = ed.undoShadow.erase(at, at + long(count));
-    ed.undoShadow.insert(at, lines.begin(), lines.end());
-    auto fat = ed.undoShadowFlags.begin() + first;
-    fat = ed.undoShadowFlags.erase(fat, fat + long(count));
-    ed.undoShadowFlags.insert(fat, flags.begin(), flags.end());
+    ed.undoShadow.replace(size_t(first - 1) * kWidth, count * kWidth, lines);
+    auto at = ed.undoShadowFlags.begin() + (first - 1);
+    at = ed.undoShadowFlags.erase(at, at + long(count));
+    ed.undoShadowFlags.insert(at, flags.begin(), flags.end());
 }
 
 // The lines where the document differs from the shadow; false when none.
 bool FindChange(const EditorState& ed, UndoStep& step) {
-    const int before = int(ed.undoShadow.size()) - 1;
+    const int before = ShadowLines(ed);
     const int after = ed.lineCount;
     auto same = [&](int a, int b) {
-        return ed.undoShadowFlags[size_t(a)] == ed.lineFlags[size_t(b)] && ed.undoShadow[size_t(a)] == ed.lineTable[size_t(b)];
+        return ed.undoShadowFlags[size_t(a - 1)] == ed.lineFlags[size_t(b)] &&
+               ed.undoShadow.compare(size_t(a - 1) * kWidth, kWidth, ed.lineTable[size_t(b)]) == 0;
     };
     const int shorter = std::min(before, after);
     int head = 0;
@@ -63,9 +67,10 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     int tail = 0;
     while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
     step.first = head + 1;
-    step.linesBefore.assign(ed.undoShadow.begin() + head + 1, ed.undoShadow.begin() + (before - tail) + 1);
-    step.flagsBefore.assign(ed.undoShadowFlags.begin() + head + 1, ed.undoShadowFlags.begin() + (before - tail) + 1);
-    step.linesAfter.assign(ed.lineTable.begin() + head + 1, ed.lineTable.begin() + (after - tail) + 1);
+    step.linesBefore = ed.undoShadow.substr(size_t(head) * kWidth, size_t(before - tail - head) * kWidth);
+    step.flagsBefore.assign(ed.undoShadowFlags.begin() + head, ed.undoShadowFlags.begin() + (before - tail));
+    step.linesAfter.clear();
+    for (int n = head + 1; n <= after - tail; ++n) step.linesAfter += ed.lineTable[size_t(n)];
     step.flagsAfter.assign(ed.lineFlags.begin() + head + 1, ed.lineFlags.begin() + (after - tail) + 1);
     return true;
 }
@@ -75,7 +80,7 @@ void CloseGroup(EditorState& ed) {
     if (!ed.undoGroupOpen) return;
     ed.undoGroupOpen = false;
     const UndoStep& s = ed.undoSteps.back();
-    ReplaceInShadow(ed, s.first, s.linesBefore.size(), s.linesAfter, s.flagsAfter);
+    ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
 }
 
 void DropOldest(EditorState& ed) {
@@ -110,7 +115,7 @@ void Record(EditorState& ed, UndoStep&& step, bool typed) {
         ed.undoGroupOpen = typed;
         if (!typed) {
             const UndoStep& s = ed.undoSteps.back();
-            ReplaceInShadow(ed, s.first, s.linesBefore.size(), s.linesAfter, s.flagsAfter);
+            ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
         }
     }
     DropOldest(ed);
@@ -119,11 +124,14 @@ void Record(EditorState& ed, UndoStep&& step, bool typed) {
 // Puts step's lines of one side in place of the other side's in the
 // document and the shadow.
 void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
-    const auto& from = backwards ? s.linesAfter : s.linesBefore;
-    const auto& to = backwards ? s.linesBefore : s.linesAfter;
+    const size_t count = (backwards ? s.flagsAfter : s.flagsBefore).size();
+    const std::string& to = backwards ? s.linesBefore : s.linesAfter;
     const auto& toFlags = backwards ? s.flagsBefore : s.flagsAfter;
-    ReplaceLineRange(ed, s.first, int(from.size()), to, toFlags);
-    ReplaceInShadow(ed, s.first, from.size(), to, toFlags);
+    std::vector<Line> lines;
+    lines.reserve(toFlags.size());
+    for (size_t i = 0; i < toFlags.size(); ++i) lines.push_back(to.substr(i * kWidth, kWidth));
+    ReplaceLineRange(ed, s.first, int(count), lines, toFlags);
+    ReplaceInShadow(ed, s.first, count, to, toFlags);
     RestorePlace(ed, backwards ? s.placeBefore : s.placeAfter);
     ed.documentSaved = long(ed.undoDone) == ed.undoSavedAt;
     ed.undoSawSaved = ed.documentSaved;

@@ -18,11 +18,11 @@ struct UndoPlace {
     bool blockMarked = false;
 };
 
-// One step: lines first..first+before.size()-1 of the document before it
-// became lines first..first+after.size()-1.
+// One step: lines first.. of the document as they were before it and after
+// it, 80 bytes a line, one after the other.
 struct UndoStep {
     int first = 1;
-    std::vector<std::string> linesBefore, linesAfter;
+    std::string linesBefore, linesAfter;
     std::vector<uint8_t> flagsBefore, flagsAfter;
     UndoPlace placeBefore, placeAfter;
     size_t Bytes() const;
@@ -31,8 +31,8 @@ struct UndoStep {
 struct UndoState {
     // The document as the newest step left it; a change is found by
     // comparing the document with it once the keys of a command are done.
-    std::vector<std::string> undoShadow;  // index 0 unused, as in the line table
-    std::vector<uint8_t> undoShadowFlags;
+    std::string undoShadow;                // line n at (n - 1) * 80
+    std::vector<uint8_t> undoShadowFlags;  // line n at n - 1
     bool undoShadowTaken = false;
 
     std::deque<UndoStep> undoSteps;
