@@ -5,6 +5,7 @@
 #include "common/config_record.h"
 #include "common/screen_state.h"
 #include "editor/control/control_state.h"
+#include "editor/control/undo_state.h"
 #include "editor/document/document_state.h"
 #include "editor/message/message_state.h"
 #include "editor/pending_keys.h"
@@ -25,7 +26,8 @@ struct EditorState : ScreenState,
                      ControlState,
                      MessageState,
                      DocumentState,
-                     ToolsState {
+                     ToolsState,
+                     UndoState {
     explicit EditorState(Machine& m) : ScreenState(m) {}
 
     ConfigRecord config{};

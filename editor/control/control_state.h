@@ -34,6 +34,7 @@ struct ControlState {
 
     std::string programDirectory;
     std::string configPath;
+    bool configFromCommandLine = false;  // /C= named configPath
     std::string messageFileName;
 
     bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves

@@ -4,6 +4,7 @@
 
 #include "common/config_record.h"
 #include "common/dialogs.h"
+#include "common/program_files.h"
 #include "common/run_error.h"
 #include "editor/text/text_keys.h"
 #include "editor/editor_state.h"
@@ -47,7 +48,20 @@ bool IsStop(const std::string& map, int c) { return c >= 1 && c <= int(map.size(
 
 }  // namespace
 
-void SaveConfigNow(EditorState& ed) { WriteConfigRecord(ed.configPath, ed.config); }
+void SaveConfigNow(EditorState& ed) {
+    // Without /C= the record goes to the user's own copy, never over the
+    // shared one beside the program.
+    const std::string path = ed.configFromCommandLine || ed.programDirectory.empty()
+                                 ? ed.configPath
+                                 : UserProgramFile(ed.programDirectory, kConfigFileName);
+    try {
+        WriteConfigRecord(path, ed.config);
+        ed.configPath = path;
+    } catch (const RunError&) {
+        // The switch holds for this run; the editor goes on.
+        ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, path);  // cannot save a file by the name:
+    }
+}
 
 int WordBeforeKeyCount(const EditorState& ed) {
     const Line& line = CurrentLine(ed);
