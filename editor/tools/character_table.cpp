@@ -4,7 +4,7 @@
 
 #include "common/mouse.h"
 #include "common/screen.h"
-#include "editor/control/read_key.h"
+#include "editor/pending_keys.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_ops.h"
 #include "editor/tools/tool_keys.h"

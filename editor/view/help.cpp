@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/screen.h"
-#include "editor/control/read_key.h"
+#include "editor/pending_keys.h"
 #include "editor/editor_state.h"
 #include "editor/view/view_keys.h"
 #include "platform/cp862.h"
