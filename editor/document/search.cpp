@@ -4,7 +4,7 @@
 
 #include "common/dialogs.h"
 #include "common/screen.h"
-#include "editor/control/read_key.h"
+#include "editor/pending_keys.h"
 #include "editor/document/document_keys.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
