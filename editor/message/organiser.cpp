@@ -1,10 +1,11 @@
 #include "editor/message/organiser.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "common/screen.h"
+#include "editor/document/import.h"
 #include "editor/editor_state.h"
+#include "editor/pending_keys.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
@@ -168,17 +169,10 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
     PutText(ed, layout.caption, layout.captionColumn, 3);
     DrawStatusRow(ed);
 
-    std::optional<Key> pushed;  // Ins moves on with a Down key of its own
     bool enter = false;
     for (;;) {
         DrawRows(ed, layout, entries, top, highlight);
-        Key k;
-        if (pushed) {
-            k = *pushed;
-            pushed.reset();
-        } else {
-            k = ed.ReadKey();
-        }
+        const Key k = ed.ReadKey();
         ed.textAttribute = 0x7F;
         bool edited = false;
         typed = TypeAheadAfterKey(typed, k.scan, k.ch, layout.areaTypeAhead, &edited);
@@ -219,7 +213,7 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
                 break;
             case 0x52:  // Ins
                 entries[size_t(highlight)].selected = !entries[size_t(highlight)].selected;
-                pushed = Key{0x50, 0x00};
+                PushKey(ed, 0x50, 0x00);  // Down: the highlight moves on
                 break;
             default:
                 break;
@@ -241,19 +235,9 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
 }
 
 void InsertOrganiserLines(EditorState& ed, const std::vector<std::string>& lines) {
-    const int at = ed.currentLine;
-    if (!lines.empty() && InsertLines(ed, at, int(lines.size()))) {
-        for (size_t k = 0; k < lines.size(); ++k) {
-            Line l = PadLine(lines[k]);
-            if (ed.config.finalMemCharacter != 0x8D)
-                std::replace(l.begin(), l.end(), char(0x8D), char(ed.config.finalMemCharacter));
-            const auto first = uint8_t(l[0]);
-            if (first == ed.config.hebrewMarginFiller || first == 0xFF) l[0] = ' ';
-            LineAt(ed, at + int(k)) = l;
-            FlagAt(ed, at + int(k)) = 1;
-        }
-        ed.documentSaved = false;
-    }
+    std::vector<Line> imported;
+    for (const std::string& l : lines) imported.push_back(ImportedLine(ed, l));
+    InsertDocumentLines(ed, ed.currentLine, imported);
     DrawScreenFrame(ed);
     ed.redrawAll = true;
 }

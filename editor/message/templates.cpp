@@ -10,6 +10,7 @@
 
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/program_files.h"
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/load.h"
@@ -114,7 +115,7 @@ std::string FindMessageSideFile(const EditorState& ed, const std::string& name) 
         std::string path = LocateFile(name);
         return IsRegularFile(path) ? path : std::string();
     }
-    std::string beside = ResolvePath(ed.programDirectory + name);
+    std::string beside = FindProgramFile(ed.programDirectory, name);
     if (IsRegularFile(beside)) return beside;
     std::string here = LocateFile(name);
     return IsRegularFile(here) ? here : std::string();
@@ -130,7 +131,7 @@ std::vector<std::string> PickRandomEntry(EditorState& ed, const std::string& fil
 }
 
 void LoadMessageWithTemplate(EditorState& ed) {
-    const std::string templatePath = ResolvePath(ed.programDirectory + kTemplateFileName);
+    const std::string templatePath = FindProgramFile(ed.programDirectory, kTemplateFileName);
     std::optional<std::vector<std::string>> templateLines;
     if (IsRegularFile(templatePath)) templateLines = ReadLines(templatePath);
     const std::string messagePath = LocateFile(ed.messageFileName);
@@ -224,7 +225,7 @@ void KeyAdoptTagline(EditorState& ed) {
     if (!exists) {
         // A new file goes beside the editor's own files unless its name says where.
         const std::string& name = ed.cookieFileName;
-        path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : ResolvePath(ed.programDirectory + name);
+        path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : UserProgramFile(ed.programDirectory, name);
     }
     if (!AppendTagline(path, exists, TaglineLines(block)))
         // cannot create a file by the name:

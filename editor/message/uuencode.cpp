@@ -1,8 +1,11 @@
 #include "editor/message/uuencode.h"
 
+#include <optional>
+
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/screen.h"
+#include "editor/document/import.h"
 #include "editor/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "editor/text/line_store.h"
@@ -52,32 +55,62 @@ std::string EncodedFileName(std::string_view path) {
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-bool EncodeFile(EditorState& ed, const std::string& path, int at) {
+namespace {
+
+// The encoded lines of the file, padded to 80 with their paragraph flags, or
+// nothing (after an error box) when the file cannot be read or the lines
+// would not fit below the line limit beside `extra` more lines.
+std::optional<std::vector<std::string>> EncodedLines(EditorState& ed, const std::string& path, int extra) {
     const std::string name = ResolvePath(path);
     const long long size = FileSize(name);
-    if (size >= 0 && !CanAddLines(ed, DataLineCount(size) + kFrameLines)) {
-        // "The file is too large: its encoding would take the document past
-        // 6000 lines:" / the name
-        ErrorBox(ed, ":תורוש 6000-מ רתוי ךמסמל איבי ודודיק ,ידמ לודג ץבוקה"_cp862, path);
-        return false;
+    // Refused before reading: a file too large for the room is never half encoded.
+    if (size >= 0 && !CanAddLines(ed, DataLineCount(size) + kFrameLines + extra)) {
+        TellDocumentFull(ed);
+        return std::nullopt;
     }
     ShowReadingBox(ed);
     std::optional<std::string> contents = size >= 0 ? ReadWholeFile(name) : std::nullopt;
     if (!contents) {
         ErrorBox(ed, ":ץבוקה תא אורקל ןתינ אל"_cp862, path);  // the file cannot be read:
-        return false;
+        return std::nullopt;
     }
-    std::vector<std::string> lines = UUEncodeLines(*contents, EncodedFileName(path));
-    // Checked again: the file may have grown since its size was taken.
-    if (!InsertLines(ed, at, int(lines.size()))) return false;
-    for (int k = 0; k < int(lines.size()); ++k) {
-        LineAt(ed, at + k) = PadLine(lines[size_t(k)]);
-        FlagAt(ed, at + k) = k == int(lines.size()) - 2 ? 1 : 0;  // the terminator ends a paragraph
-    }
-    ed.documentSaved = false;
+    return UUEncodeLines(*contents, EncodedFileName(path));
+}
+
+// Inserts the lines at `at`; the encoded lines (from `first` on) continue
+// their paragraph except the terminator. False when they do not fit.
+bool InsertEncoded(EditorState& ed, int at, const std::vector<std::string>& text, int first, int count) {
+    std::vector<Line> lines;
+    for (const std::string& t : text) lines.push_back(PadLine(t));
+    if (!InsertDocumentLines(ed, at, lines)) return false;
+    for (int k = 0; k < count; ++k) FlagAt(ed, at + first + k) = k == count - 2 ? 1 : 0;
     return true;
 }
 
-void KeyUUEncode(EditorState&) {}
+}  // namespace
+
+bool EncodeFile(EditorState& ed, const std::string& path, int at) {
+    std::optional<std::vector<std::string>> encoded = EncodedLines(ed, path, 0);
+    return encoded && InsertEncoded(ed, at, *encoded, 0, int(encoded->size()));
+}
+
+void KeyUUEncode(EditorState& ed) {
+    FileNameAnswer a = AskFileName(ed, " ץבוק דודיק "_cp862, 34,  // encode file
+                                   ":דדקל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 44, "");  // the name of the file to encode:
+    ed.redrawAll = true;
+    if (!a.confirmed) return;
+    if (!FileExists(a.name)) {
+        ErrorBox(ed, ":אצמנ אל ץבוק"_cp862, a.name);  // file not found:
+        return;
+    }
+    std::optional<std::vector<std::string>> encoded = EncodedLines(ed, a.name, 2);
+    if (!encoded) return;
+    std::vector<std::string> text;
+    text.push_back(MarkerLine(ed.config.encodedFileBegin, a.name));
+    text.insert(text.end(), encoded->begin(), encoded->end());
+    text.push_back(MarkerLine(ed.config.encodedFileEnd, a.name));
+    // The cursor stays on its line number: the begin marker.
+    InsertEncoded(ed, ed.currentLine, text, 1, int(encoded->size()));
+}
 
 }  // namespace qm

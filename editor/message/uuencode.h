@@ -24,9 +24,9 @@ std::vector<std::string> UUEncodeLines(std::string_view contents, std::string_vi
 std::string EncodedFileName(std::string_view path);
 
 // Encodes the file before line `at`: the header, the data lines, the
-// terminator (its paragraph flag set) and "end". False, with an error box,
-// when the lines would take the document past its line limit; nothing is
-// inserted then.
+// terminator (the only one of them that ends its paragraph) and "end".
+// False, with an error box, when the file cannot be read or its lines would
+// take the document past its line limit; nothing is inserted then.
 bool EncodeFile(EditorState& ed, const std::string& path, int at);
 
 }  // namespace qm
