@@ -17,6 +17,11 @@ inline constexpr const char* kProductName = "Quillmaster v1.32";
 // intact, the user is told and the save-as dialog offered.
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
 
+// The same text written to exactly `path` (no case-insensitive lookup; a
+// symbolic link there is replaced, not followed), without the progress box;
+// the exit code stays. For the scratch copy around outside programs.
+bool WriteScratchFile(EditorState& ed, const std::string& path);
+
 // Replaces the document lines with those of a file the writer wrote (kludge
 // dropped, filler undone); line flags stay; cursor and view kept inside.
 void ReloadDocument(EditorState& ed, const std::string& fileName);
