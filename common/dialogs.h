@@ -4,8 +4,9 @@
 // Keys come from ScreenState::ReadKey (both permissions off), except the
 // notice box and the pick list, which read the keyboard itself.
 //
-// The editor-only dialogs (save as, and the Hebrew field with the editor's
-// keyboard table) are in editor/view/editor_dialogs.h.
+// The editor-only dialogs are with the editor: the Hebrew field with the
+// editor's keyboard table in editor/view/editor_dialogs.h, save as with the
+// message writer in editor/message/writer.h.
 #pragma once
 #include <array>
 #include <cstdint>

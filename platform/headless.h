@@ -16,8 +16,8 @@ namespace qm {
 
 // Thrown when the script is dry and no callback (or a callback returning
 // false) ends the run. Tests catch it as "the program wanted another key".
-struct ScriptExhausted : std::runtime_error {
-    ScriptExhausted() : std::runtime_error("headless script exhausted") {}
+struct ScriptExhausted : InputGone {
+    ScriptExhausted() : InputGone("headless script exhausted") {}
 };
 
 class HeadlessMachine : public Machine {

@@ -25,10 +25,16 @@ struct MouseState {
     int row = 1;
 };
 
-// Raised by any input call once the terminal went away or the process was
-// told to stop (SIGHUP, SIGTERM, SIGINT). The editor rescues the document.
-struct TerminalGone : std::runtime_error {
-    explicit TerminalGone(int sig) : std::runtime_error("terminal gone"), signal(sig) {}
+// Raised by an input call when no more input will come; the program's run
+// ends there. Each front end raises its own kind.
+struct InputGone : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The terminal went away or the process was told to stop (SIGHUP, SIGTERM,
+// SIGINT). The editor rescues the document.
+struct TerminalGone : InputGone {
+    explicit TerminalGone(int sig) : InputGone("terminal gone"), signal(sig) {}
     int signal;
 };
 

@@ -11,7 +11,6 @@
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
-#include "editor/view/editor_dialogs.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"

@@ -3,6 +3,7 @@
 #include "common/screen.h"
 #include "editor/control/key_table.h"
 #include "editor/control/read_key.h"
+#include "editor/control/undo.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
@@ -79,6 +80,7 @@ bool MainLoopTurn(EditorState& ed) {
     if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
     if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
 
+    UndoCheckpoint(ed);
     RefreshView(ed);
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
@@ -93,17 +95,20 @@ bool MainLoopTurn(EditorState& ed) {
     if (ed.keyChar != 0x08) ed.previousChar = ed.keyChar;
     ed.previousScan = ed.keyScan;
 
+    const bool fromStack = ed.queuedKeyCount > 0;
     const Key key = ed.ReadKey(true, true);
     ed.keyChar = key.ch;
     ed.keyScan = key.scan;
 
     if (ed.mouseButtons > 0 && key.scan == 0 && key.ch == 0) {
+        if (!fromStack) ed.undoKeyTyped = false;
         HandleMouseClick(ed);
         ed.mouseButtons = 0;
         return true;
     }
 
     TransformKey(ed);
+    UndoNoteKey(ed, fromStack);
     DispatchKey(ed);
     return ed.keyScan != kScanEsc && ed.keyScan != kScanF12;
 }

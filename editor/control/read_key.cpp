@@ -77,6 +77,7 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
         }
         if (m.KeyAvailable()) {
             const Key k = m.ReadKey();
+            ed.macroPlays = 0;
             if (ed.macroRecording && ed.recordedKeyCount < kMacroSize && k.scan != kScanRecordMacro)
                 ed.macroBuffer[size_t(++ed.recordedKeyCount)] = k;
             ed.mouseButtons = 0;
@@ -95,17 +96,6 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
 }
 
 }  // namespace
-
-bool PushKey(EditorState& ed, uint8_t scan, uint8_t character) {
-    if (ed.queuedKeyCount >= kQueueSize) return false;
-    ed.keyQueue[size_t(++ed.queuedKeyCount)] = Key{scan, character};
-    return true;
-}
-
-void SetOnlyPendingKey(EditorState& ed, uint8_t scan, uint8_t character) {
-    ed.queuedKeyCount = 0;
-    PushKey(ed, scan, character);
-}
 
 int32_t SecondsElapsed(int32_t since, int32_t now) {
     int32_t d = now - since;

@@ -144,6 +144,22 @@ bool InsertLines(EditorState& ed, int at, int count) {
     return true;
 }
 
+void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+                      const std::vector<uint8_t>& flags) {
+    const long total = long(ed.lineCount) - count + long(lines.size());
+    if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
+        total > kMaxLines)
+        throw RunError(201, "line range out of range");
+    FreeSpare(ed);
+    auto at = ed.lineTable.begin() + first;
+    at = ed.lineTable.erase(at, at + count);
+    ed.lineTable.insert(at, lines.begin(), lines.end());
+    auto fat = ed.lineFlags.begin() + first;
+    fat = ed.lineFlags.erase(fat, fat + count);
+    ed.lineFlags.insert(fat, flags.begin(), flags.end());
+    ed.lineCount = int(total);
+}
+
 int FreeMemoryKilobytes(const EditorState& ed) {
     constexpr long kHeap = 600L * 1024;
     constexpr long kLineBuffer = 81;

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/text/line_store_state.h"
 
@@ -55,6 +56,12 @@ bool CheckCanAddLines(EditorState& ed, int n);
 // buffers, room and lineCount in one step. Refuses (with the error box) and
 // changes nothing when the document would pass kMaxLines.
 bool InsertLines(EditorState& ed, int at, int count);
+
+// Lines first..first+count-1 become lines with their flags (count may be 0,
+// lines may be empty); the document keeps at least one line and no more
+// than kMaxLines.
+void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+                      const std::vector<uint8_t>& flags);
 
 // Free memory as the status line shows it, in KB: a notional 600 KB heap
 // less the line table, flags, ring and the document's line buffers.

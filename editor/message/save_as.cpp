@@ -1,5 +1,5 @@
-#include "editor/view/editor_dialogs.h"
-
+#include "common/dialogs.h"
+#include "common/files.h"
 #include "common/screen.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
