@@ -19,6 +19,7 @@ struct ControlState {
     std::array<Key, kMacroSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
     int recordedKeyCount = 0;
     bool macroRecording = false;
+    int macroPlays = 0;  // macro files played since the keyboard was last read
     bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode
 
     bool autoAlignOn = false;
@@ -38,7 +39,6 @@ struct ControlState {
     std::string messageFileName;
 
     bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves
-    uint8_t tableChar = 0;         // the character table's last character (Ctrl+T)
     uint8_t lineSet = 1;           // the line-drawing set in use, 1..8
     // The message is in the line store; before that a rescue copy must not
     // replace the message file.

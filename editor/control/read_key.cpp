@@ -73,6 +73,7 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
         }
         if (m.KeyAvailable()) {
             const Key k = m.ReadKey();
+            ed.macroPlays = 0;
             if (ed.macroRecording && ed.recordedKeyCount < kMacroSize && k.scan != kScanRecordMacro)
                 ed.macroBuffer[size_t(++ed.recordedKeyCount)] = k;
             ed.mouseButtons = 0;

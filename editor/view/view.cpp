@@ -130,6 +130,13 @@ void DrawScreenFrame(EditorState& ed) {
 void DrawStatusLine(EditorState& ed) {
     ed.textAttribute = ed.config.colorStatusLines;
     PutClipped(ed, ed.macroRecording ? std::string_view(kRecordingText) : std::string_view(kStatusText), 2, StatusRow(ed));
+    if (ed.drawingMode) DrawDrawingHint(ed);
+}
+
+void DrawDrawingHint(EditorState& ed) {
+    // "stop line-drawing mode: Esc; stretch a line to the current place: F5"
+    ed.textAttribute = ed.config.colorStatusLines;
+    PutClipped(ed, "[F5] :יחכונה םוקמל וק תחיתמ   [ESC] :וק טוטרש בצמ תקספה"_cp862, 7, StatusRow(ed));
 }
 
 void DrawRulers(EditorState& ed) {

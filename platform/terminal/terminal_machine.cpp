@@ -706,15 +706,20 @@ bool TerminalMachine::PrinterWrite(std::span<const uint8_t> bytes) {
     return true;
 }
 
-void TerminalMachine::PrinterEndJob() {
-    if (printerFd_ >= 0) close(printerFd_);
+bool TerminalMachine::PrinterEndJob() {
+    bool ok = true;
+    if (printerFd_ >= 0 && close(printerFd_) != 0 && errno != EINTR) ok = false;
     printerFd_ = -1;
     if (printerPid_ > 0) {
+        // The spooler's exit status tells whether it took the job.
         int status = 0;
-        while (waitpid(printerPid_, &status, 0) < 0 && errno == EINTR) {
+        pid_t w;
+        while ((w = waitpid(printerPid_, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (w != printerPid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
     }
     printerPid_ = -1;
+    return ok;
 }
 
 // --- Programs ---
