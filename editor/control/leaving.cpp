@@ -13,7 +13,6 @@
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
-#include "editor/view/editor_dialogs.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -94,11 +93,7 @@ void FinalCleanUp(EditorState& ed, bool releaseLines) {
         unlink(ed.autosaveFile.c_str());
         ed.autosaveFile.clear();
     }
-    if (releaseLines) {
-        ed.lineTable.assign(2, BlankLine());
-        ed.lineFlags.assign(2, 1);
-        ed.lineCount = 1;
-    }
+    if (releaseLines) ReplaceDocument(ed, {});
     ResetScreenColours(ed);
     EnableBlink(ed);
     NormalCursor(ed);

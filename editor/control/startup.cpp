@@ -16,6 +16,7 @@
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/message/templates.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 
@@ -230,6 +231,7 @@ StartResult StartUp(EditorState& ed) {
 
     ed.clockSeconds = ed.machine.SecondsSinceMidnight();
     ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
+    ed.randomGenerator.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
 
     if (!CheckAndReadConfig(ed)) return StartResult::NoConfigProgram;
 
@@ -251,7 +253,8 @@ StartResult StartUp(EditorState& ed) {
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
 
     ed.messageFileName = cl.messageFileName;
-    LoadMessageFile(ed, ed.messageFileName, cl.startLine);
+    ed.commandLineStartLine = cl.startLine;
+    LoadMessageWithTemplate(ed);
     ed.documentLoaded = true;
     ed.messageFileName = cl.messageFileName;
 

@@ -28,12 +28,21 @@ void TellLinesLeftUnread(EditorState& ed);
 
 // Loads the message at start-up: the file `path` (usually messageFileName,
 // or the template result) replaces the line store, every line ends its
-// paragraph, the cursor goes to startLine (-1: the record's) when it exists. A
+// paragraph, the cursor goes to the command line's start line (+N), else the
+// record's startLine, when it exists. A
 // missing or empty file gives one blank line. Records in messageCrLf
 // whether the file ended its lines in CR LF.
-void LoadMessageFile(EditorState& ed, const std::string& path, int startLine = -1);
+void LoadMessageFile(EditorState& ed, const std::string& path);
+// Same, for the lines of a text already read (the template step's result);
+// messageCrLf is left alone.
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw);
 // Same, for messageFileName.
 void LoadMessageFile(EditorState& ed);
+
+// Replaces the document lines with those of a file the message writer wrote
+// (kludge dropped, filler undone); line flags stay; cursor and view kept
+// inside. A missing or unreadable file is a run-time error.
+void ReloadDocument(EditorState& ed, const std::string& fileName);
 
 // Whether a text file ends its first line with CR LF (false when missing).
 bool TextFileUsesCrLf(const std::string& path);
