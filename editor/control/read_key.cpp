@@ -11,6 +11,7 @@
 #include "editor/control/screen_saver.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/text/typing.h"
 #include "editor/view/view.h"
 
 namespace qm {
@@ -25,11 +26,6 @@ void GiveUpSlice(EditorState& ed) {
     if (ed.releaseTimeSlices) ReleaseTimeSlice(ed);
 }
 
-void CursorForInsertState(EditorState& ed) {
-    if (ed.insertMode) NormalCursor(ed);
-    else SetCursorShape(ed, 1, 16);
-}
-
 void Autosave(EditorState& ed) {
     const int minutes = ed.config.autosaveMinutes;
     if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
@@ -41,7 +37,7 @@ void Autosave(EditorState& ed) {
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;
     ed.redrawAll = true;
     RefreshView(ed);
-    CursorForInsertState(ed);
+    SetCursorForInsertState(ed);
 }
 
 void IdleWork(EditorState& ed, bool allowAutosave, bool allowSaver) {

@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -306,8 +307,8 @@ void RefreshView(EditorState& ed) {
     }
 
     const bool all = ed.redrawAll || ed.topLine != ed.previousTopLine ||
-                     ed.lineCount != ed.previousLineCount || ed.keyScan == 0x53 ||
-                     (ed.keyScan == 0x0E && ed.currentLine != ed.previousLine);
+                     ed.lineCount != ed.previousLineCount || ed.keyScan == kScanDel ||
+                     (ed.keyScan == kScanBackspace && ed.currentLine != ed.previousLine);
     if (all) {
         for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n)
             DrawDocumentLine(ed, n);
