@@ -126,6 +126,7 @@ bool RecordChanged(ConfigState& s) {
 void RunMainMenu(ConfigState& s) {
     for (;;) {
         RestoreScreen(s);
+        s.clockSeconds = -1;  // the restored row holds an old time
         HideCursor(s);
         s.textAttribute = 0x7F;
         DrawConfigBox(s, 22, 8, 57, 20);

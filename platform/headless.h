@@ -74,7 +74,11 @@ public:
     int printJobs = 0;
 
     // --- Programs ---
-    struct ProgramCall { std::string path; std::vector<std::string> args; };
+    struct ProgramCall {
+        std::string path;
+        std::vector<std::string> args;
+        bool overScreen = false;  // started to draw over the screen as it stands
+    };
     std::vector<ProgramCall> programCalls;
     // Runs in place of the child; returns its exit code (-1: cannot start).
     // Without a handler a program "runs" and exits with 0.
@@ -111,6 +115,7 @@ public:
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
     void PrinterEndJob() override { ++printJobs; }
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 
 private:

@@ -17,6 +17,7 @@
 
 #include "platform/cp862.h"
 #include "platform/terminal/bios_keys.h"
+#include "platform/terminal/screen_handover.h"
 
 extern char** environ;
 
@@ -311,6 +312,8 @@ bool TerminalMachine::Setup(std::string& error) {
         error = "The terminal did not accept output.";
         return false;
     }
+    int column = cursorColumn_, row = cursorRow_;
+    if (term::ReceiveScreen(Video(), rows_, column, row)) SetCursorPosition(column, row);
     Present();
     return true;
 }
@@ -783,6 +786,11 @@ int TerminalMachine::RunChild(const std::string& path, const std::vector<std::st
 }
 
 int TerminalMachine::RunProgram(const std::string& path, const std::vector<std::string>& args) {
+    return RunChild(path, args, {});
+}
+
+int TerminalMachine::RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
+    const term::ScreenHandover screen(Video(), rows_, cursorColumn_, cursorRow_);
     return RunChild(path, args, {});
 }
 
