@@ -2,15 +2,21 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "common/files.h"
+#include "common/program_files.h"
 #include "common/run_error.h"
 #include "config/config_upgrade.h"
 
 namespace qm {
 
 std::string ConfigFilePath(const std::string& programDirectory) {
-    return ResolvePath(programDirectory + kConfigFileName);
+    return FindProgramFile(programDirectory, kConfigFileName);
+}
+
+std::string ConfigWritePath(const std::string& programDirectory) {
+    return UserProgramFile(programDirectory, kConfigFileName);
 }
 
 ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRecord) {
@@ -18,10 +24,19 @@ ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRec
     long long size = FileSize(path);
     if (size < 0) {
         ConfigRecord defaults = DefaultConfigRecord();
-        WriteConfigRecord(path, defaults);
+        WriteConfigRecord(ConfigWritePath(programDirectory), defaults);
         return defaults;
     }
-    if (size != static_cast<long long>(kConfigRecordSize)) UpgradeConfig(path);
+    if (size != static_cast<long long>(kConfigRecordSize)) {
+        // The shared file stays as it is; the user's copy is upgraded.
+        if (std::string own = ConfigWritePath(programDirectory); own != path) {
+            std::optional<std::string> old = ReadWholeFile(path);
+            if (!old) throw RunError(5, "cannot read " + path);
+            if (int err = WriteFileAtomic(own, *old)) throw RunError(DosErrorFromErrno(err, true), "cannot write " + own);
+            path = own;
+        }
+        UpgradeConfig(path);
+    }
     return readRecord ? ReadConfigRecord(path) : DefaultConfigRecord();
 }
 

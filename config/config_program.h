@@ -15,15 +15,19 @@ namespace qm {
 inline constexpr const char* kStartedFromEditorArgument = "\xDB";
 inline constexpr const char* kUpdateArgument = "UPD";
 
-// QMaster.Cfg in the program directory (which ends in "/"), found without
-// regard to case when the exact name is not there.
+// QMaster.Cfg to read for the program directory (which ends in "/"): the
+// user's own copy, else the shared one beside the program (ProgramDataDirectory),
+// found without regard to case when the exact name is not there.
 std::string ConfigFilePath(const std::string& programDirectory);
+// QMaster.Cfg to write: the user's own copy.
+std::string ConfigWritePath(const std::string& programDirectory);
 
 // The start on the configuration file: a missing file is created with the
 // defaults (which are returned), a file of another size than the record is
 // upgraded in place, and then, when readRecord is set, the record is read
 // from the file. Without readRecord only the file is brought up to date and
-// the defaults are returned. RunError on input/output failures.
+// the defaults are returned. A shared file that needs the upgrade is upgraded
+// as the user's own copy. RunError on input/output failures.
 ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRecord);
 
 // The "UPD" start: the file is created or upgraded, nothing is shown and the

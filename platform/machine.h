@@ -25,10 +25,16 @@ struct MouseState {
     int row = 1;
 };
 
-// Raised by any input call once the terminal went away or the process was
-// told to stop (SIGHUP, SIGTERM, SIGINT). The editor rescues the document.
-struct TerminalGone : std::runtime_error {
-    explicit TerminalGone(int sig) : std::runtime_error("terminal gone"), signal(sig) {}
+// Raised by an input call when no more input will come; the program's run
+// ends there. Each front end raises its own kind.
+struct InputGone : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The terminal went away or the process was told to stop (SIGHUP, SIGTERM,
+// SIGINT). The editor rescues the document.
+struct TerminalGone : InputGone {
+    explicit TerminalGone(int sig) : InputGone("terminal gone"), signal(sig) {}
     int signal;
 };
 
@@ -94,7 +100,8 @@ public:
     // Status bits: 01h time-out, 08h I/O error, 10h selected, 20h out of paper, 40h acknowledge.
     virtual uint8_t PrinterStatus() = 0;
     virtual bool PrinterWrite(std::span<const uint8_t> bytes) = 0;
-    virtual void PrinterEndJob() = 0;
+    // Ends a print run (a spooler gets the job); false when the job failed.
+    virtual bool PrinterEndJob() = 0;
 
     // --- Programs ---
     // Runs a program with the terminal handed over; returns its exit code,

@@ -10,6 +10,7 @@
 #include "common/screen.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/text/typing.h"
 #include "editor/view/view.h"
 
 namespace qm {
@@ -24,11 +25,6 @@ void GiveUpSlice(EditorState& ed) {
     if (ed.releaseTimeSlices) ReleaseTimeSlice(ed);
 }
 
-void CursorForInsertState(EditorState& ed) {
-    if (ed.insertMode) NormalCursor(ed);
-    else SetCursorShape(ed, 1, 16);
-}
-
 void Autosave(EditorState& ed) {
     const int minutes = ed.config.autosaveMinutes;
     if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
@@ -40,7 +36,7 @@ void Autosave(EditorState& ed) {
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;
     ed.redrawAll = true;
     RefreshView(ed);
-    CursorForInsertState(ed);
+    SetCursorForInsertState(ed);
 }
 
 void IdleWork(EditorState& ed, bool allowAutosave) {
@@ -77,6 +73,7 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
         }
         if (m.KeyAvailable()) {
             const Key k = m.ReadKey();
+            ed.macroPlays = 0;
             if (ed.macroRecording && ed.recordedKeyCount < kMacroSize && k.scan != kScanRecordMacro)
                 ed.macroBuffer[size_t(++ed.recordedKeyCount)] = k;
             ed.mouseButtons = 0;
@@ -95,17 +92,6 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
 }
 
 }  // namespace
-
-bool PushKey(EditorState& ed, uint8_t scan, uint8_t character) {
-    if (ed.queuedKeyCount >= kQueueSize) return false;
-    ed.keyQueue[size_t(++ed.queuedKeyCount)] = Key{scan, character};
-    return true;
-}
-
-void SetOnlyPendingKey(EditorState& ed, uint8_t scan, uint8_t character) {
-    ed.queuedKeyCount = 0;
-    PushKey(ed, scan, character);
-}
 
 int32_t SecondsElapsed(int32_t since, int32_t now) {
     int32_t d = now - since;

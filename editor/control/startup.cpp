@@ -9,6 +9,7 @@
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/mouse.h"
+#include "common/program_files.h"
 #include "common/screen.h"
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
@@ -110,10 +111,17 @@ void ApplyConfigRecord(EditorState& ed) {
 }
 
 bool CheckAndReadConfig(EditorState& ed) {
+    // Without /C= the user's own record, else the shared one; the
+    // configuration program may have made the user's own meanwhile.
+    auto locate = [&ed] {
+        if (!ed.configFromCommandLine) ed.configPath = FindProgramFile(ed.programDirectory, kConfigFileName);
+    };
+    locate();
     if (FileSize(ResolvePath(ed.configPath)) != (long long)kConfigRecordSize) {
         ReleaseMemoryForChild();
         const int status = ed.machine.RunProgram(ed.programDirectory + kConfigProgramName, {"UPD"});
         ReclaimMemory();
+        locate();
         if (status < 0) {
             ErrorBox(ed, "!האצמנ אל היצרוגיפנוקה תנכות"_cp862,  // the configuration program was not found!
                      // make sure QMConfig.Exe is in the editor's directory
@@ -135,7 +143,8 @@ StartResult StartUp(EditorState& ed) {
     DetectMultitasker(ed);
 
     if (ed.programDirectory.empty()) ed.programDirectory = ExecutableDirectory();
-    ed.configPath = cl.configPath.empty() ? ed.programDirectory + kConfigFileName : cl.configPath;
+    ed.configFromCommandLine = !cl.configPath.empty();
+    if (ed.configFromCommandLine) ed.configPath = cl.configPath;
 
     // Without /M the mouse belongs to the editor; with it the terminal keeps
     // it (selection) and no mouse call is made.

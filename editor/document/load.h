@@ -35,6 +35,11 @@ void LoadMessageFile(EditorState& ed, const std::string& path);
 // Same, for messageFileName.
 void LoadMessageFile(EditorState& ed);
 
+// Replaces the document lines with those of a file the message writer wrote
+// (kludge dropped, filler undone); line flags stay; cursor and view kept
+// inside. A missing or unreadable file is a run-time error.
+void ReloadDocument(EditorState& ed, const std::string& fileName);
+
 // Whether a text file ends its first line with CR LF (false when missing).
 bool TextFileUsesCrLf(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "editor/text/line_store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/dialogs.h"
 #include "common/run_error.h"
@@ -29,6 +30,16 @@ void CheckLine(const EditorState& ed, int n) {
 }
 
 }  // namespace
+
+int LeadingSpaces(std::string_view text) {
+    size_t p = text.find_first_not_of(' ');
+    return p == std::string_view::npos ? int(text.size()) : int(p);
+}
+
+int TrailingSpaces(std::string_view text) {
+    size_t p = text.find_last_not_of(' ');
+    return p == std::string_view::npos ? int(text.size()) : int(text.size() - 1 - p);
+}
 
 int ViewRows(const EditorState& ed) { return ed.textBottomRow - ed.textTopRow + 1; }
 
@@ -72,6 +83,34 @@ void DeleteLines(EditorState& ed, int at, int count) {
     }
     ed.lineCount -= count;
     FreeSpare(ed);
+}
+
+void RemoveLine(EditorState& ed, int n) {
+    CheckLine(ed, n);
+    if (n == ed.lineCount && n > 1) {
+        --ed.lineCount;
+        FreeSpare(ed);
+    } else {
+        DeleteLines(ed, n, 1);
+    }
+}
+
+void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
+    if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
+    if (lines.empty()) lines.push_back(BlankLine());
+    for (Line& l : lines)
+        if (l.size() != 80) l = PadLine(l);
+    const int oldCount = ed.lineCount;
+    ed.lineCount = int(lines.size());
+    ed.lineTable.assign(1, BlankLine());
+    ed.lineTable.reserve(lines.size() + 1);
+    for (Line& l : lines) ed.lineTable.push_back(std::move(l));
+    if (flags == Flags::Stay) {
+        ed.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
+        ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+    } else {
+        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+    }
 }
 
 void DeleteLineToRing(EditorState& ed, int n) {
@@ -144,6 +183,22 @@ bool InsertLines(EditorState& ed, int at, int count) {
     return true;
 }
 
+void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+                      const std::vector<uint8_t>& flags) {
+    const long total = long(ed.lineCount) - count + long(lines.size());
+    if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
+        total > kMaxLines)
+        throw RunError(201, "line range out of range");
+    FreeSpare(ed);
+    auto at = ed.lineTable.begin() + first;
+    at = ed.lineTable.erase(at, at + count);
+    ed.lineTable.insert(at, lines.begin(), lines.end());
+    auto fat = ed.lineFlags.begin() + first;
+    fat = ed.lineFlags.erase(fat, fat + count);
+    ed.lineFlags.insert(fat, flags.begin(), flags.end());
+    ed.lineCount = int(total);
+}
+
 int FreeMemoryKilobytes(const EditorState& ed) {
     constexpr long kHeap = 600L * 1024;
     constexpr long kLineBuffer = 81;
@@ -152,10 +207,15 @@ int FreeMemoryKilobytes(const EditorState& ed) {
     return int(std::clamp((kHeap - used) / 1024, 0L, 999L));
 }
 
-Line& LineAt(EditorState& ed, int n) {
+const Line& LineAt(const EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
     return ed.lineTable[size_t(n)];
 }
+
+Line& LineAt(EditorState& ed, int n) { return const_cast<Line&>(LineAt(std::as_const(ed), n)); }
+
+const Line& CurrentLine(const EditorState& ed) { return LineAt(ed, ed.currentLine); }
+Line& CurrentLine(EditorState& ed) { return LineAt(ed, ed.currentLine); }
 
 uint8_t& FlagAt(EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
