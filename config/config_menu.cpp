@@ -105,7 +105,7 @@ void RunDialog(ConfigState& s, int choice) {
 }  // namespace
 
 std::string RecordReadPath(const ConfigState& s) { return ConfigFilePath(s.programDirectory); }
-std::string RecordWritePath(const ConfigState& s) { return ConfigFilePath(s.programDirectory); }
+std::string RecordWritePath(const ConfigState& s) { return ConfigWritePath(s.programDirectory); }
 
 bool RecordChanged(ConfigState& s) {
     const ConfigBytes record = EncodeConfigRecord(s.config);

@@ -57,7 +57,9 @@ constexpr const char* kUsage =
     "       qmconfig --help, -h  show this text (exit code 1)\n"
     "       qmconfig --version   show the version (exit code 0)\n"
     "\n"
-    "QMaster.Cfg is the configuration file of qmaster, kept beside the programs.\n"
+    "QMaster.Cfg is the configuration file of qmaster, kept beside the programs;\n"
+    "where you may not write there, your own copy is kept in\n"
+    "$XDG_CONFIG_HOME/quillmaster/ (~/.config/quillmaster/).\n"
     "In the menus: Up and Down choose, Enter opens, Esc goes back; on leaving,\n"
     "a changed configuration is saved when you answer yes (Y, F or Enter).\n"
     "The editor runs this program with Alt+C and takes the new settings at once.\n";

@@ -172,6 +172,32 @@ TEST(MainMenu, ARecordThatCannotBeWrittenIsReportedAndTheMenuComesBack) {
     EXPECT_TRUE(p.NoTemporary());
 }
 
+TEST(MainMenu, BesideAProgramTheUserMayNotWriteTheRecordIsSavedAsTheUsersOwn) {
+    Program p;
+    test::TempDir home(false);
+    ConfigRecord shared = DefaultConfigRecord();
+    shared.hebrewRightMargin = 70;
+    WriteConfigRecord(p.dir / "QMaster.Cfg", shared);
+    chmod(p.dir.path().c_str(), 0555);
+    const char* old = getenv("XDG_CONFIG_HOME");
+    const std::string oldValue = old ? old : "";
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    {
+        test::AsNobody user({p.dir.path(), p.dir / "QMaster.Cfg", home.path()});
+        ASSERT_TRUE(user.ok());
+        p.Keys({kEnter, Key{0x0E, 0x08}, Ch('1'), kEsc, kEsc});  // the Hebrew right margin 71
+        p.OnQuestion({Ch('y')});
+        EXPECT_TRUE(p.Run()) << p.machine.ScreenText();
+    }
+    if (old) setenv("XDG_CONFIG_HOME", oldValue.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(p.OnDisk(), shared) << "the shared record stays as it is";
+    ConfigRecord own = shared;
+    own.hebrewRightMargin = 71;
+    EXPECT_EQ(ReadConfigRecord(home / "quillmaster/QMaster.Cfg"), own);
+    EXPECT_FALSE(home.Exists(std::string("quillmaster/") + kChangeTestFileName));
+}
+
 // A screen full of one character, as the editor left it.
 void FillScreen(HeadlessMachine& m) {
     for (int r = 1; r <= m.Rows(); ++r)
