@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "platform/terminal/bios_keys.h"
-#include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/screen_handover.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace qm {
 
