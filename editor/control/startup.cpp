@@ -155,6 +155,7 @@ StartResult StartUp(EditorState& ed) {
     ed.mouseHeld = false;
     ed.mouseShown = true;
 
+    ed.random.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
     ed.clockSeconds = ed.machine.SecondsSinceMidnight();
     ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
     ed.randomGenerator.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
