@@ -157,11 +157,14 @@ void TerminalMachine::DrainEvents() {
     for (; decoder_.HasEvent(); decoder_.Pop()) {
         const term::InputEvent& e = decoder_.Front();
         if (const Key* k = std::get_if<Key>(&e)) {
+            // Keys typed while the screen cannot be shown would edit blind.
+            if (tooSmall_) continue;
             if (keys_.size() < kKeyLimit) {
                 keys_.push_back(*k);
                 if (recordBytes_) keyBytes_.push_back(decoder_.FrontBytes());
             }
         } else if (const auto* m = std::get_if<term::MouseReport>(&e)) {
+            if (tooSmall_) continue;
             int b = m->button;
             if (b & 64) {  // wheel: one line per notch
                 if ((b & 3) <= 1 && keys_.size() < kKeyLimit) {
@@ -286,7 +289,7 @@ bool TerminalMachine::KeyAvailable() {
     ReadInput(0);
     DrainEvents();
     HandleSignals();
-    return !keys_.empty();
+    return !tooSmall_ && !keys_.empty();  // keys typed before the notice wait for the screen
 }
 
 Key TerminalMachine::ReadKey() {
@@ -373,6 +376,7 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
     // A mouse change the program has not read wakes one wait, not every
     // wait after it (a program that never reads the mouse must not spin).
     auto woken = [this] {
+        if (tooSmall_) return false;
         if (!keys_.empty()) return true;
         if (!mouseQueue_.empty() && !mouseWoken_) {
             mouseWoken_ = true;

@@ -110,7 +110,7 @@ private:
 
     int rows_ = 25;
     int termCols_ = 80, termRows_ = 25;
-    bool tooSmall_ = false;
+    bool tooSmall_ = false;  // the enlarge notice is shown; keys and clicks are dropped
     bool enlargeShown_ = false;
     std::vector<uint8_t> video_;
     std::vector<uint8_t> graphics_;

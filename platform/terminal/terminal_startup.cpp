@@ -117,7 +117,7 @@ bool TerminalMachine::Setup(std::string& error) {
         termRows_ = ws.ws_row;
     }
     rows_ = termRows_ >= 50 ? 50 : 25;
-    tooSmall_ = termCols_ < 80 || termRows_ < rows_;
+    tooSmall_ = termCols_ < kColumns || termRows_ < rows_;
 
     renderer_.SetCaps(caps);
     TakeTerminal();

@@ -254,6 +254,23 @@ TEST(TerminalMachine, SmallTerminalIsAskedToGrowAndResizeRepaints) {
     EXPECT_EQ(t.Output().find("enlarge"), std::string::npos);
 }
 
+// Nothing typed or clicked while the notice is shown reaches the program.
+TEST(TerminalMachine, KeysWaitWhileTheTerminalIsTooSmall) {
+    FakeTerminal t(60, 20);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(t.WaitForOutput("Please enlarge"));
+    t.Type("ab\x1b[<0;3;3M\x1b[<0;3;3m");
+    EXPECT_FALSE(m->WaitForInput(100));
+    EXPECT_FALSE(m->KeyAvailable());
+    EXPECT_EQ(m->ReadMouse().buttons, 0);
+    t.Resize(80, 25);
+    m->WaitForInput(30);
+    EXPECT_FALSE(m->KeyAvailable());
+    t.Type("d");
+    EXPECT_EQ(m->ReadKey().ch, 'd');
+}
+
 TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     FakeTerminal t(80, 25);
     auto m = OpenOn(t);
