@@ -25,6 +25,10 @@ namespace {
 
 constexpr size_t kKeyLimit = 1 << 20;
 constexpr size_t kMouseQueueLimit = 256;
+// Konsole applies a profile switch (its BiDi) about 20 ms after reading it
+// and resets the cursor shape with it: the shape goes again after this, and
+// once more ten times later for a busy terminal.
+constexpr int kCursorResendMs = 100;
 
 }  // namespace
 
@@ -33,6 +37,17 @@ std::unique_ptr<Machine> OpenTerminalMachine(std::string& error) {
 }
 
 void RestoreTerminal() { term::RestoreRaw(); }
+
+void WriteInVisualOrder(const std::string& text) {
+    const std::string bytes = isatty(STDOUT_FILENO) ? term::InVisualOrder(text, term::ModesFromEnvironment()) : text;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+}
 
 TerminalMachine::TerminalMachine(int inFd, int outFd)
     : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * 160), graphics_(64000) {
@@ -91,11 +106,13 @@ void TerminalMachine::TakeTerminal() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSANOW, &raw);
-    std::string s = term::EnterSequence(modes_) + term::BidiSequence(modes_) + term::KeyboardSequence(modes_);
+    std::string s = term::EnterSequence(modes_) + term::BidiSequence(modes_) + term::CursorColourSequence(modes_) +
+                    term::KeyboardSequence(modes_);
     if (modes_.mouse) s += term::MouseOnSequence();
     UpdateLeaveSequence();
     gTaken = 1;
     WriteAll(s);
+    AfterProfileSwitch();
     renderer_.Invalidate();
 }
 
@@ -263,8 +280,18 @@ void TerminalMachine::SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b
     palette_[size_t(index)] = {uint8_t(r & 63), uint8_t(g & 63), uint8_t(b & 63)};
 }
 
+void TerminalMachine::AfterProfileSwitch() {
+    if (!modes_.konsole) return;
+    cursorResendAt_ = NowMs() + kCursorResendMs;
+    cursorResends_ = 2;
+}
+
 void TerminalMachine::Present() {
     if (!gTaken || hungUp_) return;
+    if (cursorResendAt_ >= 0 && NowMs() >= cursorResendAt_) {
+        renderer_.ForgetCursorShape();
+        cursorResendAt_ = --cursorResends_ > 0 ? NowMs() + 10 * kCursorResendMs : -1;
+    }
     if (tooSmall_) {
         if (!enlargeShown_) {
             WriteAll(renderer_.EnlargeRequest(termCols_, termRows_, kColumns, rows_));
@@ -390,9 +417,14 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
         int wait = end < 0 ? -1 : int(std::max<int64_t>(0, end - NowMs()));
         int pending = decoder_.MillisecondsToDeadline();
         if (pending >= 0 && (wait < 0 || pending < wait)) wait = pending;
+        if (cursorResendAt_ >= 0) {
+            int resend = int(std::max<int64_t>(0, cursorResendAt_ - NowMs()));
+            if (wait < 0 || resend < wait) wait = resend;
+        }
         ReadInput(wait);
         DrainEvents();
         HandleSignals();
+        if (cursorResendAt_ >= 0 && NowMs() >= cursorResendAt_) Present();
         if (woken()) return true;
         if (end >= 0 && NowMs() >= end) return false;
     }

@@ -126,7 +126,7 @@ bool TerminalMachine::Setup(std::string& error) {
     std::string lname = Lower(terminalName_);
     if (lname.find("konsole") != std::string::npos || getenv("KONSOLE_VERSION")) modes_.konsole = true;
     if (lname.find("mlterm") != std::string::npos || getenv("MLTERM")) modes_.mlterm = true;
-    std::string more = term::BidiSequence(modes_);
+    std::string more = term::BidiSequence(modes_) + term::CursorColourSequence(modes_);
     if (kittyAnswered_) {
         modes_.kittyFlags = 29;
         WriteAll(term::KeyboardSequence(modes_) + "\x1b[?u\x1b[c");
@@ -149,6 +149,7 @@ bool TerminalMachine::Setup(std::string& error) {
     caps.synchronizedOutput = syncReply_;
     renderer_.SetCaps(caps);
     WriteAll(more);
+    AfterProfileSwitch();
     UpdateLeaveSequence();
     if (hungUp_) {
         error = "The terminal did not accept output.";
