@@ -151,7 +151,7 @@ TEST(Undo, HistoryStaysWithinItsMemoryAndKeepsTheNewestSteps) {
     u.Press("");
     // Every step rewrites a third of the document.
     for (int step = 0; step < 40; ++step) {
-        for (int n = 1; n <= 2000; ++n) u.ed.lineTable[size_t(n)][70] = char('a' + step % 26);
+        for (int n = 1; n <= 2000; ++n) LineAt(u.ed, n)[70] = char('a' + step % 26);
         UndoCheckpoint(u.ed);
     }
     EXPECT_LE(u.ed.undoBytes, kUndoMemory);
@@ -163,11 +163,29 @@ TEST(Undo, HistoryStaysWithinItsMemoryAndKeepsTheNewestSteps) {
     SetDoc(small.ed, rows);
     small.Press("");
     for (int step = 0; step < 5000; ++step) {
-        small.ed.lineTable[size_t(1 + step % 5999)][75] = 'x';
+        LineAt(small.ed, 1 + step % 5999)[75] = 'x';
         UndoCheckpoint(small.ed);
     }
     EXPECT_EQ(small.ed.undoSteps.size(), 5000u);
     EXPECT_LT(small.ed.undoBytes, 2u << 20);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(Undo, TheViewMarkingEmphasisBlanksIsNoStep) {
+    Undo u;
+    u.ed.emphasisSpacesOn = true;
+    std::vector<std::string> rows(60, "plain");
+    rows[0] = "|plain";
+    rows[40] = "an *emphasised stretch* here";
+    SetDoc(u.ed, rows);
+    u.Press("{PgDn}{PgDn}");
+    ASSERT_NE(u.ed.lineTable[41], PadLine("an *emphasised stretch* here"));  // the view marked its blank
+    EXPECT_TRUE(u.ed.undoSteps.empty());
 }
 
 }  // namespace
