@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 
     // The usage screen, the version and a bad option need no terminal of ours.
-    const int answered =
-        qm::AnswerWithoutEditing(qm::ParseCommandLine(arguments), std::cout, std::cerr, qm::LocaleIsUtf8());
-    if (answered >= 0) return answered;
+    std::ostringstream answer;
+    const int answered = qm::AnswerWithoutEditing(qm::ParseCommandLine(arguments), answer, std::cerr, qm::LocaleIsUtf8());
+    if (answered >= 0) {
+        qm::WriteInVisualOrder(answer.str());
+        return answered;
+    }
 
     // QM_HEADLESS: start up on a machine without a device and stop at the
     // first key the editor waits for (start-up timing, scripted checks).

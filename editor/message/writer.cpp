@@ -200,7 +200,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     }
 
     ed.config.tearline = newTearline;
-    for (int j : tearlineLines) ed.lineTable[size_t(j)] = PadLine("--- " + newTearline);
+    for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     // Only a write of the message file itself tells the caller that the
     // message was written.

@@ -144,6 +144,7 @@ TEST(Autosave, AbandonedReplyLeavesTheMessageFileAndTheCopyGoes) {
         ControlEditor t;
         ConfigRecord r = DefaultConfigRecord();
         r.autosaveMinutes = 1;
+        r.screenSaverMinutes = 0;
         t.WriteConfig(r);
         t.dir.Write("golded.msg", "quoted\n");
         t.machine.SetTime(1000);
