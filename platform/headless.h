@@ -76,7 +76,11 @@ public:
     bool printJobFails = false;  // the spooler refuses the job
 
     // --- Programs ---
-    struct ProgramCall { std::string path; std::vector<std::string> args; };
+    struct ProgramCall {
+        std::string path;
+        std::vector<std::string> args;
+        bool overScreen = false;  // started to draw over the screen as it stands
+    };
     std::vector<ProgramCall> programCalls;
     // Runs in place of the child; returns its exit code (-1: cannot start).
     // Without a handler a program "runs" and exits with 0.
@@ -119,6 +123,7 @@ public:
         return !printJobFails;
     }
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 
 private:
