@@ -1,6 +1,7 @@
 #include "platform/terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/cp862.h"
 
@@ -88,15 +89,6 @@ void AppendCsi(std::string& out, int n, char final) {
     out += final;
 }
 
-uint64_t RowHash(const uint32_t* cells) {
-    uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < 80; ++i) {
-        h ^= cells[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 }  // namespace
 
 const std::array<uint32_t, 16> kVgaColours = {
@@ -122,6 +114,7 @@ void ScreenRenderer::Invalidate() {
     fg_ = bg_ = blinking_ = -1;
     atRow_ = atCol_ = -1;
     colExact_ = false;
+    marginsKnown_ = false;
     shapeKnown_ = false;
     visible_ = -1;
 }
@@ -203,12 +196,13 @@ void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
             nv = 1;
         } else {
             int d = row - atRow_;
-            if (col == 0) {  // next or previous line, column 1
+            bool relative = SameBand(atRow_, row);  // the region's margins stop relative moves
+            if (col == 0 && relative) {  // next or previous line, column 1
                 std::string line;
                 AppendCsi(line, d > 0 ? d : -d, d > 0 ? 'E' : 'F');
                 if (line.size() < best.size()) best = line;
             }
-            AppendCsi(vertical[nv++], d > 0 ? d : -d, d > 0 ? 'B' : 'A');
+            if (relative) AppendCsi(vertical[nv++], d > 0 ? d : -d, d > 0 ? 'B' : 'A');
             AppendCsi(vertical[nv++], row + 1, 'd');
         }
         if (atCol_ == col) nh++;
@@ -232,32 +226,60 @@ void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
     colExact_ = true;
 }
 
-// Finds rows of the frame that the terminal shows elsewhere and has the
-// terminal move them: each move is one region scrolled up or down by
-// deleting or inserting lines at its top, chosen while it saves bytes.
+bool ScreenRenderer::SameBand(int a, int b) const {
+    if (!marginsKnown_) return false;
+    if (marginTop_ < 0) return true;
+    auto band = [&](int r) { return r < marginTop_ ? 0 : r <= marginBottom_ ? 1 : 2; };
+    return band(a) == band(b);
+}
+
+// Finds rows of the frame that the terminal shows elsewhere, whole or for the
+// most part (a scroll bar beside them stays put), and has the terminal move
+// them: each move scrolls one region up or down by deleting or inserting
+// lines at its top, chosen while it saves bytes. The region stays set for
+// the next move.
 void ScreenRenderer::MoveRows(std::string& out, int rows) {
     const bool erase = caps_.backgroundErase;
     const auto n = size_t(rows);
-    std::vector<uint64_t> want(n), have(n);
-    std::vector<int> diff(n), blankBg(n), blanks(n);
-    auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * 80; };
-    auto haveHash = [&](int r) {
-        const uint32_t* p = rowOf(shadow_, r);
-        if (std::find(p, p + 80, kUnknown) != p + 80) return ~uint64_t(r);  // matches nothing
-        return RowHash(p);
+    // Fingerprints of row halves propose shifts; counts of differing cells decide.
+    constexpr uint64_t kNone = 0;  // a half that proposes nothing: blank or not known
+    auto halfHash = [](const uint32_t* p) -> uint64_t {
+        bool blank = true;
+        uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < 40; ++i) {
+            if (p[i] == kUnknown) return kNone;
+            blank = blank && p[i] == p[0] && (p[0] & 0xFF) == 0x20;
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+        return blank ? kNone : h | 1;
     };
-    auto countDiff = [&](int r) {
+    std::vector<uint64_t> wantHalf(n * 2), haveHalf(n * 2);
+    std::vector<int> diff(n), blankBg(n), blanks(n), votes(n * 2), vacatedGain(n + 1);
+    auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * 80; };
+    auto hashHave = [&](int r) {
+        haveHalf[size_t(r) * 2] = halfHash(rowOf(shadow_, r));
+        haveHalf[size_t(r) * 2 + 1] = halfHash(rowOf(shadow_, r) + 40);
+    };
+    // About the bytes that bring the terminal's row `from` to the frame's row
+    // r: a byte a differing cell, and a cursor move and colour for each run.
+    auto countDiff = [&](int r, int from) {
         const uint32_t* w = rowOf(want_, r);
-        const uint32_t* h = rowOf(shadow_, r);
-        int n = 0;
-        for (int c = 0; c < 80; ++c) n += w[c] != h[c];
-        return n;
+        const uint32_t* h = rowOf(shadow_, from);
+        int d = 0, lastDiff = -100;
+        for (int c = 0; c < 80; ++c)
+            if (w[c] != h[c]) {
+                d += c - lastDiff > 4 ? 7 : 1;
+                lastDiff = c;
+            }
+        return d;
     };
     for (int r = 0; r < rows; ++r) {
         const uint32_t* w = rowOf(want_, r);
-        want[size_t(r)] = RowHash(w);
-        have[size_t(r)] = haveHash(r);
-        diff[size_t(r)] = dirty_[size_t(r)] ? countDiff(r) : 0;
+        wantHalf[size_t(r) * 2] = halfHash(w);
+        wantHalf[size_t(r) * 2 + 1] = halfHash(w + 40);
+        hashHave(r);
+        diff[size_t(r)] = dirty_[size_t(r)] ? countDiff(r, r) : 0;
         int count[16] = {};
         for (int c = 0; c < 80; ++c)
             if ((w[c] & 0xFF) == 0x20) ++count[w[c] >> 12 & 15];
@@ -268,64 +290,89 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     // What a row left blank by a move still costs to paint.
     auto blankCost = [&](int r, int bg) { return erase && blankBg[size_t(r)] == bg ? 80 - blanks[size_t(r)] : 80; };
 
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 4; ++round) {
+        // Votes for shifts d (row r shows what row r + d shows now) by the rows that must change.
+        std::fill(votes.begin(), votes.end(), 0);
+        for (int r = 0; r < rows; ++r) {
+            if (diff[size_t(r)] == 0) continue;
+            for (size_t half = 0; half < 2; ++half) {
+                uint64_t h = wantHalf[size_t(r) * 2 + half];
+                if (h == kNone) continue;
+                for (int from = 0; from < rows; ++from)
+                    if (from != r && haveHalf[size_t(from) * 2 + half] == h) ++votes[size_t(from - r + rows)];
+            }
+        }
         int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
-        for (int k = 1; k < rows; ++k) {
-            for (int dir : {1, -1}) {
-                // dir 1: row r takes the row k below it (region scrolled up).
-                int r = dir > 0 ? 0 : k, end = dir > 0 ? rows - k : rows;
-                while (r < end) {
-                    if (want[size_t(r)] != have[size_t(r + dir * k)]) {
-                        ++r;
-                        continue;
-                    }
-                    int a = r, saved = 0;
-                    while (r < end && want[size_t(r)] == have[size_t(r + dir * k)]) saved += diff[size_t(r++)];
-                    int b = r - 1;
-                    if (saved <= kMoveCost / 2) continue;
-                    int top = dir > 0 ? a : a - k, bottom = dir > 0 ? b + k : b;
-                    int first = dir > 0 ? b + 1 : top;  // the rows left blank
-                    int bg = blankBg[size_t(first)];
-                    int gain = saved - kMoveCost;
-                    for (int v = first; v < first + k; ++v) gain += diff[size_t(v)] - blankCost(v, bg);
-                    if (gain > bestGain) {
-                        bestGain = gain;
-                        bestTop = top;
-                        bestBottom = bottom;
-                        bestShift = dir * k;
-                    }
+        for (int pick = 0; pick < 3; ++pick) {
+            auto most = std::max_element(votes.begin(), votes.end());
+            if (*most == 0) break;
+            *most = 0;
+            int d = int(most - votes.begin()) - rows, k = d > 0 ? d : -d;
+            // The run of destination rows a..b that gains most, with the rows the
+            // move leaves blank: b+1..b+k scrolling up, a-k..a-1 scrolling down.
+            int first = d > 0 ? 0 : k, last = d > 0 ? rows - 1 - k : rows - 1;
+            for (int r = 0; r < rows; ++r)
+                vacatedGain[size_t(r) + 1] = vacatedGain[size_t(r)] + diff[size_t(r)] - blankCost(r, blankBg[size_t(r)]);
+            auto vac = [&](int from, int to) { return vacatedGain[size_t(to)] - vacatedGain[size_t(from)]; };
+            int sum = 0, best = INT_MIN, a = 0, b = -1, bestStart = INT_MIN, start = first;
+            for (int r = first; r <= last; ++r) {
+                // sum: gains of rows first..r-1; bestStart: the best a <= r so far.
+                int atStart = -sum + (d > 0 ? 0 : vac(r - k, r));
+                if (atStart > bestStart) {
+                    bestStart = atStart;
+                    start = r;
                 }
+                sum += diff[size_t(r)] - countDiff(r, r + d);
+                int total = sum + bestStart + (d > 0 ? vac(r + 1, r + 1 + k) : 0);
+                if (total > best) {
+                    best = total;
+                    a = start;
+                    b = r;
+                }
+            }
+            if (b < a) continue;
+            int top = d > 0 ? a : a - k, bottom = d > 0 ? b + k : b;
+            bool sameMargins = marginsKnown_ && marginTop_ == top && marginBottom_ == bottom;
+            int gain = best - (sameMargins ? 8 : 16);
+            if (gain > bestGain) {
+                bestGain = gain;
+                bestTop = top;
+                bestBottom = bottom;
+                bestShift = d;
             }
         }
         if (bestGain <= 0) break;
         int k = bestShift > 0 ? bestShift : -bestShift;
-        int first = bestShift > 0 ? bestBottom - k + 1 : bestTop;
-        int bg = blankBg[size_t(first)];
+        int vacated = bestShift > 0 ? bestBottom - k + 1 : bestTop;
+        int bg = blankBg[size_t(vacated)];
         if (erase) AppendEraseColour(out, bg);
-        out += "\x1b[";
-        AppendNumber(out, bestTop + 1);
-        out += ';';
-        AppendNumber(out, bestBottom + 1);
-        out += 'r';
+        if (!marginsKnown_ || marginTop_ != bestTop || marginBottom_ != bestBottom) {
+            out += "\x1b[";
+            AppendNumber(out, bestTop + 1);
+            out += ';';
+            AppendNumber(out, bestBottom + 1);
+            out += 'r';
+            marginsKnown_ = true;
+            marginTop_ = bestTop;
+            marginBottom_ = bestBottom;
+        }
         AppendCup(out, bestTop + 1, 1);
         AppendCsi(out, k, bestShift > 0 ? 'M' : 'L');
-        out += "\x1b[r";
-        atRow_ = atCol_ = -1;  // the region's setting homes the cursor
+        atRow_ = bestTop;
+        atCol_ = 0;
+        colExact_ = true;
 
         uint32_t* base = shadow_.data();
-        if (bestShift > 0) {
+        if (bestShift > 0)
             std::move(base + size_t(bestTop + k) * 80, base + size_t(bestBottom + 1) * 80, base + size_t(bestTop) * 80);
-            std::move(have.begin() + bestTop + k, have.begin() + bestBottom + 1, have.begin() + bestTop);
-        } else {
+        else
             std::move_backward(base + size_t(bestTop) * 80, base + size_t(bestBottom + 1 - k) * 80,
                                base + size_t(bestBottom + 1) * 80);
-            std::move_backward(have.begin() + bestTop, have.begin() + bestBottom + 1 - k, have.begin() + bestBottom + 1);
-        }
-        std::fill(base + size_t(first) * 80, base + size_t(first + k) * 80, erase ? BlankOf(bg) : kUnknown);
-        for (int v = first; v < first + k; ++v) have[size_t(v)] = haveHash(v);
+        std::fill(base + size_t(vacated) * 80, base + size_t(vacated + k) * 80, erase ? BlankOf(bg) : kUnknown);
         for (int r = bestTop; r <= bestBottom; ++r) {
+            hashHave(r);
             dirty_[size_t(r)] = 1;
-            diff[size_t(r)] = countDiff(r);
+            diff[size_t(r)] = countDiff(r, r);
         }
     }
 }
@@ -414,6 +461,9 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     if (clear_) {
         // Default colours: a terminal larger than the screen keeps its own
         // colour around it. Blank runs are then erased in their colour.
+        if (!marginsKnown_ || marginTop_ >= 0) body += "\x1b[r";
+        marginsKnown_ = true;
+        marginTop_ = marginBottom_ = -1;
         body += "\x1b[0m\x1b[H\x1b[2J";
         fg_ = bg_ = -1;
         blinking_ = 0;

@@ -74,6 +74,8 @@ private:
     void AppendMove(std::string& out, int row, int col) const;
     void MoveTo(std::string& out, int row, int col);
     void MoveRows(std::string& out, int rows);
+    // Whether a relative move between the rows stays clear of the region's margins.
+    bool SameBand(int a, int b) const;
     void PaintRow(std::string& out, int row);
     uint32_t BlankOf(int bg) const;
 
@@ -95,6 +97,9 @@ private:
     // last set absolutely.
     int atRow_ = -1, atCol_ = -1;
     bool colExact_ = false;
+    // The scrolling region the terminal has (0-based rows; -1 the whole screen).
+    bool marginsKnown_ = false;
+    int marginTop_ = -1, marginBottom_ = -1;
     std::string scratch_;
     CursorState cursor_;
     bool shapeKnown_ = false;

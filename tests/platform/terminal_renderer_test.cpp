@@ -262,8 +262,10 @@ TEST(TerminalRenderer, GraphicsModeAsHalfBlocks) {
 }
 
 // An editor-like frame: title and ruler rows, document lines from `top`
-// (marked lines highlighted), a status row with the line number.
-std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int rows, const std::vector<int>& marked = {}) {
+// (marked lines highlighted), a status row with the line number; with a
+// scroll bar, column 80 of the text rows shows where `top` is.
+std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int rows, const std::vector<int>& marked = {},
+                                 bool scrollBar = false) {
     std::vector<uint8_t> v(size_t(rows) * 160);
     auto put = [&](int row, const std::string& text, uint8_t attr) {
         for (int c = 0; c < 80; ++c) {
@@ -295,6 +297,14 @@ std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int row
         put(row, text, attr);
     }
     put(rows - 1, " Line " + std::to_string(top + 1) + "  Col 1   12:34", 0x30);
+    if (scrollBar) {
+        int thumb = 3 + top * (rows - 6) / int(lines.size());
+        for (int row = 2; row < rows - 1; ++row) {
+            uint8_t ch = row == 2 ? 0x18 : row == rows - 2 ? 0x19 : row == thumb ? 0xDB : 0xB0;
+            v[size_t(row * 160 + 79 * 2)] = ch;
+            v[size_t(row * 160 + 79 * 2 + 1)] = 0x13;
+        }
+    }
     return v;
 }
 
@@ -321,7 +331,7 @@ std::vector<int> Numbers(int count) {
 }
 
 TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
-    struct Step { std::vector<int> lines; int top, rows; std::vector<int> marked; };
+    struct Step { std::vector<int> lines; int top, rows; std::vector<int> marked; bool scrollBar = false; };
     struct Case {
         const char* name;
         std::vector<Step> steps;  // the first is shown, then each follows
@@ -353,6 +363,10 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
         {"resize in between", {{doc, 50, 25, {}}, {doc, 51, 50, {}}, {doc, 52, 50, {}}, {doc, 53, 25, {}},
                                {doc, 54, 25, {}}}, 300},
         {"top reached", {{doc, 3, 25, {}}, {doc, 0, 25, {}}}, 800},
+        {"scroll bar beside the text", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}}, 200},
+        {"scroll bar, down then up", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
+                                      {doc, 51, 25, {}, true}, {doc, 50, 25, {}, true}}, 200},
+        {"scroll bar, one page", {{doc, 50, 25, {}, true}, {doc, 71, 25, {}, true}}, 2000},
         {"end reached", {{doc, 280, 25, {}}, {doc, 285, 25, {}}}, 800},
     };
     struct Variant { const char* name; TerminalCaps caps; bool blink; };
@@ -371,7 +385,7 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
             for (size_t i = 0; i < c.steps.size(); ++i) {
                 const Step& s = c.steps[i];
                 CursorState cursor{5 + int(i), 3 + int(i), CursorShape::Underline};
-                std::vector<uint8_t> cells = EditorFrame(s.lines, s.top, s.rows, s.marked);
+                std::vector<uint8_t> cells = EditorFrame(s.lines, s.top, s.rows, s.marked, s.scrollBar);
                 std::string frame = r.Frame(cells, s.rows, variant.blink, cursor);
                 bytes = frame.size();
                 vt.Write(frame);
@@ -445,7 +459,7 @@ TEST(TerminalModes, EverythingSwitchedOnIsUndoneOnLeaving) {
     ASSERT_NE(screen, std::string::npos);
     EXPECT_LT(leave.find("\x1b[<u"), screen);
     EXPECT_GT(leave.find("\x1b[8h"), screen);
-    for (const char* s : {"\x1b[?2004l", "\x1b>", "\x1b[?25h", "\x1b[0 q", "\x1b[?7h", "\x1b[?1036r",
+    for (const char* s : {"\x1b[r", "\x1b[?2004l", "\x1b>", "\x1b[?25h", "\x1b[0 q", "\x1b[?7h", "\x1b[?1036r",
                           "\x1bPtmux;\x1b\x1b[8h\x1b\\", "\x1b[?1000l", "\x1b[?1006l"})
         EXPECT_NE(leave.find(s), std::string::npos) << s + 1;
     EXPECT_EQ(leave.find("\x1b[>4m"), std::string::npos);
