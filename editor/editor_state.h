@@ -5,8 +5,10 @@
 #include "common/config_record.h"
 #include "common/screen_state.h"
 #include "editor/control/control_state.h"
+#include "editor/control/undo_state.h"
 #include "editor/document/document_state.h"
 #include "editor/message/message_state.h"
+#include "editor/pending_keys.h"
 #include "editor/text/line_ops_state.h"
 #include "editor/text/line_store_state.h"
 #include "editor/text/typing_state.h"
@@ -20,10 +22,12 @@ struct EditorState : ScreenState,
                      LineOpsState,
                      TypingState,
                      ViewState,
+                     PendingKeyState,
                      ControlState,
                      MessageState,
                      DocumentState,
-                     ToolsState {
+                     ToolsState,
+                     UndoState {
     explicit EditorState(Machine& m) : ScreenState(m) {}
 
     ConfigRecord config{};

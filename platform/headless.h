@@ -16,8 +16,8 @@ namespace qm {
 
 // Thrown when the script is dry and no callback (or a callback returning
 // false) ends the run. Tests catch it as "the program wanted another key".
-struct ScriptExhausted : std::runtime_error {
-    ScriptExhausted() : std::runtime_error("headless script exhausted") {}
+struct ScriptExhausted : InputGone {
+    ScriptExhausted() : InputGone("headless script exhausted") {}
 };
 
 class HeadlessMachine : public Machine {
@@ -72,9 +72,14 @@ public:
     uint8_t printerStatus = 0x90;  // selected, not busy
     std::vector<uint8_t> printed;
     int printJobs = 0;
+    bool printJobFails = false;  // the spooler refuses the job
 
     // --- Programs ---
-    struct ProgramCall { std::string path; std::vector<std::string> args; };
+    struct ProgramCall {
+        std::string path;
+        std::vector<std::string> args;
+        bool overScreen = false;  // started to draw over the screen as it stands
+    };
     std::vector<ProgramCall> programCalls;
     // Runs in place of the child; returns its exit code (-1: cannot start).
     // Without a handler a program "runs" and exits with 0.
@@ -109,8 +114,12 @@ public:
     bool WaitForInput(int milliseconds) override;
     uint8_t PrinterStatus() override { return printerStatus; }
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
-    void PrinterEndJob() override { ++printJobs; }
+    bool PrinterEndJob() override {
+        ++printJobs;
+        return !printJobFails;
+    }
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 
 private:

@@ -25,10 +25,16 @@ struct MouseState {
     int row = 1;
 };
 
-// Raised by any input call once the terminal went away or the process was
-// told to stop (SIGHUP, SIGTERM, SIGINT). The editor rescues the document.
-struct TerminalGone : std::runtime_error {
-    explicit TerminalGone(int sig) : std::runtime_error("terminal gone"), signal(sig) {}
+// Raised by an input call when no more input will come; the program's run
+// ends there. Each front end raises its own kind.
+struct InputGone : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The terminal went away or the process was told to stop (SIGHUP, SIGTERM,
+// SIGINT). The editor rescues the document.
+struct TerminalGone : InputGone {
+    explicit TerminalGone(int sig) : InputGone("terminal gone"), signal(sig) {}
     int signal;
 };
 
@@ -94,12 +100,18 @@ public:
     // Status bits: 01h time-out, 08h I/O error, 10h selected, 20h out of paper, 40h acknowledge.
     virtual uint8_t PrinterStatus() = 0;
     virtual bool PrinterWrite(std::span<const uint8_t> bytes) = 0;
-    virtual void PrinterEndJob() = 0;
+    // Ends a print run (a spooler gets the job); false when the job failed.
+    virtual bool PrinterEndJob() = 0;
 
     // --- Programs ---
     // Runs a program with the terminal handed over; returns its exit code,
     // or -1 when it could not be started.
     virtual int RunProgram(const std::string& path, const std::vector<std::string>& args) = 0;
+    // One of this system's own programs, started over the screen: it finds
+    // the video memory as it stands, as a DOS child found the adapter's.
+    virtual int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
+        return RunProgram(path, args);
+    }
     // The command interpreter (COMSPEC, else $SHELL, else /bin/sh); an empty
     // command starts it interactively, else it runs `-c command`.
     virtual int RunShell(const std::string& command) = 0;

@@ -19,4 +19,8 @@ void KeyDosShell(EditorState&);     // Alt+D
 void KeyRunProgram(EditorState&);   // Alt+R
 void KeyRunConfig(EditorState&);    // Alt+C
 
+// Undo and redo
+void KeyUndo(EditorState&);  // Ctrl+Z
+void KeyRedo(EditorState&);  // Alt+Z
+
 }  // namespace qm

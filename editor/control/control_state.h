@@ -1,26 +1,26 @@
-// Keys, the pending-key stack, macro recording, timers, files and the
+// Keys, macro recording, timers, files and the
 // switches the main loop and leaving work with.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "platform/machine.h"
 
 namespace qm {
 
-inline constexpr int kQueueSize = 200;
+inline constexpr int kMacroSize = 200;  // keys a recording holds
 
 struct ControlState {
     uint8_t keyChar = 0;
     uint8_t keyScan = 0;
     uint8_t previousChar = 0;
     uint8_t previousScan = 0;
-    std::array<Key, kQueueSize + 1> keyQueue{};  // entries 1..queuedKeyCount
-    int queuedKeyCount = 0;
-    std::array<Key, kQueueSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
+    std::array<Key, kMacroSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
     int recordedKeyCount = 0;
     bool macroRecording = false;
+    int macroPlays = 0;  // macro files played since the keyboard was last read
     bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode
 
     bool autoAlignOn = false;
@@ -33,13 +33,15 @@ struct ControlState {
     int32_t clockSeconds = -1;
     int32_t lastKeyTime = 0;
     int32_t lastSaveTime = 0;
+    // The screen saver's random depths; start-up seeds it, a test sets it.
+    std::mt19937 random{};
 
     std::string programDirectory;
     std::string configPath;
+    bool configFromCommandLine = false;  // /C= named configPath
     std::string messageFileName;
 
     bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves
-    uint8_t tableChar = 0;         // the character table's last character (Ctrl+T)
     uint8_t lineSet = 1;           // the line-drawing set in use, 1..8
     // The message is in the line store; before that a rescue copy must not
     // replace the message file.

@@ -10,7 +10,7 @@
 #include "editor/control/main_loop.h"
 #include "editor/control/startup.h"
 #include "editor/editor_state.h"
-#include "platform/headless.h"
+#include "platform/machine.h"
 
 namespace qm {
 
@@ -38,11 +38,11 @@ int RunEditor(EditorState& ed) {
         MainLoop(ed);
         FinalCleanUp(ed, true);
         return ed.exitCode;
-    } catch (const ScriptExhausted&) {
-        throw;  // a test's script ran out: not a failure of the editor
     } catch (const TerminalGone&) {
         RescueOnHangup(ed);
         return ed.exitCode;
+    } catch (const InputGone&) {
+        throw;  // a scripted run ended its input: not a failure of the editor
     } catch (const RunError& e) {
         ErrorTrap(ed, e.code, e.what());
     } catch (const std::bad_alloc&) {

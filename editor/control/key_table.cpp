@@ -80,6 +80,10 @@ constexpr auto kRows = std::to_array<KeyRow>({
     Any(0x86, KeyQuit, "F12"),
     Any(0x01, KeyEscape, "Esc"),
 
+    // Undo and redo
+    Is(0x2C, 0x1A, KeyUndo, "Ctrl+Z"),
+    Is(0x2C, 0x00, KeyRedo, "Alt+Z"),
+
     // Macros and outside programs
     Any(0x83, KeyRecordMacro, "Alt+="),
     Any(0x78, KeyPlayMacro, "Alt+1"),

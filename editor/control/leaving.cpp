@@ -11,7 +11,6 @@
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
-#include "editor/view/editor_dialogs.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -87,11 +86,7 @@ void KeyEscape(EditorState& ed) {
 }
 
 void FinalCleanUp(EditorState& ed, bool releaseLines) {
-    if (releaseLines) {
-        ed.lineTable.assign(2, BlankLine());
-        ed.lineFlags.assign(2, 1);
-        ed.lineCount = 1;
-    }
+    if (releaseLines) ReplaceDocument(ed, {});
     ResetScreenColours(ed);
     EnableBlink(ed);
     NormalCursor(ed);

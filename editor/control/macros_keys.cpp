@@ -1,9 +1,30 @@
+#include "common/screen.h"
 #include "editor/control/control_keys.h"
+#include "editor/control/macros.h"
+#include "editor/editor_state.h"
+#include "editor/view/view.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyRecordMacro(EditorState&) {}
-void KeyPlayMacro(EditorState&) {}
+void KeyRecordMacro(EditorState& ed) {
+    if (!ed.macroRecording) {
+        ed.macroRecording = true;
+        ed.recordedKeyCount = 0;
+    } else {
+        ed.macroRecording = false;
+        SaveMacroDialog(ed);
+        ed.recordedKeyCount = 0;
+    }
+    DrawStatusLine(ed);
+    ed.redrawAll = true;
+}
+
+void KeyPlayMacro(EditorState& ed) {
+    // Plays made since the keyboard was last read: a macro that plays
+    // itself (or a ring of macros) ends there instead of for ever.
+    if (ed.macroPlays >= kMacroPlayLimit) return;
+    ++ed.macroPlays;
+    LoadMacro(ed, MacroFileName(ed.keyScan));
+}
 
 }  // namespace qm

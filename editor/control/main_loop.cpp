@@ -3,7 +3,9 @@
 #include "common/screen.h"
 #include "editor/control/key_table.h"
 #include "editor/control/read_key.h"
+#include "editor/control/undo.h"
 #include "editor/editor_state.h"
+#include "editor/message/rot13.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/scan_codes.h"
@@ -13,13 +15,6 @@ namespace qm {
 namespace {
 
 // previousScan 14h: type the next character without the Hebrew key table.
-constexpr uint8_t kScanUntranslated = 0x14;
-
-uint8_t Rot13(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return uint8_t('a' + (c - 'a' + 13) % 26);
-    if (c >= 'A' && c <= 'Z') return uint8_t('A' + (c - 'A' + 13) % 26);
-    return c;
-}
 
 bool HasQuotePrefix(const Line& line) {
     const size_t quote = line.find('>');
@@ -36,30 +31,30 @@ void HandleMouseClick(EditorState& ed) {
         row - ed.textTopRow + ed.topLine <= ed.lineCount && (buttons == 1 || buttons == 2)) {
         ed.cursorColumn = column;
         ed.currentLine = row - ed.textTopRow + ed.topLine;
-        if (buttons == 2) PushKey(ed, 0x40, 0);  // F6: mark block lines
+        if (buttons == 2) PushKey(ed, kScanF6, 0);  // mark block lines
     }
     if (buttons != 1) return;
     if (ed.verticalRulerOn && column == 80) {
-        if (row == ed.textTopRow) PushKey(ed, 0x48, 0xE0);
-        else if (row == ed.textBottomRow) PushKey(ed, 0x50, 0xE0);
-        else if (row > ed.textTopRow && row < ed.textTopRow + ed.thumbStart) PushKey(ed, 0x49, 0xE0);
+        if (row == ed.textTopRow) PushKey(ed, kScanUp, 0xE0);
+        else if (row == ed.textBottomRow) PushKey(ed, kScanDown, 0xE0);
+        else if (row > ed.textTopRow && row < ed.textTopRow + ed.thumbStart) PushKey(ed, kScanPageUp, 0xE0);
         else if (row >= ed.textTopRow + ed.thumbStart + ed.thumbSize && row < ed.textBottomRow)
-            PushKey(ed, 0x51, 0xE0);
+            PushKey(ed, kScanPageDown, 0xE0);
     }
     if (row == ed.textBottomRow + 1) {
-        if (column >= 23 && column <= 31) PushKey(ed, 0x3B, 0);         // F1
-        else if (column >= 34 && column <= 42) PushKey(ed, 0x0F, 0x09);  // Tab
-        else if (column >= 45 && column <= 61) PushKey(ed, 0x0F, 0);     // Shift+Tab
+        if (column >= 23 && column <= 31) PushKey(ed, kScanF1, 0);
+        else if (column >= 34 && column <= 42) PushKey(ed, kScanTab, 0x09);
+        else if (column >= 45 && column <= 61) PushKey(ed, kScanTab, 0);  // Shift+Tab
     }
-    if (row == 1 && column >= 40 && column <= 44) PushKey(ed, 0x0F, 0x09);
+    if (row == 1 && column >= 40 && column <= 44) PushKey(ed, kScanTab, 0x09);
     ed.mouseHeld = true;
 }
 
 void TransformKey(EditorState& ed) {
-    if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13(ed.keyChar);
+    if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13Char(ed.keyChar);
 
     if (ed.quoteLockOn && ed.keyScan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
-        const Line& line = ed.lineTable[size_t(ed.currentLine)];
+        const Line& line = CurrentLine(ed);
         const bool textBeyond = ed.hebrewMode ? !IsBlank(line, 1, ed.cursorColumn) : !IsBlank(line, ed.cursorColumn, 80);
         if (HasQuotePrefix(line) && textBeyond) ed.keyChar = 0x0A;  // acts as Ctrl+Enter
     }
@@ -75,11 +70,14 @@ void TransformKey(EditorState& ed) {
 bool MainLoopTurn(EditorState& ed) {
     ++ed.mainLoopTurns;
     if ((ed.cursorColumn == 0 || ed.cursorColumn > 80) && !ed.columnLock) ed.cursorColumn = 1;
-    if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size()) ed.lineFlags[size_t(ed.lineCount)] = 1;
+    if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size() && ed.lineFlags[size_t(ed.lineCount)] != 1)
+        FlagAt(ed, ed.lineCount) = 1;
     if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
     if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
 
+    UndoCheckpoint(ed);
     RefreshView(ed);
+    UndoAbsorb(ed);
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
     ed.previousTopLine = ed.topLine;
@@ -93,17 +91,20 @@ bool MainLoopTurn(EditorState& ed) {
     if (ed.keyChar != 0x08) ed.previousChar = ed.keyChar;
     ed.previousScan = ed.keyScan;
 
+    const bool fromStack = ed.queuedKeyCount > 0;
     const Key key = ed.ReadKey(true, true);
     ed.keyChar = key.ch;
     ed.keyScan = key.scan;
 
     if (ed.mouseButtons > 0 && key.scan == 0 && key.ch == 0) {
+        if (!fromStack) ed.undoKeyTyped = false;
         HandleMouseClick(ed);
         ed.mouseButtons = 0;
         return true;
     }
 
     TransformKey(ed);
+    UndoNoteKey(ed, fromStack);
     DispatchKey(ed);
     return ed.keyScan != kScanEsc && ed.keyScan != kScanF12;
 }

@@ -8,8 +8,10 @@
 
 #include "common/mouse.h"
 #include "common/screen.h"
+#include "editor/control/screen_saver.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/text/typing.h"
 #include "editor/view/view.h"
 
 namespace qm {
@@ -24,11 +26,6 @@ void GiveUpSlice(EditorState& ed) {
     if (ed.releaseTimeSlices) ReleaseTimeSlice(ed);
 }
 
-void CursorForInsertState(EditorState& ed) {
-    if (ed.insertMode) NormalCursor(ed);
-    else SetCursorShape(ed, 1, 16);
-}
-
 void Autosave(EditorState& ed) {
     const int minutes = ed.config.autosaveMinutes;
     if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
@@ -40,10 +37,10 @@ void Autosave(EditorState& ed) {
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;
     ed.redrawAll = true;
     RefreshView(ed);
-    CursorForInsertState(ed);
+    SetCursorForInsertState(ed);
 }
 
-void IdleWork(EditorState& ed, bool allowAutosave) {
+void IdleWork(EditorState& ed, bool allowAutosave, bool allowSaver) {
     GiveUpSlice(ed);
     UpdateClock(ed);
     GiveUpSlice(ed);
@@ -53,6 +50,7 @@ void IdleWork(EditorState& ed, bool allowAutosave) {
     GiveUpSlice(ed);
     if (allowAutosave) Autosave(ed);
     GiveUpSlice(ed);
+    if (allowSaver) ScreenSaverIfDue(ed);
 }
 
 // A press reported once: after a click the reader waits for the buttons to
@@ -68,7 +66,7 @@ bool MouseClicked(EditorState& ed) {
     return ed.mouseButtons > 0;
 }
 
-Key NextKey(EditorState& ed, bool allowAutosave) {
+Key NextKey(EditorState& ed, bool allowAutosave, bool allowSaver) {
     Machine& m = ed.machine;
     for (;;) {
         if (ed.queuedKeyCount > 0) {
@@ -77,6 +75,7 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
         }
         if (m.KeyAvailable()) {
             const Key k = m.ReadKey();
+            ed.macroPlays = 0;
             if (ed.macroRecording && ed.recordedKeyCount < kMacroSize && k.scan != kScanRecordMacro)
                 ed.macroBuffer[size_t(++ed.recordedKeyCount)] = k;
             ed.mouseButtons = 0;
@@ -86,7 +85,7 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
             ed.mouseHeld = true;
             return Key{0, 0};
         }
-        IdleWork(ed, allowAutosave);
+        IdleWork(ed, allowAutosave, allowSaver);
         if (ed.queuedKeyCount > 0) continue;
         // A millisecond past the next change of second, so the clock has
         // moved on when the wait ends.
@@ -95,17 +94,6 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
 }
 
 }  // namespace
-
-bool PushKey(EditorState& ed, uint8_t scan, uint8_t character) {
-    if (ed.queuedKeyCount >= kQueueSize) return false;
-    ed.keyQueue[size_t(++ed.queuedKeyCount)] = Key{scan, character};
-    return true;
-}
-
-void SetOnlyPendingKey(EditorState& ed, uint8_t scan, uint8_t character) {
-    ed.queuedKeyCount = 0;
-    PushKey(ed, scan, character);
-}
 
 int32_t SecondsElapsed(int32_t since, int32_t now) {
     int32_t d = now - since;
@@ -121,9 +109,9 @@ void UpdateClock(EditorState& ed) {
     DrawClockAndMemory(ed, now);
 }
 
-Key EditorState::ReadKey(bool allowAutosave, bool /*allowSaver*/) {
+Key EditorState::ReadKey(bool allowAutosave, bool allowSaver) {
     const uint8_t attribute = textAttribute;
-    const Key k = NextKey(*this, allowAutosave);
+    const Key k = NextKey(*this, allowAutosave, allowSaver);
     textAttribute = attribute;
     return k;
 }

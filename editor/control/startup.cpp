@@ -9,10 +9,12 @@
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/mouse.h"
+#include "common/program_files.h"
 #include "common/screen.h"
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
+#include "editor/message/templates.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 
@@ -110,10 +112,17 @@ void ApplyConfigRecord(EditorState& ed) {
 }
 
 bool CheckAndReadConfig(EditorState& ed) {
+    // Without /C= the user's own record, else the shared one; the
+    // configuration program may have made the user's own meanwhile.
+    auto locate = [&ed] {
+        if (!ed.configFromCommandLine) ed.configPath = FindProgramFile(ed.programDirectory, kConfigFileName);
+    };
+    locate();
     if (FileSize(ResolvePath(ed.configPath)) != (long long)kConfigRecordSize) {
         ReleaseMemoryForChild();
         const int status = ed.machine.RunProgram(ed.programDirectory + kConfigProgramName, {"UPD"});
         ReclaimMemory();
+        locate();
         if (status < 0) {
             ErrorBox(ed, "!האצמנ אל היצרוגיפנוקה תנכות"_cp862,  // the configuration program was not found!
                      // make sure QMConfig.Exe is in the editor's directory
@@ -135,7 +144,8 @@ StartResult StartUp(EditorState& ed) {
     DetectMultitasker(ed);
 
     if (ed.programDirectory.empty()) ed.programDirectory = ExecutableDirectory();
-    ed.configPath = cl.configPath.empty() ? ed.programDirectory + kConfigFileName : cl.configPath;
+    ed.configFromCommandLine = !cl.configPath.empty();
+    if (ed.configFromCommandLine) ed.configPath = cl.configPath;
 
     // Without /M the mouse belongs to the editor; with it the terminal keeps
     // it (selection) and no mouse call is made.
@@ -145,8 +155,10 @@ StartResult StartUp(EditorState& ed) {
     ed.mouseHeld = false;
     ed.mouseShown = true;
 
+    ed.random.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
     ed.clockSeconds = ed.machine.SecondsSinceMidnight();
     ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
+    ed.randomGenerator.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
 
     if (!CheckAndReadConfig(ed)) return StartResult::NoConfigProgram;
 
@@ -168,7 +180,7 @@ StartResult StartUp(EditorState& ed) {
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
 
     ed.messageFileName = cl.messageFileName;
-    LoadMessageFile(ed);
+    LoadMessageWithTemplate(ed);
     ed.documentLoaded = true;
     ed.messageFileName = cl.messageFileName;
 

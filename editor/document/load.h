@@ -32,8 +32,16 @@ void TellLinesLeftUnread(EditorState& ed);
 // missing or empty file gives one blank line. Records in messageCrLf
 // whether the file ended its lines in CR LF.
 void LoadMessageFile(EditorState& ed, const std::string& path);
+// Same, for the lines of a text already read (the template step's result);
+// messageCrLf is left alone.
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw);
 // Same, for messageFileName.
 void LoadMessageFile(EditorState& ed);
+
+// Replaces the document lines with those of a file the message writer wrote
+// (kludge dropped, filler undone); line flags stay; cursor and view kept
+// inside. A missing or unreadable file is a run-time error.
+void ReloadDocument(EditorState& ed, const std::string& fileName);
 
 // Whether a text file ends its first line with CR LF (false when missing).
 bool TextFileUsesCrLf(const std::string& path);

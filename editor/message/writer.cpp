@@ -16,7 +16,6 @@
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
-#include "editor/view/editor_dialogs.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -95,7 +94,10 @@ std::string TargetOf(const std::string& name) {
 
 }  // namespace
 
-bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
+namespace {
+
+// The writer proper: the document as the message file `fileName`, written to `target`.
+bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress) {
     std::string& tearline = ed.config.tearline;
     SubstituteVersion(tearline);
 
@@ -132,7 +134,6 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
         if (j != n || s.empty()) out += eol;
     }
 
-    std::string target = TargetOf(LocateFile(fileName));
     int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
     ed.redrawAll = true;
     if (err != 0) {
@@ -143,35 +144,28 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
     }
 
     tearline = newTearline;
-    for (int j : tearlineLines) ed.lineTable[size_t(j)] = PadLine("--- " + newTearline);
+    for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
     ed.exitCode = 0;
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     if (fileName == ed.messageFileName) ed.documentSaved = true;
     return true;
 }
 
-void ReloadDocument(EditorState& ed, const std::string& fileName) {
-    ShowReadingBox(ed);
-    std::string name = LocateFile(fileName);
-    errno = 0;
-    std::optional<std::string> data = ReadWholeFile(name);
-    if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
-    bool truncated = false;
-    std::vector<std::string> lines =
-        DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated);
-    if (lines.empty()) lines.push_back(BlankLine());
+}  // namespace
 
-    ed.lineCount = int(lines.size());
-    ed.lineTable.assign(1, BlankLine());
-    ed.lineTable.reserve(lines.size() + 1);
-    for (auto& l : lines) ed.lineTable.push_back(std::move(l));
-    // Flags stay with their line numbers; lines beyond the old end end their paragraph.
-    ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
+    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress);
+}
 
-    if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
-    int d = ed.textBottomRow - ed.textTopRow;
-    if (ed.topLine + d > ed.lineCount) ed.topLine = d >= ed.lineCount ? 1 : ed.lineCount - d;
-    if (truncated) TellLinesLeftUnread(ed);
+bool WriteScratchFile(EditorState& ed, const std::string& path) {
+    // A scratch copy is not the message: the exit code and the autosave
+    // period stay as they were.
+    const int exitCode = ed.exitCode;
+    const int32_t lastSave = ed.lastSaveTime;
+    const bool ok = WriteDocument(ed, path, path, false);
+    ed.exitCode = exitCode;
+    ed.lastSaveTime = lastSave;
+    return ok;
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 // The message writer, the one path from the document to a file, and the
-// reload of a file it wrote.
+// save-as dialog it offers when a write fails. Reading a written file back
+// is the document's (ReloadDocument, document/load.h).
 #pragma once
 #include <string>
 
@@ -17,8 +18,14 @@ inline constexpr const char* kProductName = "Quillmaster v1.32";
 // intact, the user is told and the save-as dialog offered.
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
 
-// Replaces the document lines with those of a file the writer wrote (kludge
-// dropped, filler undone); line flags stay; cursor and view kept inside.
-void ReloadDocument(EditorState& ed, const std::string& fileName);
+// The same text written to exactly `path` (no case-insensitive lookup; a
+// symbolic link there is replaced, not followed), without the progress box;
+// the exit code stays. For the scratch copy around outside programs.
+bool WriteScratchFile(EditorState& ed, const std::string& path);
+
+// F2: asks for a name (the message name proposed), confirms overwriting an
+// existing file, writes the message; on success the name becomes
+// messageFileName and the document counts as saved. Sets redrawAll.
+void SaveAsDialog(EditorState& ed);
 
 }  // namespace qm

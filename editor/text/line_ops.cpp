@@ -4,37 +4,25 @@
 
 #include "common/config_record.h"
 #include "common/dialogs.h"
+#include "common/program_files.h"
 #include "common/run_error.h"
 #include "editor/text/text_keys.h"
-#include "editor/control/read_key.h"
 #include "editor/editor_state.h"
+#include "editor/pending_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
 namespace {
 
-constexpr Key kBackspaceKey{0x0E, 0x08};
-constexpr Key kDelKey{0x53, 0xE0};
-constexpr Key kCtrlTabKey{0x94, 0x00};
-
-const Line& CurrentLine(const EditorState& ed) {
-    if (ed.currentLine < 1 || ed.currentLine > ed.lineCount || size_t(ed.currentLine) >= ed.lineTable.size())
-        throw RunError(201, "cursor line out of range");
-    return ed.lineTable[size_t(ed.currentLine)];
-}
+constexpr Key kBackspaceKey{kScanBackspace, 0x08};
+constexpr Key kDelKey{kScanDel, 0xE0};
+constexpr Key kCtrlTabKey{kScanCtrlTab, 0x00};
 
 // Character at column c (1..80) of line; callers keep c in range.
 char At(const Line& line, int c) { return line[size_t(c - 1)]; }
-
-// Queues keys on the pending-key stack, all of them or none when the stack
-// has no room for them all.
-bool QueueKeys(EditorState& ed, Key key, int count) {
-    if (count <= 0 || ed.queuedKeyCount + count > kQueueSize) return false;
-    for (int i = 0; i < count; ++i) PushKey(ed, key.scan, key.ch);
-    return true;
-}
 
 int LineStart(const EditorState& ed) {
     return std::clamp(ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn, 1, 80);
@@ -55,7 +43,20 @@ bool IsStop(const std::string& map, int c) { return c >= 1 && c <= int(map.size(
 
 }  // namespace
 
-void SaveConfigNow(EditorState& ed) { WriteConfigRecord(ed.configPath, ed.config); }
+void SaveConfigNow(EditorState& ed) {
+    // Without /C= the record goes to the user's own copy, never over the
+    // shared one beside the program.
+    const std::string path = ed.configFromCommandLine || ed.programDirectory.empty()
+                                 ? ed.configPath
+                                 : UserProgramFile(ed.programDirectory, kConfigFileName);
+    try {
+        WriteConfigRecord(path, ed.config);
+        ed.configPath = path;
+    } catch (const RunError&) {
+        // The switch holds for this run; the editor goes on.
+        ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, path);  // cannot save a file by the name:
+    }
+}
 
 int WordBeforeKeyCount(const EditorState& ed) {
     const Line& line = CurrentLine(ed);
@@ -88,10 +89,10 @@ int WordAfterKeyCount(const EditorState& ed) {
 
 void KeyDeleteWordBefore(EditorState& ed) {
     ed.documentSaved = false;
-    QueueKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
+    PushKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
 }
 
-void KeyDeleteWordAfter(EditorState& ed) { QueueKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
+void KeyDeleteWordAfter(EditorState& ed) { PushKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
 
 void KeyDeleteLine(EditorState& ed) {
     DeleteLineToRing(ed, ed.currentLine);
@@ -105,11 +106,9 @@ void KeyUndelete(EditorState& ed) {
     if (ed.undeleteCount <= 0 || ed.undeleteTop < 1 || ed.undeleteTop > kRingSize) return;
     if (!CheckCanAddLines(ed, 1)) return;
     --ed.undeleteCount;
-    AddLineBuffer(ed);
-    InsertBlankLines(ed, ed.currentLine, 1);
-    ++ed.lineCount;
-    ed.lineTable[size_t(ed.currentLine)] = PadLine(ed.undeleteRing[size_t(ed.undeleteTop)]);
-    ed.lineFlags[size_t(ed.currentLine)] = 1;
+    InsertLines(ed, ed.currentLine, 1);  // room checked above
+    CurrentLine(ed) = PadLine(ed.undeleteRing[size_t(ed.undeleteTop)]);
+    FlagAt(ed, ed.currentLine) = 1;
     --ed.undeleteTop;
     if (ed.undeleteTop == 0 && ed.undeleteCount != 0) ed.undeleteTop = kRingSize;
     ed.documentSaved = false;
@@ -119,10 +118,8 @@ void KeyUndelete(EditorState& ed) {
 void KeyOpenLine(EditorState& ed) {
     if (!CheckCanAddLines(ed, 1)) return;
     ed.documentSaved = false;
-    AddLineBuffer(ed);
-    InsertBlankLines(ed, ed.currentLine, 1);
-    ed.lineFlags[size_t(ed.currentLine)] = 1;
-    ++ed.lineCount;
+    InsertLines(ed, ed.currentLine, 1);  // room checked above
+    FlagAt(ed, ed.currentLine) = 1;
     ed.cursorColumn = ParagraphStart(ed);
     ed.redrawAll = true;
 }
@@ -200,7 +197,7 @@ void KeyNextTabStop(EditorState& ed) {
             c = 1;
         }
         ed.cursorColumn = c;
-        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < 80 && QueueKeys(ed, kCtrlTabKey, 1))
+        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < 80 && PushKeys(ed, kCtrlTabKey, 1))
             ed.cursorColumn = 80;  // the next search starts at 79
     } else {
         const std::string& map = TabMap(ed);
@@ -214,7 +211,7 @@ void KeyNextTabStop(EditorState& ed) {
         }
         ed.cursorColumn = c;
         if (c == 80 && !IsStop(map, 80) && left != 80 && right != 80 && start > 0 &&
-            QueueKeys(ed, kCtrlTabKey, 1)) {
+            PushKeys(ed, kCtrlTabKey, 1)) {
             ed.cursorColumn = 0;  // the next search starts at 1
             ed.columnLock = true;
         }

@@ -7,8 +7,9 @@ namespace qm {
 
 struct EditorState;
 
-// Writes the in-memory record whole to configPath (after a switch that is
-// saved automatically).
+// Writes the in-memory record whole (after a switch that is saved
+// automatically): to the /C= file, else to the user's own copy, which is
+// then configPath. A failed write shows an error box; the editor goes on.
 void SaveConfigNow(EditorState& ed);
 
 // The number of Backspace (Ctrl+Backspace) or Del (Ctrl+Del) keys that delete

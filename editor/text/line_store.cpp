@@ -1,6 +1,7 @@
 #include "editor/text/line_store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/dialogs.h"
 #include "common/run_error.h"
@@ -24,11 +25,26 @@ void FreeSpare(EditorState& ed) {
     ed.lineFlags.resize(size_t(ed.lineCount) + 1);
 }
 
+void Touch(EditorState& ed, int n) {
+    ed.touchedFirst = std::min(ed.touchedFirst, n);
+    ed.touchedLast = std::max(ed.touchedLast, n);
+}
+
 void CheckLine(const EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount) throw RunError(201, "line number out of range");
 }
 
 }  // namespace
+
+int LeadingSpaces(std::string_view text) {
+    size_t p = text.find_first_not_of(' ');
+    return p == std::string_view::npos ? int(text.size()) : int(p);
+}
+
+int TrailingSpaces(std::string_view text) {
+    size_t p = text.find_last_not_of(' ');
+    return p == std::string_view::npos ? int(text.size()) : int(text.size() - 1 - p);
+}
 
 int ViewRows(const EditorState& ed) { return ed.textBottomRow - ed.textTopRow + 1; }
 
@@ -45,6 +61,7 @@ void AddLineBuffer(EditorState& ed) {
 
 void InsertBlankLines(EditorState& ed, int at, int count) {
     if (count <= 0) return;
+    ed.linesMoved = true;
     if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
     EnsureEntries(ed, ed.lineCount + count);
     for (int k = ed.lineCount; k >= std::min(at, ed.lineCount); --k) {
@@ -59,6 +76,7 @@ void InsertBlankLines(EditorState& ed, int at, int count) {
 
 void DeleteLines(EditorState& ed, int at, int count) {
     if (count <= 0) return;
+    ed.linesMoved = true;
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
     for (int k = at + count; k <= ed.lineCount; ++k) {
@@ -74,6 +92,36 @@ void DeleteLines(EditorState& ed, int at, int count) {
     FreeSpare(ed);
 }
 
+void RemoveLine(EditorState& ed, int n) {
+    ed.linesMoved = true;
+    CheckLine(ed, n);
+    if (n == ed.lineCount && n > 1) {
+        --ed.lineCount;
+        FreeSpare(ed);
+    } else {
+        DeleteLines(ed, n, 1);
+    }
+}
+
+void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
+    ed.linesMoved = true;
+    if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
+    if (lines.empty()) lines.push_back(BlankLine());
+    for (Line& l : lines)
+        if (l.size() != 80) l = PadLine(l);
+    const int oldCount = ed.lineCount;
+    ed.lineCount = int(lines.size());
+    ed.lineTable.assign(1, BlankLine());
+    ed.lineTable.reserve(lines.size() + 1);
+    for (Line& l : lines) ed.lineTable.push_back(std::move(l));
+    if (flags == Flags::Stay) {
+        ed.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
+        ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+    } else {
+        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+    }
+}
+
 void DeleteLineToRing(EditorState& ed, int n) {
     CheckLine(ed, n);
     if (n != ed.lineCount || !IsBlank(ed.lineTable[size_t(n)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(n)]);
@@ -82,6 +130,7 @@ void DeleteLineToRing(EditorState& ed, int n) {
 
 void DeleteLinesToRing(EditorState& ed, int first, int count) {
     if (count <= 0) return;
+    ed.linesMoved = true;
     CheckLine(ed, first);
     count = std::min(count, ed.lineCount - first + 1);
     for (int k = first; k < first + count; ++k)
@@ -144,6 +193,23 @@ bool InsertLines(EditorState& ed, int at, int count) {
     return true;
 }
 
+void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+                      const std::vector<uint8_t>& flags) {
+    const long total = long(ed.lineCount) - count + long(lines.size());
+    if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
+        total > kMaxLines)
+        throw RunError(201, "line range out of range");
+    ed.linesMoved = true;
+    FreeSpare(ed);
+    auto at = ed.lineTable.begin() + first;
+    at = ed.lineTable.erase(at, at + count);
+    ed.lineTable.insert(at, lines.begin(), lines.end());
+    auto fat = ed.lineFlags.begin() + first;
+    fat = ed.lineFlags.erase(fat, fat + count);
+    ed.lineFlags.insert(fat, flags.begin(), flags.end());
+    ed.lineCount = int(total);
+}
+
 int FreeMemoryKilobytes(const EditorState& ed) {
     constexpr long kHeap = 600L * 1024;
     constexpr long kLineBuffer = 81;
@@ -152,13 +218,23 @@ int FreeMemoryKilobytes(const EditorState& ed) {
     return int(std::clamp((kHeap - used) / 1024, 0L, 999L));
 }
 
-Line& LineAt(EditorState& ed, int n) {
+const Line& LineAt(const EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
     return ed.lineTable[size_t(n)];
 }
 
+Line& LineAt(EditorState& ed, int n) {
+    Line& line = const_cast<Line&>(LineAt(std::as_const(ed), n));
+    Touch(ed, n);
+    return line;
+}
+
+const Line& CurrentLine(const EditorState& ed) { return LineAt(ed, ed.currentLine); }
+Line& CurrentLine(EditorState& ed) { return LineAt(ed, ed.currentLine); }
+
 uint8_t& FlagAt(EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
+    Touch(ed, n);
     return ed.lineFlags[size_t(n)];
 }
 

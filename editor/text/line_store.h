@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+#include <vector>
 
 #include "editor/text/line_store_state.h"
 
@@ -17,10 +19,28 @@ int ViewRows(const EditorState& ed);
 Line PadLine(std::string_view s);
 inline Line BlankLine() { return Line(80, ' '); }
 
+// Blanks at the start / end of a text (its whole length when it is blank).
+int LeadingSpaces(std::string_view text);
+int TrailingSpaces(std::string_view text);
+
 // Line n and its paragraph-end flag, checked: a line number outside the
-// document is a range-check error, never a stray access.
+// document is a range-check error, never a stray access. The forms for
+// writing note the line for the undo history, which looks only at noted
+// lines unless lines were inserted or removed: change lines through them.
 Line& LineAt(EditorState& ed, int n);
+const Line& LineAt(const EditorState& ed, int n);
 uint8_t& FlagAt(EditorState& ed, int n);
+// The cursor's line, checked as LineAt.
+Line& CurrentLine(EditorState& ed);
+const Line& CurrentLine(const EditorState& ed);
+
+// What the paragraph flags become when the whole document is replaced.
+enum class Flags { EndParagraphs, Stay };
+// The document becomes `lines` (each padded or cut to 80; none gives one
+// blank line), the spare buffers go. With Flags::Stay each line keeps the
+// flag its number had and lines past the old end end their paragraph; else
+// every line ends its paragraph. Cursor and view are the caller's.
+void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags = Flags::EndParagraphs);
 
 // Makes table entry lineCount + 1 a spare blank buffer; lineCount stays.
 void AddLineBuffer(EditorState& ed);
@@ -31,6 +51,9 @@ void InsertBlankLines(EditorState& ed, int at, int count);
 // Removes lines at..at+count-1; removing lines that reach the end leaves
 // line at as a blank line.
 void DeleteLines(EditorState& ed, int at, int count);
+// Removes line n whole, the last line included (with its buffer); only the
+// line of a one-line document is left, blank.
+void RemoveLine(EditorState& ed, int n);
 // Ctrl+Y: line n into the ring (unless it is a blank last line), then removed.
 void DeleteLineToRing(EditorState& ed, int n);
 // Block deletion: every line into the ring, then removed; only a deletion of
@@ -55,6 +78,12 @@ bool CheckCanAddLines(EditorState& ed, int n);
 // buffers, room and lineCount in one step. Refuses (with the error box) and
 // changes nothing when the document would pass kMaxLines.
 bool InsertLines(EditorState& ed, int at, int count);
+
+// Lines first..first+count-1 become lines with their flags (count may be 0,
+// lines may be empty); the document keeps at least one line and no more
+// than kMaxLines.
+void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+                      const std::vector<uint8_t>& flags);
 
 // Free memory as the status line shows it, in KB: a notional 600 KB heap
 // less the line table, flags, ring and the document's line buffers.

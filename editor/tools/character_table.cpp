@@ -1,9 +1,98 @@
+// Alt+T: the 256 characters of the code page in a 16 x 16 table; the one
+// picked is typed through the pending-key stack and remembered (Ctrl+T).
+#include <string>
+
+#include "common/mouse.h"
+#include "common/screen.h"
+#include "editor/pending_keys.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_ops.h"
 #include "editor/tools/tool_keys.h"
+#include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyCharacterTable(EditorState&) {}
-void KeyInsertTableChar(EditorState&) {}
+namespace {
+
+constexpr int kLeft = 23, kTop = 5, kRight = 57, kBottom = 22;
+
+int MarkerColumn(int n) { return 24 + 2 * (n % 16); }
+int RowOf(int n) { return 6 + n / 16; }
+
+void DrawMarkers(EditorState& ed, int n, bool shown) {
+    ed.textAttribute = shown ? 0x0F : 0x7F;
+    PutText(ed, shown ? "\x10" : " ", MarkerColumn(n), RowOf(n));
+    PutText(ed, shown ? "\x11" : " ", MarkerColumn(n) + 2, RowOf(n));
+}
+
+// "── 65 ─ 41h ──" centred over the bottom edge, which is drawn afresh
+// first so that a shorter figure leaves no digits of a longer one behind.
+void DrawFigure(EditorState& ed, int n) {
+    ed.textAttribute = 0x7F;
+    std::string edge;
+    for (int c = kLeft + 1; c < kRight; ++c) edge += "─"_cp862;
+    PutText(ed, edge, kLeft + 1, kBottom);
+    const std::string line = std::string("── "_cp862) + std::to_string(n) + std::string(" ─ "_cp862) +
+                             ToRadix(n, 16) + std::string("h ──"_cp862);
+    WriteCentred(ed, line, kBottom, 0);
+}
+
+bool IsArrow(uint8_t scan) {
+    return scan == kScanUp || scan == kScanDown || scan == kScanLeft || scan == kScanRight;
+}
+
+}  // namespace
+
+void KeyCharacterTable(EditorState& ed) {
+    HideCursor(ed);
+    int n = ed.tableChar;
+
+    ed.textAttribute = 0x7F;
+    DrawBox(ed, kLeft, kTop, kRight, kBottom);
+    HideMouse(ed);  // after the box, which shows the pointer again
+    ed.textAttribute = 0xF7;
+    PutText(ed, " ות תקבדה "_cp862, 35, kTop);  // pasting a character
+    ed.textAttribute = 0x7F;
+    for (int row = 0; row < 16; ++row) {
+        std::string cells = " ";
+        for (int c = row * 16; c < row * 16 + 16; ++c) {
+            cells += char(c);
+            cells += ' ';
+        }
+        PutText(ed, cells, 24, 6 + row);
+    }
+
+    uint8_t scan = 0;
+    for (;;) {
+        DrawMarkers(ed, n, true);
+        DrawFigure(ed, n);
+        const Key k = ed.ReadKey(false, false);
+        scan = k.scan;
+        // A grey key's E0h is no character (as in the main loop).
+        const uint8_t ch = k.ch == 0xE0 && k.scan != 0 ? 0 : k.ch;
+        if (IsArrow(scan) || ch != 0) DrawMarkers(ed, n, false);
+        if (scan == kScanUp && n >= 16) n -= 16;
+        else if (scan == kScanDown && n < 240) n += 16;
+        else if (scan == kScanLeft && n % 16 != 0) n -= 1;
+        else if (scan == kScanRight && n % 16 != 15) n += 1;
+        else if (ch != 0 && scan != 0 && scan != kScanEsc && scan != kScanEnter && scan != kScanKeypadEnter &&
+                 !IsArrow(scan))
+            n = ch;
+        if (scan == kScanEsc || scan == kScanEnter || scan == kScanKeypadEnter) break;
+    }
+
+    if (scan != kScanEsc) {
+        ed.tableChar = uint8_t(n);
+        ed.config.lastTableCharacter = uint8_t(n);
+        SaveConfigNow(ed);
+        PushKey(ed, 0, uint8_t(n));
+    }
+    NormalCursor(ed);
+    ShowMouse(ed);
+    ed.redrawAll = true;
+}
+
+void KeyInsertTableChar(EditorState& ed) { PushKey(ed, 0, ed.tableChar); }
 
 }  // namespace qm

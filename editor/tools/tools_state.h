@@ -1,8 +1,13 @@
 // What the tools keep between keys.
 #pragma once
+#include <cstdint>
 
 namespace qm {
 
-struct ToolsState {};
+struct ToolsState {
+    // The character table's last pick, typed again by Ctrl+T. Start-up takes
+    // it from the record's lastTableCharacter; a pick updates both.
+    uint8_t tableChar = 0;
+};
 
 }  // namespace qm

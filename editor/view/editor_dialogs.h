@@ -1,5 +1,5 @@
-// Dialogs that need the editor: save as (the message writer and the message
-// name) and the Hebrew input field with the editor's keyboard table.
+// Dialogs that need the editor: the Hebrew input field with the editor's
+// keyboard table. Save as lives with the message writer (message/writer.h).
 #pragma once
 #include <string_view>
 
@@ -9,10 +9,6 @@ namespace qm {
 
 struct EditorState;
 
-// F2: asks for a name (the message name proposed), confirms overwriting an
-// existing file, writes the message; on success the name becomes
-// messageFileName and the document counts as saved. Sets redrawAll.
-void SaveAsDialog(EditorState& ed);
 // The Hebrew field with hebrewMode set for its duration and keys mapped by
 // the Hebrew keyboard table (push mode respected).
 FieldResult EditHebrewField(EditorState& ed, std::string_view proposal, int width, bool endOnVertical, bool endOnTab);

@@ -1,8 +1,184 @@
+// F1: the editor's keys, one to a line, in a window that scrolls with the
+// cursor keys or with clicks on the key hints in its bottom frame.
+#include "editor/view/help.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/screen.h"
+#include "editor/pending_keys.h"
+#include "editor/editor_state.h"
 #include "editor/view/view_keys.h"
+#include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyHelp(EditorState&) {}
+namespace {
+
+constexpr int kWidth = 63;
+constexpr int kRows = kHelpRows;
+constexpr int kHintRow = 23;
+constexpr uint8_t kScanPgUp = 0x49, kScanPgDn = 0x51;
+
+constexpr auto kHelpLines = std::to_array<std::string_view>({
+    "הצונה יבגל הרזע - F1"_cp862,
+    "...םשב הרימש - F2"_cp862,
+    "טסקט ץבוק אובי - F3"_cp862,
+    "ךמסמה ךות לא UUEncode תטישב ץבוק דודיק - SHIFT+F3"_cp862,
+    "שדח ךמסמ תלחתה - F4"_cp862,
+    "םיווק טוטרש תלעפה - F5"_cp862,
+    "(תיטמוטוא רמשנ) םיווק טוטרשב שומישל וק גוס תריחב - ALT+F5"_cp862,
+    "עטק ןומיס לש םויס/הלחתה - F6"_cp862,
+    "עטק ןומיס לוטיב - SHIFT+F6"_cp862,
+    "ןמוסמה עטקה תקיחמ - CTRL+F6"_cp862,
+    "יחכונה םוקמה לא ןמוסמה עטקה תקתעה - F7"_cp862,
+    "יחכונה םוקמה לא ןמוסמה עטקה תרבעה - F8"_cp862,
+    "תיחכונה הפשה לש םיילושה י\"פע תורוש רושי - F9"_cp862,
+    "(F9-מ ךפיהה) םירתוימ םיחוור תדרוה - SHIFT+F9"_cp862,
+    "האיציו הרימש - F10"_cp862,
+    "האיצי אלל הרימש - F11"_cp862,
+    "הרימש אלל האיצי - F12"_cp862,
+    "היצרוגיפנוק - ALT+C"_cp862,
+    "תירבע בצמל תילגנא בצמ ןיב הרבעה - TAB"_cp862,
+    "הפיחד בצמ לש הקספה/הלעפה - SH+TAB"_cp862,
+    "הקיר הרוש תפסוה - CTRL+ENTER"_cp862,
+    "ןמסה ינפלש הלימה תקיחמ - CTRL+BACKSPACE"_cp862,
+    "ןמסה ירחאש הלימה תקיחמ - CTRL+DEL"_cp862,
+    "תינמז םיינימי םיילוש יוניש - CTRL+]"_cp862,
+    "תינמז םיילאמש םיילוש יוניש - CTRL+["_cp862,
+    "םימדוק םיינימי םיילוש רוזחש - ALT+["_cp862,
+    "םימדוק םיילאמש םיילוש רוזחש - ALT+]"_cp862,
+    "(תיטמוטוא רמשנ) תיחכונה הפשב היצלובט תדוקנ תרסה/תפסוה - CTRL+-"_cp862,
+    "האבה היצלובטה תדוקנל הציפק - CTRL+TAB"_cp862,
+    "תחא הרוש תקיחמ - CTRL+Y"_cp862,
+    "(תורוש 100 דע) CTRL+Y י\"ע הקחמנש הרוש רוזחש - ALT+Y/CTRL+U"_cp862,
+    "DOS-ל תינמז האיצי - ALT+D"_cp862,
+    "(ALT-C) תינוציחה הנכותה תלעפה - ALT+R"_cp862,
+    "(תיטמוטוא רמשנ) ASCII ות תקבדה - ALT+T"_cp862,
+    "ןורחאה ALT+T-ה ות לע הרזח - CTRL+T"_cp862,
+    "ןייל-גט וא היגועכ עטקה ץומיא - CTRL+A"_cp862,
+    "עטק וא הרוש לש הטסה/זוכרמ - ALT+X"_cp862,
+    "טסקטב תמייוסמ הרושל רבעמ - ALT+G"_cp862,
+    "תיחכונה הפשב טסקטב תזורחמ שופיח - ALT+F"_cp862,
+    "תזורחמ לש הפלחהו שופיח - CTRL+F"_cp862,
+    "ורקמ תטלקה לש הקספה/הלחתה - ALT+="_cp862,
+    "ורקמה תלעפה - ALT+0..9"_cp862,
+    "ןמסה םוקימ תרימש - CTRL+S"_cp862,
+    "ןמסה םוקימ רוזחש - CTRL+R"_cp862,
+    "הנכותה יגתמ יבגלו ךמסמה יבגל עדימ - CTRL+D"_cp862,
+    "עטק וא הרוש לע הקספ ףוס לוטיב - ALT+P"_cp862,
+    "LPT1 ךרד ךמסמה תספדה - CTRL+P"_cp862,
+    "(תיטמוטוא רמשנ) יקפואה לגרסה תרזחה/לוטיב - CTRL+H"_cp862,
+    "(תיטמוטוא רמשנ) יכנאה לגרסה תרזחה/לוטיב - CTRL+V"_cp862,
+    "(תיטמוטוא רמשנ) יטמוטואה רושיה לש לוטיב/הלעפה - CTRL+M"_cp862,
+    "(תיטמוטוא רמשנ) תוטטוצמ תורוש תליענ לוטיב/תלעפה - CTRL+Q"_cp862,
+    "(תיטמוטוא רמשנ) תיחכונה הפשל הקספ תליחת ץרפמ תעיבק - CTRL+|"_cp862,
+    "(תיטמוטוא רמשנ) תושגדהב םיחוור לש הפלחהה לוטיב/תלעפה - ALT+S"_cp862,
+    "(תיטמוטוא רמשנ) די בתכב הביתכה לוטיב/תלעפה - ALT+H"_cp862,
+    "ץבוקמ עטק אובי - ALT+V"_cp862,
+    "(רמשי אל םא קחמי יחכונה ךמסמה) ץבוק תניעט - CTRL+L"_cp862,
+    "(Carbon Copies) ליימטנ יקתעה ןגראמ - CTRL+N"_cp862,
+    "(Cross Post) םינוש םירוזיאב םיקתוע ןגראמ - CTRL+X"_cp862,
+    "(ןמוסמ םא) עטק דודיק וא ,ROT13 דודיק תטיש לוטיב/תלעפה - CTRL+O"_cp862,
+});
+
+constexpr int kLineCount = int(kHelpLines.size());
+constexpr int kLastTop = kLineCount - kRows + 1;
+static_assert(kLineCount == 59 && kLastTop == 42);
+
+// A key hint of the bottom frame: its text, where it is written and the
+// columns a click on it takes.
+struct Hint {
+    std::string_view text;
+    int column;
+    int clickFirst, clickLast;
+    uint8_t scan;
+};
+
+constexpr std::string_view kUp = " \x18 ", kDown = " \x19 ";
+
+std::span<const Hint> HintsFor(int top) {
+    static constexpr Hint kAtStart[] = {
+        {kDown, 33, 33, 35, kScanDown}, {" PgDn ", 37, 37, 42, kScanPgDn}, {" End ", 44, 44, 46, kScanEnd}};
+    static constexpr Hint kAtEnd[] = {
+        {kUp, 33, 33, 35, kScanUp}, {" PgUp ", 37, 37, 42, kScanPgUp}, {" Home ", 44, 44, 47, kScanHome}};
+    static constexpr Hint kBetween[] = {
+        {kUp, 24, 24, 26, kScanUp},         {kDown, 28, 28, 30, kScanDown},
+        {" PgUp ", 32, 32, 37, kScanPgUp},  {" PgDn ", 39, 39, 44, kScanPgDn},
+        {" Home ", 46, 46, 51, kScanHome},  {" End ", 53, 53, 57, kScanEnd}};
+    if (top == 1) return kAtStart;
+    if (top == kLastTop) return kAtEnd;
+    return kBetween;
+}
+
+bool Scrolls(uint8_t scan) {
+    return scan == kScanHome || scan == kScanUp || scan == kScanPgUp || scan == kScanEnd || scan == kScanDown ||
+           scan == kScanPgDn;
+}
+
+void DrawHints(EditorState& ed, int top) {
+    ed.textAttribute = 0x3F;
+    std::string edge;
+    for (int c = 24; c <= 57; ++c) edge += "─"_cp862;
+    PutText(ed, edge, 24, kHintRow);
+    ed.textAttribute = 0xF3;
+    for (const Hint& h : HintsFor(top)) PutText(ed, h.text, h.column, kHintRow);
+}
+
+void DrawLines(EditorState& ed, int top) {
+    ed.textAttribute = 0x30;
+    for (int i = 0; i < kRows; ++i) {
+        const std::string_view text = kHelpLines[size_t(top - 1 + i)];
+        PutText(ed, std::string(size_t(kWidth) - text.size(), ' ') + std::string(text), 8, 4 + i);
+    }
+}
+
+}  // namespace
+
+uint8_t HintKeyAt(int top, int column) {
+    for (const Hint& h : HintsFor(top))
+        if (column >= h.clickFirst && column <= h.clickLast) return h.scan;
+    return 0;
+}
+
+int ScrollHelp(int top, uint8_t scan) {
+    switch (scan) {
+        case kScanDown: return top + kRows - 1 < kLineCount ? top + 1 : top;
+        case kScanUp: return top > 1 ? top - 1 : top;
+        case kScanPgDn: return top + kRows > kLastTop ? kLastTop : top + kRows;
+        case kScanPgUp: return top > kRows + 1 ? top - kRows : 1;
+        case kScanEnd: return kLastTop;
+        case kScanHome: return 1;
+        default: return top;
+    }
+}
+
+void ShowHelp(EditorState& ed) {
+    HideCursor(ed);
+    int top = 1;
+    uint8_t scan = kScanDown;  // the first pass draws the lines
+    ed.textAttribute = 0x3F;
+    DrawBox(ed, 7, 2, 72, 23);
+    ed.textAttribute = 0xF3;
+    PutText(ed, " הרזע "_cp862, 38, 2);  // help
+    do {
+        DrawHints(ed, top);
+        if (Scrolls(scan)) DrawLines(ed, top);
+        const Key k = ed.ReadKey(false, false);
+        scan = k.scan;
+        if (ed.mouseButtons == 1 && ed.mouseRow == kHintRow) {
+            const uint8_t hint = HintKeyAt(top, ed.mouseColumn);
+            if (hint) PushKey(ed, hint, 0);
+        }
+        top = ScrollHelp(top, scan);
+    } while (scan != kScanEsc);
+    NormalCursor(ed);
+    ed.redrawAll = true;
+}
+
+void KeyHelp(EditorState& ed) { ShowHelp(ed); }
 
 }  // namespace qm

@@ -10,6 +10,7 @@
 #include "common/mouse.h"
 #include "common/run_error.h"
 #include "common/screen.h"
+#include "editor/message/writer.h"
 #include "editor/view/editor_dialogs.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"

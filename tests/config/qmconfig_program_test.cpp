@@ -10,6 +10,7 @@
 
 #include "common/config_record.h"
 #include "config/config_upgrade.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -40,6 +41,32 @@ TEST(ConfigProgramStart, CreatesUpgradesOrReadsTheFile) {
     dir.Write("qmaster.cfg", Bytes(mine).substr(0, 674));
     EXPECT_EQ(PrepareConfigFile(program, true), mine);
     EXPECT_EQ(dir.Read("qmaster.cfg").size(), 839u);
+}
+
+// A program directory the user may not write: the shared record is read as
+// it is and upgraded, or created, as the user's own copy.
+TEST(ConfigProgramStart, ASharedProgramDirectoryLeavesItsRecordAlone) {
+    test::TempDir dir(false);
+    const std::string program = dir / "bin/", own = dir / "xdg/quillmaster/QMaster.Cfg";
+    std::filesystem::create_directories(program);
+    setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
+    ConfigRecord shared = DefaultConfigRecord();
+    shared.hebrewRightMargin = 70;
+    const std::string old = Bytes(shared).substr(0, 674);
+    dir.Write("bin/QMaster.Cfg", old);
+    chmod(program.c_str(), 0555);
+    test::AsNobody nobody({dir.path(), program, program + "QMaster.Cfg"});
+    ASSERT_TRUE(nobody.ok());
+
+    EXPECT_EQ(PrepareConfigFile(program, true), shared);
+    EXPECT_EQ(dir.Read("bin/QMaster.Cfg"), old);
+    EXPECT_EQ(dir.Read("xdg/quillmaster/QMaster.Cfg"), Bytes(shared));
+    EXPECT_EQ(ConfigFilePath(program), own);
+
+    std::filesystem::remove(own);
+    EXPECT_EQ(RunConfigProgram({"UPD"}, program), 1);
+    EXPECT_EQ(dir.Read("xdg/quillmaster/QMaster.Cfg"), Bytes(shared));
+    EXPECT_EQ(dir.Read("bin/QMaster.Cfg"), old);
 }
 
 TEST(ConfigProgramStart, UpdateEndsWithOneAndErrorsWithTheirNumber) {

@@ -3,6 +3,9 @@
 #include "editor/text/line_ops.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <array>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
 
@@ -338,6 +342,49 @@ TEST(LineOps, SavedSwitchesWriteTheRecord) {
         EXPECT_FALSE(t.dir.Exists("QMaster.Cfg"));
         EXPECT_EQ(t.ed.config.englishTabStops, std::string(80, '-'));
         EXPECT_EQ(t.ed.config.hebrewTabStops, std::string(80, '-'));
+    }
+}
+
+// A record the user may not write: the error box, and the switch holds for
+// the run. A program directory the user may not write: the user's own copy.
+TEST(LineOps, RecordWritesThatFailKeepTheEditorGoing) {
+    {
+        Editor t;
+        SetDoc(t.ed, {"x"});
+        WriteConfigRecord(t.ed.configPath, t.ed.config);
+        chmod(t.ed.configPath.c_str(), 0444);
+        test::AsNobody nobody({t.dir.path(), t.ed.configPath});
+        ASSERT_TRUE(nobody.ok());
+        std::string box;
+        t.machine.onDry = [&box](HeadlessMachine& m) {
+            box = m.ScreenText();
+            m.PushKey(Key{0x1C, 0x0D});
+            return true;
+        };
+        t.Press("{2F:16}");  // Ctrl+V: the error box waits for Enter
+        EXPECT_FALSE(t.ed.verticalRulerOn);
+        EXPECT_NE(box.find("QMaster.Cfg"), std::string::npos);
+        t.Press("{2F:16}");
+        EXPECT_TRUE(t.ed.verticalRulerOn);
+        EXPECT_EQ(ReadConfigRecord(t.ed.configPath).showVerticalRuler, 1) << "the record is untouched";
+    }
+    {
+        Editor t;
+        SetDoc(t.ed, {"x"});
+        const std::string shared = t.ed.configPath, own = t.dir / "xdg/quillmaster/QMaster.Cfg";
+        WriteConfigRecord(shared, t.ed.config);
+        std::filesystem::create_directories(t.dir / "bin");
+        t.ed.programDirectory = t.dir / "bin/";
+        std::filesystem::rename(shared, t.ed.programDirectory + "QMaster.Cfg");
+        t.ed.configPath = t.ed.programDirectory + "QMaster.Cfg";
+        chmod((t.dir / "bin").c_str(), 0555);
+        setenv("XDG_CONFIG_HOME", (t.dir / "xdg").c_str(), 1);
+        test::AsNobody nobody({t.dir.path(), t.dir / "bin", t.ed.configPath});
+        ASSERT_TRUE(nobody.ok());
+        t.Press("{2F:16}");
+        EXPECT_EQ(t.ed.configPath, own);
+        EXPECT_EQ(ReadConfigRecord(own).showVerticalRuler, 0);
+        EXPECT_EQ(ReadConfigRecord(t.dir / "bin/QMaster.Cfg").showVerticalRuler, 1) << "the shared default stays";
     }
 }
 

@@ -1,0 +1,215 @@
+#include "editor/control/undo.h"
+
+#include <algorithm>
+
+#include "editor/control/control_keys.h"
+#include "editor/control/key_table.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+
+namespace qm {
+
+size_t UndoStep::Bytes() const {
+    return sizeof(UndoStep) + linesBefore.capacity() + linesAfter.capacity() + flagsBefore.capacity() +
+           flagsAfter.capacity();
+}
+
+namespace {
+
+UndoPlace PlaceOf(const EditorState& ed) {
+    return {ed.currentLine, ed.topLine, ed.cursorColumn, ed.blockStart, ed.blockEnd, ed.blockMarked};
+}
+
+void RestorePlace(EditorState& ed, const UndoPlace& p) {
+    ed.currentLine = std::clamp(p.currentLine, 1, ed.lineCount);
+    ed.topLine = std::clamp(p.topLine, 1, ed.currentLine);
+    if (ed.currentLine > ed.topLine + ViewRows(ed) - 1) ed.topLine = ed.currentLine - ViewRows(ed) + 1;
+    ed.cursorColumn = std::clamp(p.cursorColumn, 1, 80);
+    ed.blockMarked = p.blockMarked;
+    ed.blockStart = std::clamp(p.blockStart, 0, ed.lineCount);
+    ed.blockEnd = std::clamp(p.blockEnd, 0, ed.lineCount);
+    ed.redrawAll = true;
+}
+
+constexpr size_t kWidth = 80;
+
+// The history has seen the document as it stands.
+void Looked(EditorState& ed) {
+    ed.touchedFirst = kMaxLines + 1;
+    ed.touchedLast = 0;
+    ed.linesMoved = false;
+}
+
+void TakeShadow(EditorState& ed) {
+    Looked(ed);
+    ed.undoShadow.clear();
+    ed.undoShadow.reserve(size_t(ed.lineCount) * kWidth);
+    for (int n = 1; n <= ed.lineCount; ++n) ed.undoShadow += ed.lineTable[size_t(n)];
+    ed.undoShadowFlags.assign(ed.lineFlags.begin() + 1, ed.lineFlags.begin() + ed.lineCount + 1);
+    ed.undoShadowTaken = true;
+}
+
+int ShadowLines(const EditorState& ed) { return int(ed.undoShadowFlags.size()); }
+
+// Lines first.. of the shadow (count of them) become lines and flags.
+void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string& lines,
+                     const std::vector<uint8_t>& flags) {
+    ed.undoShadow.replace(size_t(first - 1) * kWidth, count * kWidth, lines);
+    auto at = ed.undoShadowFlags.begin() + (first - 1);
+    at = ed.undoShadowFlags.erase(at, at + long(count));
+    ed.undoShadowFlags.insert(at, flags.begin(), flags.end());
+}
+
+// The lines where the document differs from the shadow; false when none.
+// With no line inserted or removed only the lines taken for writing can
+// differ, so only they are compared.
+bool FindChange(const EditorState& ed, UndoStep& step) {
+    const int before = ShadowLines(ed);
+    const int after = ed.lineCount;
+    auto same = [&](int a, int b) {
+        return ed.undoShadowFlags[size_t(a - 1)] == ed.lineFlags[size_t(b)] &&
+               ed.undoShadow.compare(size_t(a - 1) * kWidth, kWidth, ed.lineTable[size_t(b)]) == 0;
+    };
+    const int shorter = std::min(before, after);
+    int head = 0, tail = 0;
+    if (!ed.linesMoved && before == after) {
+        if (ed.touchedFirst > ed.touchedLast) return false;
+        head = std::clamp(ed.touchedFirst - 1, 0, shorter);
+        tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
+    }
+    while (head < shorter - tail && same(head + 1, head + 1)) ++head;
+    if (head == before && head == after) return false;
+    while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
+    step.first = head + 1;
+    step.linesBefore = ed.undoShadow.substr(size_t(head) * kWidth, size_t(before - tail - head) * kWidth);
+    step.flagsBefore.assign(ed.undoShadowFlags.begin() + head, ed.undoShadowFlags.begin() + (before - tail));
+    step.linesAfter.clear();
+    for (int n = head + 1; n <= after - tail; ++n) step.linesAfter += ed.lineTable[size_t(n)];
+    step.flagsAfter.assign(ed.lineFlags.begin() + head + 1, ed.lineFlags.begin() + (after - tail) + 1);
+    return true;
+}
+
+// The growing run of typed characters becomes an ordinary step.
+void CloseGroup(EditorState& ed) {
+    if (!ed.undoGroupOpen) return;
+    ed.undoGroupOpen = false;
+    const UndoStep& s = ed.undoSteps.back();
+    ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
+}
+
+void DropOldest(EditorState& ed) {
+    while (ed.undoBytes > kUndoMemory && ed.undoSteps.size() > 1 && ed.undoDone > 0) {
+        ed.undoBytes -= ed.undoSteps.front().Bytes();
+        ed.undoSteps.pop_front();
+        --ed.undoDone;
+        if (ed.undoSavedAt >= 0) --ed.undoSavedAt;
+    }
+}
+
+void Record(EditorState& ed, UndoStep&& step, bool typed) {
+    step.placeAfter = PlaceOf(ed);
+    if (ed.undoGroupOpen) {
+        // The run so far and this character: one step from the run's start.
+        UndoStep& newest = ed.undoSteps.back();
+        step.placeBefore = newest.placeBefore;
+        ed.undoBytes -= newest.Bytes();
+        newest = std::move(step);
+        ed.undoBytes += newest.Bytes();
+    } else {
+        // A new change drops the steps that could have been redone.
+        while (ed.undoSteps.size() > ed.undoDone) {
+            ed.undoBytes -= ed.undoSteps.back().Bytes();
+            ed.undoSteps.pop_back();
+        }
+        if (ed.undoSavedAt > long(ed.undoDone)) ed.undoSavedAt = -1;
+        step.placeBefore = ed.undoPlace;
+        ed.undoBytes += step.Bytes();
+        ed.undoSteps.push_back(std::move(step));
+        ++ed.undoDone;
+        ed.undoGroupOpen = typed;
+        if (!typed) {
+            const UndoStep& s = ed.undoSteps.back();
+            ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
+        }
+    }
+    DropOldest(ed);
+}
+
+// Puts step's lines of one side in place of the other side's in the
+// document and the shadow.
+void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
+    const size_t count = (backwards ? s.flagsAfter : s.flagsBefore).size();
+    const std::string& to = backwards ? s.linesBefore : s.linesAfter;
+    const auto& toFlags = backwards ? s.flagsBefore : s.flagsAfter;
+    std::vector<Line> lines;
+    lines.reserve(toFlags.size());
+    for (size_t i = 0; i < toFlags.size(); ++i) lines.push_back(to.substr(i * kWidth, kWidth));
+    ReplaceLineRange(ed, s.first, int(count), lines, toFlags);
+    ReplaceInShadow(ed, s.first, count, to, toFlags);
+    Looked(ed);
+    RestorePlace(ed, backwards ? s.placeBefore : s.placeAfter);
+    ed.documentSaved = long(ed.undoDone) == ed.undoSavedAt;
+    ed.undoSawSaved = ed.documentSaved;
+    ed.undoPlace = PlaceOf(ed);
+}
+
+}  // namespace
+
+void UndoReset(EditorState& ed) {
+    TakeShadow(ed);
+    ed.undoSteps.clear();
+    ed.undoDone = 0;
+    ed.undoBytes = 0;
+    ed.undoSavedAt = ed.documentSaved ? 0 : -1;
+    ed.undoGroupOpen = false;
+    ed.undoSawSaved = ed.documentSaved;
+    ed.undoPlace = PlaceOf(ed);
+}
+
+void UndoAbsorb(EditorState& ed) {
+    if (!ed.undoShadowTaken || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
+    UndoStep step;
+    if (FindChange(ed, step)) ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
+    Looked(ed);
+}
+
+void UndoNoteKey(EditorState& ed, bool fromStack) {
+    if (fromStack) return;  // the keys a command pushed belong to its step
+    ed.undoKeyTyped = !(ed.keyScan == 0 && ed.keyChar == 0) && !ScanHasRows(ed.keyScan);
+}
+
+void UndoCheckpoint(EditorState& ed) {
+    if (!ed.undoShadowTaken) {
+        UndoReset(ed);
+        return;
+    }
+    if (ed.queuedKeyCount > 0) return;
+    const bool typed = ed.undoKeyTyped;
+    const bool justSaved = ed.documentSaved && !ed.undoSawSaved;
+    if (!typed) CloseGroup(ed);
+    UndoStep step;
+    const bool changed = FindChange(ed, step);
+    if (changed) Record(ed, std::move(step), typed);
+    if (!ed.undoGroupOpen) Looked(ed);
+    if (justSaved) ed.undoSavedAt = long(ed.undoDone);
+    ed.undoSawSaved = ed.documentSaved;
+    // A typed run starts where its first key was typed, also when that key
+    // changed nothing (a blank typed after the text).
+    if (changed || !typed) ed.undoPlace = PlaceOf(ed);
+}
+
+void KeyUndo(EditorState& ed) {
+    CloseGroup(ed);
+    if (ed.undoDone == 0) return;
+    --ed.undoDone;
+    Apply(ed, ed.undoSteps[ed.undoDone], true);
+}
+
+void KeyRedo(EditorState& ed) {
+    CloseGroup(ed);
+    if (ed.undoDone >= ed.undoSteps.size()) return;
+    ++ed.undoDone;
+    Apply(ed, ed.undoSteps[ed.undoDone - 1], false);
+}
+
+}  // namespace qm

@@ -1,0 +1,25 @@
+// Undo and redo over the whole document. Changes are not reported by the
+// code that makes them: after the keys of one command (the key from the
+// keyboard and whatever it pushed on the pending-key stack) the document is
+// compared with the copy the history last saw, and the lines that differ
+// become one step. A run of typed characters grows one step until another
+// key comes.
+#pragma once
+
+namespace qm {
+
+struct EditorState;
+
+// Called by the main loop before it waits for a key.
+void UndoCheckpoint(EditorState& ed);
+// Called by the main loop after the view was drawn: what drawing changed in
+// the text (the emphasis blanks it marks) is taken as it stands, not as a step.
+void UndoAbsorb(EditorState& ed);
+// Called by the main loop with each key it dispatches; fromStack tells a
+// key the pending-key stack served.
+void UndoNoteKey(EditorState& ed, bool fromStack);
+
+// Forgets the history (the document in memory is taken as it stands).
+void UndoReset(EditorState& ed);
+
+}  // namespace qm

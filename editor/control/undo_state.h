@@ -1,0 +1,51 @@
+// The history of document changes that Ctrl+Z and Alt+Z walk.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// Where the user was: restored with the text a step puts back.
+struct UndoPlace {
+    int currentLine = 1;
+    int topLine = 1;
+    int cursorColumn = 1;
+    int blockStart = 0;
+    int blockEnd = 0;
+    bool blockMarked = false;
+};
+
+// One step: lines first.. of the document as they were before it and after
+// it, 80 bytes a line, one after the other.
+struct UndoStep {
+    int first = 1;
+    std::string linesBefore, linesAfter;
+    std::vector<uint8_t> flagsBefore, flagsAfter;
+    UndoPlace placeBefore, placeAfter;
+    size_t Bytes() const;
+};
+
+struct UndoState {
+    // The document as the newest step left it; a change is found by
+    // comparing the document with it once the keys of a command are done.
+    std::string undoShadow;                // line n at (n - 1) * 80
+    std::vector<uint8_t> undoShadowFlags;  // line n at n - 1
+    bool undoShadowTaken = false;
+
+    std::deque<UndoStep> undoSteps;
+    size_t undoDone = 0;        // steps 0..undoDone-1 are applied; the rest can be redone
+    long undoSavedAt = 0;       // undoDone when the document was as last saved; -1 = never again
+    size_t undoBytes = 0;       // memory held by undoSteps
+    bool undoGroupOpen = false; // the newest step is a run of typed characters still growing
+    bool undoSawSaved = true;   // documentSaved at the last checkpoint
+    bool undoKeyTyped = false;  // the last key from the keyboard typed a character
+    UndoPlace undoPlace;        // the place when the current step began
+};
+
+// History kept within this many bytes; the oldest steps go first.
+inline constexpr size_t kUndoMemory = 4u << 20;
+
+}  // namespace qm

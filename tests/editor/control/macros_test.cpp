@@ -1,0 +1,174 @@
+#include "editor/control/macros.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "common/screen.h"
+#include "editor/control/main_loop.h"
+#include "tests/editor/control/control_helpers.h"
+#include "tests/support/as_nobody.h"
+#include "tests/support/text_notation.h"
+
+namespace qm::test {
+namespace {
+
+constexpr Key kAltEquals{0x83, 0x00};
+Key AltDigit(int n) { return Key{uint8_t(n == 0 ? 0x81 : 0x77 + n), 0x00}; }
+
+// An English document with its cursor at the start of line 1.
+struct MacroEditor : TestEditor {
+    MacroEditor() {
+        ed.hebrewMode = false;
+        SetDoc(ed, {"|", "", ""});
+    }
+    // Keys typed on the keyboard; each is handled with every key it queues.
+    void Type(const std::vector<Key>& keys) {
+        for (Key k : keys) {
+            machine.PushKey(k);
+            MainLoopTurn(ed);
+            while (ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        }
+    }
+    // Alt+= twice around `keys`, and the save dialog answered with `answer`.
+    void Record(const std::vector<Key>& keys, Key answer) {
+        Type({kAltEquals});
+        EXPECT_TRUE(ed.macroRecording);
+        Type(keys);
+        machine.PushKey(kAltEquals);
+        machine.PushKey(answer);
+        MainLoopTurn(ed);
+        EXPECT_FALSE(ed.macroRecording);
+        EXPECT_EQ(ed.recordedKeyCount, 0);
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+};
+
+TEST(Macros, RecordSaveUnderAltOneAndReplayElsewhere) {
+    MacroEditor t;
+    t.Record(Keys("ab"), AltDigit(1));
+    // Newest key first: b, then a.
+    EXPECT_EQ(t.dir.Read("QMaster.Al1"), std::string("\x30" "b" "\x1e" "a", 4));
+    EXPECT_EQ(ShowDoc(t.ed), Doc({"ab|", "", ""}));
+    t.Type(Keys("{Down}{Home}"));
+    t.Type({AltDigit(1)});
+    EXPECT_EQ(ShowDoc(t.ed), Doc({"ab", "ab|", ""}));
+    EXPECT_FALSE(t.ed.macroRecording);
+}
+
+TEST(Macros, TheDialogKeyNamesTheFile) {
+    struct Case {
+        const char* what;
+        Key answer;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"Alt+0", AltDigit(0), "QMaster.Al0"},
+        {"Alt+9", AltDigit(9), "QMaster.Al9"},
+        {"Alt+S: the start macro", {0x1F, 0x00}, "QMaster.Bgn"},
+        {"S without Alt", {0x1F, 's'}, "QMaster.Bgn"},
+        {"E: the end macro", {0x12, 'e'}, "QMaster.End"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroEditor t;
+        t.dir.Write(c.file, "old");
+        t.Record(Keys("x"), c.answer);
+        EXPECT_EQ(t.dir.Read(c.file), std::string("\x2d" "x", 2));
+    }
+}
+
+TEST(Macros, OtherKeysWaitEscDropsAndAnEmptyRecordingRemoves) {
+    MacroEditor t;
+    t.dir.Write("QMaster.Al3", "keep");
+    // Keys that are none of the answers are read and ignored, then Esc.
+    t.Type({kAltEquals, Letter('q')});
+    t.machine.PushKey(kAltEquals);
+    t.machine.PushKey(Letter('z'));
+    t.machine.PushKey(Key{0x3B, 0});
+    t.machine.PushKey(kEsc);
+    MainLoopTurn(t.ed);
+    EXPECT_EQ(t.dir.Read("QMaster.Al3"), "keep");
+    EXPECT_EQ(t.ed.recordedKeyCount, 0);
+
+    t.Record({}, AltDigit(3));
+    EXPECT_FALSE(t.Exists("QMaster.Al3"));
+    t.Record({}, AltDigit(4));  // nothing there to remove
+    EXPECT_FALSE(t.Exists("QMaster.Al4"));
+}
+
+TEST(Macros, AFailedSaveSaysSoAndAsksAgain) {
+    MacroEditor t;
+    std::filesystem::create_directory(t.dir / "QMaster.Al1");  // cannot be replaced by a file
+    bool told = false;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        if (told) return false;
+        told = m.ScreenText().find("ץבוק רומשל ןתינ אל") != std::string::npos;  // stored order
+        m.PushKey(kEnterKey);   // closes the error box
+        m.PushKey(AltDigit(2)); // the dialog again: another key
+        return true;
+    };
+    t.Record(Keys("k"), AltDigit(1));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(t.dir.Read("QMaster.Al2"), std::string("\x25" "k", 2));
+}
+
+TEST(Macros, AMacroThatPlaysItselfStops) {
+    MacroEditor t;
+    // Typed: x, then Alt+1 (newest first in the file).
+    t.dir.Write("QMaster.Al1", std::string("\x78\x00\x2d" "x", 4));
+    t.Type({AltDigit(1)});
+    EXPECT_EQ(t.ed.queuedKeyCount, 0);
+    int xs = 0;
+    for (int n = 1; n <= t.ed.lineCount; ++n)
+        for (char c : t.ed.lineTable[size_t(n)]) xs += c == 'x';
+    EXPECT_EQ(xs, kMacroPlayLimit);
+    // The count starts again with the next key from the keyboard.
+    t.Type(Keys("{CEnd}{End}"));
+    t.Type({AltDigit(1)});
+    xs = 0;
+    for (int n = 1; n <= t.ed.lineCount; ++n)
+        for (char c : t.ed.lineTable[size_t(n)]) xs += c == 'x';
+    EXPECT_EQ(xs, 2 * kMacroPlayLimit);
+}
+
+TEST(Macros, PlayingWhileRecordingRecordsThePlayingKey) {
+    MacroEditor t;
+    t.dir.Write("QMaster.Al2", std::string("\x30" "b", 2));
+    t.Record({Letter('a'), AltDigit(2), Letter('c')}, AltDigit(1));
+    EXPECT_EQ(t.dir.Read("QMaster.Al1"), std::string("\x10" "c" "\x79\x00\x10" "a", 6));
+    EXPECT_EQ(t.Text(1), "abc");
+    // Saved under its own key it plays itself: bounded, as above.
+    t.Record({AltDigit(1)}, AltDigit(1));
+    EXPECT_EQ(t.ed.queuedKeyCount, 0);
+}
+
+TEST(LoadMacro, AFileLargerThanTheStackGivesItsFirstTypedKeys) {
+    MacroEditor t;
+    // 1000 keys typed as 0, 1, 2, ... (file newest first) and an odd byte.
+    std::string bytes;
+    for (int i = 999; i >= 0; --i) bytes += {char(0x10), char(i % 256)};
+    bytes += '\x7f';
+    t.dir.Write("QMaster.Al5", bytes);
+    PushKey(t.ed, 0x10, 'p');
+    LoadMacro(t.ed, "QMaster.Al5");
+    ASSERT_EQ(t.ed.queuedKeyCount, kQueueSize);
+    for (int i = 0; i < kQueueSize - 1; ++i) ASSERT_EQ(t.ed.ReadKey(), (Key{0x10, uint8_t(i)})) << i;
+    EXPECT_EQ(t.ed.ReadKey().ch, 'p');
+}
+
+TEST(LoadMacro, AFileThatCannotBeOpenedPlaysNothing) {
+    MacroEditor t;
+    t.dir.Write("QMaster.Al6", std::string("\x30" "b", 2));
+    ASSERT_EQ(chmod((t.dir / "QMaster.Al6").c_str(), 0), 0);
+    AsNobody user({t.dir.path(), t.dir / "QMaster.Al6"});
+    ASSERT_TRUE(user.ok());
+    t.Type({AltDigit(6)});
+    EXPECT_EQ(t.ed.queuedKeyCount, 0);
+    EXPECT_EQ(t.Text(1), "");
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,240 @@
+// Undo and redo through the main loop: each action undone puts back the
+// text, the flags and the cursor, and redone gives the text after it again.
+#include "editor/control/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/control/main_loop.h"
+#include "editor/text/line_store.h"
+#include "tests/editor/control/control_helpers.h"
+#include "tests/support/text_notation.h"
+
+namespace qm::test {
+namespace {
+
+struct Undo : ControlEditor {
+    explicit Undo(bool hebrew = false) {
+        ed.hebrewMode = hebrew;
+        ed.rightMarginHe = 64;
+        ed.leftMarginHe = 7;
+        ed.leftMarginEn = 1;
+        ed.rightMarginEn = 75;
+        ed.loadedMargins = {64, 7, 75, 1};
+        ed.config.autosaveMinutes = 0;
+        ed.messageFileName = "msg.txt";
+    }
+    // Keys through the main loop, with every key they queue, then the
+    // checkpoint the next turn would make.
+    void Press(std::string_view keys) {
+        for (Key k : test::Keys(keys)) machine.PushKey(k);
+        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        UndoCheckpoint(ed);
+    }
+    struct Snapshot {
+        std::string doc;
+        int line, column;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Now() const { return {ShowDoc(ed), ed.currentLine, ed.cursorColumn}; }
+};
+
+void PrintTo(const Undo::Snapshot& s, std::ostream* os) {
+    *os << s.doc << "line " << s.line << " column " << s.column;
+}
+
+TEST(Undo, EachActionIsUndoneAndRedone) {
+    struct Case {
+        const char* name;
+        bool hebrew;
+        std::vector<std::string> doc;
+        const char* keys;
+        const char* setup = "";
+    };
+    const Case cases[] = {
+        {"typing a run", false, {"one |two"}, "abc"},
+        {"Hebrew typing", true, {EndAt(64, "|אב")}, "tcd"},
+        {"push mode", true, {EndAt(64, "|אב")}, "12", "{STab}"},
+        {"Backspace", false, {"one two|"}, "{BS}"},
+        {"Del", false, {"one |two"}, "{Del}"},
+        {"Enter splits a line", false, {"one |two", "three"}, "{Enter}"},
+        {"Enter at the end", false, {"one two|"}, "{Enter}"},
+        {"Backspace joins lines", false, {"one", "|two"}, "{BS}"},
+        {"word wrap", false, {At(70, "word|")}, " longword"},
+        {"Ctrl+Backspace deletes a word in one step", false, {"one two|"}, "{CBS}"},
+        {"Ctrl+Y", false, {"one", "|two", "three"}, "{CY}"},
+        {"Ctrl+U", false, {"one", "|two", "three"}, "{CU}", "{CY}{Down}"},
+        {"Ctrl+Enter", false, {"one |two"}, "{CEnter}"},
+        {"F9 justifies", false, {"|a few words that run↩", "on"}, "{F9}"},
+        {"Shift+F9", false, {"a   few    |words"}, "{SF9}"},
+        {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Undo u(c.hebrew);
+        SetDoc(u.ed, c.doc);
+        u.Press(c.setup);
+        const auto before = u.Now();
+        u.Press(c.keys);
+        const auto after = u.Now();
+        ASSERT_NE(before.doc, after.doc);
+        u.Press("{2C:1A}");
+        EXPECT_EQ(u.Now(), before);
+        u.Press("{2C:00}");
+        EXPECT_EQ(u.Now(), after);
+        u.Press("{2C:1A}");
+        EXPECT_EQ(u.Now(), before);
+    }
+}
+
+TEST(Undo, TypedRunIsOneStepUntilAnotherKey) {
+    Undo u;
+    SetDoc(u.ed, {"|"});
+    u.Press("ab{Left}{Right}cd");
+    EXPECT_EQ(u.ed.undoSteps.size(), 2u);  // the arrows alone record nothing
+    u.Press("{2C:1A}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"ab|"}));
+    u.Press("{2C:1A}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
+    u.Press("{2C:1A}");  // nothing left: nothing happens
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
+}
+
+TEST(Undo, ANewChangeDropsTheRedoSteps) {
+    Undo u;
+    SetDoc(u.ed, {"|"});
+    u.Press("ab{Enter}cd{2C:1A}x");
+    u.Press("{2C:00}");  // nothing to redo
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"ab", "x|"}));
+    u.Press("{2C:1A}{2C:1A}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"ab|"}));
+}
+
+TEST(Undo, BackToTheSavedTextCountsAsSaved) {
+    Undo u;
+    u.dir.Write("msg.txt", "");
+    SetDoc(u.ed, {"|"});
+    u.Press("ab");
+    EXPECT_FALSE(u.ed.documentSaved);
+    u.Press("{F11}");
+    ASSERT_TRUE(u.ed.documentSaved);
+    u.Press("cd");
+    u.Press("{2C:1A}");
+    EXPECT_TRUE(u.ed.documentSaved);
+    u.Press("{2C:1A}");
+    EXPECT_FALSE(u.ed.documentSaved);
+    u.Press("{2C:00}");
+    EXPECT_TRUE(u.ed.documentSaved);
+    u.Press("{2C:00}");
+    EXPECT_FALSE(u.ed.documentSaved);
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"abcd|"}));
+}
+
+TEST(Undo, TheUndeleteRingIsLeftAlone) {
+    Undo u;
+    SetDoc(u.ed, {"one", "|two"});
+    u.Press("{CY}");
+    const int ring = u.ed.undeleteCount;
+    u.Press("{2C:1A}");
+    EXPECT_EQ(u.ed.undeleteCount, ring);
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"one", "|two"}));
+}
+
+TEST(Undo, HistoryStaysWithinItsMemoryAndKeepsTheNewestSteps) {
+    Undo u;
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 5999; ++i) rows.push_back("line " + std::to_string(i));
+    rows[0] = "|" + rows[0];
+    SetDoc(u.ed, rows);
+    u.Press("");
+    // Every step rewrites a third of the document.
+    for (int step = 0; step < 40; ++step) {
+        for (int n = 1; n <= 2000; ++n) LineAt(u.ed, n)[70] = char('a' + step % 26);
+        UndoCheckpoint(u.ed);
+    }
+    EXPECT_LE(u.ed.undoBytes, kUndoMemory);
+    EXPECT_LT(u.ed.undoSteps.size(), 40u);
+    u.Press("{2C:1A}");
+    EXPECT_EQ(u.ed.lineTable[1][70], char('a' + 38 % 26));
+    // Many small steps on the long document stay small.
+    Undo small;
+    SetDoc(small.ed, rows);
+    small.Press("");
+    for (int step = 0; step < 5000; ++step) {
+        LineAt(small.ed, 1 + step % 5999)[75] = 'x';
+        UndoCheckpoint(small.ed);
+    }
+    EXPECT_EQ(small.ed.undoSteps.size(), 5000u);
+    EXPECT_LT(small.ed.undoBytes, 2u << 20);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(Undo, TheViewMarkingEmphasisBlanksIsNoStep) {
+    Undo u;
+    u.ed.emphasisSpacesOn = true;
+    std::vector<std::string> rows(60, "plain");
+    rows[0] = "|plain";
+    rows[40] = "an *emphasised stretch* here";
+    SetDoc(u.ed, rows);
+    u.Press("{PgDn}{PgDn}");
+    ASSERT_NE(u.ed.lineTable[41], PadLine("an *emphasised stretch* here"));  // the view marked its blank
+    EXPECT_TRUE(u.ed.undoSteps.empty());
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The text and its paragraph ends, without the cursor.
+std::string TextOf(const EditorState& ed) {
+    std::string s = ShowDoc(ed);
+    std::erase(s, '|');
+    return s;
+}
+
+// Random editing with undos and redos mixed in; then every step undone
+// gives the text the run started from, and redone the text it ended with.
+TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
+    const std::vector<const char*> keys = {
+        "a", "b", "x", " ", " ", "1", "{Enter}", "{BS}", "{Del}", "{Tab}", "{STab}", "{Up}", "{Down}",
+        "{Left}", "{Right}", "{Home}", "{End}", "{F9}", "{SF9}", "{AP}", "{CY}", "{CU}", "{CBS}", "{CDel}",
+        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}"};
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        Undo u((seed & 1) != 0);
+        u.ed.autoAlignOn = (seed & 2) != 0;
+        std::vector<std::string> rows;
+        for (int i = 0; i < 30; ++i) rows.push_back(i % 4 == 3 ? "" : "some words in a line " + std::to_string(i) + "↩");
+        SetDoc(u.ed, rows);
+        u.machine.onDry = [](HeadlessMachine& m) {
+            m.PushKey(0x01, 0x1B);  // an error box is closed
+            return true;
+        };
+        u.Press("{Up}");  // the first turn: the history takes the text as it starts
+        const std::string start = TextOf(u.ed);
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 600; ++i) u.Press(keys[rng() % keys.size()]);
+        const std::string end = TextOf(u.ed);
+        int undone = 0;
+        while (u.ed.undoDone > 0) {
+            u.Press("{2C:1A}");
+            ++undone;
+        }
+        EXPECT_EQ(TextOf(u.ed), start);
+        for (int i = 0; i < undone; ++i) u.Press("{2C:00}");
+        EXPECT_EQ(TextOf(u.ed), end);
+    }
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "common/config_record.h"
+#include "common/files.h"
+#include "common/screen.h"
+#include "editor/control/main_loop.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/text_notation.h"
+
+namespace qm::test {
+namespace {
+
+constexpr Key kAltT{0x14, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
+
+// Alt+T from the main loop with these keys typed in the table.
+void OpenTable(TestEditor& t, const std::vector<Key>& keys) {
+    t.machine.PushKey(kAltT);
+    for (Key k : keys) t.machine.PushKey(k);
+    MainLoopTurn(t.ed);
+}
+
+TEST(CharacterTable, KeysMoveTheChoiceAndEnterTypesAndKeepsIt) {
+    const Key up{0x48, 0xE0}, down{0x50, 0xE0}, left{0x4B, 0xE0}, right{0x4D, 0xE0};
+    struct Case {
+        const char* what;
+        uint8_t start;
+        std::vector<Key> keys;
+        uint8_t picked;
+    };
+    const Case cases[] = {
+        {"right at the end of the first row", 0x0F, {right}, 0x0F},
+        {"down in the bottom row", 0xF5, {down}, 0xF5},
+        {"left in the first column", 0x10, {left}, 0x10},
+        {"up in the top row", 0x05, {up}, 0x05},
+        {"each arrow once; left blocked at 30h", 0x20, {up, down, down, left, right, right}, 0x32},
+        {"a typed letter", 0x00, {{0x1E, 'A'}}, 0x41},
+        {"Tab picks character 9", 0x80, {{0x0F, 0x09}}, 0x09},
+        {"a character made on the keypad", 0x80, {{0x00, 0x9A}}, 0x80},
+        {"a grey key gives no character", 0x80, {{0x47, 0xE0}}, 0x80},
+        {"keypad Enter", 0x33, {{0xE0, 0x0D}}, 0x33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        t.ed.tableChar = c.start;
+        std::vector<Key> keys = c.keys;
+        if (keys.back().scan != 0xE0) keys.push_back(kEnter);
+        OpenTable(t, keys);
+        EXPECT_EQ(t.ed.tableChar, c.picked);
+        EXPECT_EQ(t.ed.config.lastTableCharacter, c.picked);
+        EXPECT_EQ(ReadConfigRecord(t.ed.configPath).lastTableCharacter, c.picked);  // saved at once
+        ASSERT_EQ(t.ed.queuedKeyCount, 1);
+        EXPECT_EQ(t.ed.keyQueue[1], (Key{0, c.picked}));
+        EXPECT_TRUE(t.ed.redrawAll);
+    }
+}
+
+TEST(CharacterTable, EscPicksNothing) {
+    TestEditor t;
+    t.ed.tableChar = 0x41;
+    t.ed.config.lastTableCharacter = 0x41;
+    OpenTable(t, {{0x30, 'b'}, kEsc});
+    EXPECT_EQ(t.ed.tableChar, 0x41);
+    EXPECT_EQ(t.ed.config.lastTableCharacter, 0x41);
+    EXPECT_FALSE(FileExists(t.ed.configPath));
+    EXPECT_EQ(t.ed.queuedKeyCount, 0);
+}
+
+TEST(CharacterTable, TableMarkersAndBottomLine) {
+    TestEditor t;
+    t.ed.mousePresent = true;
+    t.machine.mouseInstalled = true;
+    t.machine.mouseVisible = true;
+    t.ed.tableChar = 100;
+    std::vector<std::string> bottoms;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        EXPECT_FALSE(m.mouseVisible);
+        bottoms.push_back(m.RowText(22).substr(0, 80 * 3));
+        if (bottoms.size() == 1) {
+            // Every glyph in its cell; 100 (64h: row 6, column 4 of the table) marked.
+            EXPECT_EQ(m.Char(25, 6), 0x00);
+            EXPECT_EQ(m.Char(55, 21), 0xFF);
+            EXPECT_EQ(m.Char(33, 12), 100);
+            EXPECT_EQ(m.Char(32, 12), 0x10);
+            EXPECT_EQ(m.Char(34, 12), 0x11);
+            EXPECT_EQ(m.Attr(32, 12), 0x0F);
+            m.PushKey(0x0F, 0x09);  // Tab: character 9
+        } else {
+            EXPECT_EQ(m.Char(32, 12), ' ');  // the old markers are gone
+            EXPECT_EQ(m.Char(42, 6), 0x10);
+            m.PushKey(kEsc);
+        }
+        return true;
+    };
+    OpenTable(t, {});
+    ASSERT_EQ(bottoms.size(), 2u);
+    const std::string edge = "└─────────── 100 ─ 64h ───────────┘";
+    EXPECT_NE(bottoms[0].find(edge), std::string::npos) << bottoms[0];
+    // A shorter figure leaves nothing of the longer one behind.
+    EXPECT_NE(bottoms[1].find("└──────────── 9 ─ 9h ─────────────┘"), std::string::npos) << bottoms[1];
+    EXPECT_TRUE(t.machine.mouseVisible);
+}
+
+TEST(CharacterTable, CtrlTTypesTheCharacterUnmappedInBothLanguages) {
+    struct Case {
+        bool hebrew;
+        uint8_t character;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, 0x9A, "ת|"},
+        {true, 0x9A, At(63, "| ת")},
+        {true, 't', At(63, "| t")},  // not the Hebrew letter of the t key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TestEditor t;
+        t.ed.hebrewMode = c.hebrew;
+        SetDoc(t.ed, {c.hebrew ? At(64, "|") : "|"});
+        t.ed.tableChar = c.character;
+        PressKeys(t.ed, t.machine, "{CT}");
+        EXPECT_EQ(ShowDoc(t.ed), Doc({c.expected}));
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
