@@ -75,7 +75,11 @@ public:
     bool printJobFails = false;  // the spooler refuses the job
 
     // --- Programs ---
-    struct ProgramCall { std::string path; std::vector<std::string> args; };
+    struct ProgramCall {
+        std::string path;
+        std::vector<std::string> args;
+        bool overScreen = false;  // started to draw over the screen as it stands
+    };
     std::vector<ProgramCall> programCalls;
     // Runs in place of the child; returns its exit code (-1: cannot start).
     // Without a handler a program "runs" and exits with 0.
@@ -115,6 +119,7 @@ public:
         return !printJobFails;
     }
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 
 private:

@@ -107,6 +107,11 @@ public:
     // Runs a program with the terminal handed over; returns its exit code,
     // or -1 when it could not be started.
     virtual int RunProgram(const std::string& path, const std::vector<std::string>& args) = 0;
+    // One of this system's own programs, started over the screen: it finds
+    // the video memory as it stands, as a DOS child found the adapter's.
+    virtual int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
+        return RunProgram(path, args);
+    }
     // The command interpreter (COMSPEC, else $SHELL, else /bin/sh); an empty
     // command starts it interactively, else it runs `-c command`.
     virtual int RunShell(const std::string& command) = 0;

@@ -77,6 +77,7 @@ public:
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
     bool PrinterEndJob() override;
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 
 private:

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/terminal/bios_keys.h"
+#include "platform/terminal/screen_handover.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace qm {
@@ -154,6 +155,8 @@ bool TerminalMachine::Setup(std::string& error) {
         error = "The terminal did not accept output.";
         return false;
     }
+    int column = cursorColumn_, row = cursorRow_;
+    if (term::ReceiveScreen(Video(), rows_, column, row)) SetCursorPosition(column, row);
     Present();
     return true;
 }
