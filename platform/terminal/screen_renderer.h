@@ -38,6 +38,8 @@ public:
     // Forget what the terminal shows (new screen, resize, after a child
     // program): the next frame clears it and paints every cell.
     void Invalidate();
+    // The next frame sends the cursor shape again (a terminal reset it).
+    void ForgetCursorShape() { shapeKnown_ = false; }
 
     // The bytes that bring the terminal to `cells` (rows x 160 bytes, char
     // then attribute) and the cursor; empty when nothing changed. `blink`

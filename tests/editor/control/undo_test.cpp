@@ -37,13 +37,18 @@ struct Undo : ControlEditor {
     struct Snapshot {
         std::string doc;
         int line, column;
+        bool blockMarked;
+        int blockStart, blockEnd;
         bool operator==(const Snapshot&) const = default;
     };
-    Snapshot Now() const { return {ShowDoc(ed), ed.currentLine, ed.cursorColumn}; }
+    Snapshot Now() const {
+        return {ShowDoc(ed), ed.currentLine, ed.cursorColumn, ed.blockMarked, ed.blockStart, ed.blockEnd};
+    }
 };
 
 void PrintTo(const Undo::Snapshot& s, std::ostream* os) {
-    *os << s.doc << "line " << s.line << " column " << s.column;
+    *os << s.doc << "line " << s.line << " column " << s.column << " block " << s.blockMarked << " "
+        << s.blockStart << ".." << s.blockEnd;
 }
 
 TEST(Undo, EachActionIsUndoneAndRedone) {
@@ -70,6 +75,10 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"Ctrl+Enter", false, {"one |two"}, "{CEnter}"},
         {"F9 justifies", false, {"|a few words that run↩", "on"}, "{F9}"},
         {"Shift+F9", false, {"a   few    |words"}, "{SF9}"},
+        {"Ctrl+F replaces through the pending keys", false, {"|one", "a cat sat"}, "{21:06}cat{Enter}tiger{Enter}"},
+        {"F8 moves a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F8}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
+        {"F7 copies a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F7}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
+        {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{63:00}", "{Down}{F6}{Down}{F6}"},
         {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
     };
     for (const Case& c : cases) {
