@@ -76,7 +76,7 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     s += "\x1b[?2004l";
     s += "\x1b[?1036r";
     s += "\x1b>";
-    s += "\x1b[0m\x1b[?7h";
+    s += "\x1b[r\x1b[0m\x1b[?7h";  // the whole screen scrolls again
     s += m.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     s += "\x1b[?25h";
     if (m.linuxConsole) s += "\x1b[H\x1b[2J";
