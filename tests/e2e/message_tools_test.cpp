@@ -78,6 +78,23 @@ struct Session {
     std::unique_ptr<Tmux> tmux;
 };
 
+TEST(MessageTools, TheTemplatePutsACookieBeforeTheTearline) {
+    Session s;
+    WriteFile(s.root / "bin/QMaster.Tpl", "; shapes every message\r\n@MESSAGE\r\n@COOKIE:cookies.txt\r\n");
+    WriteFile(s.root / "bin/cookies.txt", "... The only cookie\r\n");
+    s.Start();
+    const std::vector<std::string> rows = s.tmux->Lines();
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_EQ(rows[2].substr(0, 5), "Hello");
+    EXPECT_EQ(rows[4].substr(0, 19), "... The only cookie");
+    EXPECT_EQ(rows[5].substr(0, 21), "--- GoldED+/LNX 1.1.5");
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(ReadFile(s.Message()), "\x01XID: Quillmaster v1.32\nHello\n\n... The only cookie\n--- Quillmaster v1.32\n"
+                                     " * Origin: lab (2:403/1)");
+    EXPECT_FALSE(fs::exists(s.root / "home/QMaster.Tmp"));
+}
+
 TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
     Session s;
     WriteFile(s.root / "nodes/fdnet.pvt",
