@@ -126,12 +126,12 @@ ConfigRecord DefaultConfigRecord() {
     static constexpr struct {
         const char* marker;
         uint8_t attribute;
-    } kEmphasis[15] = {
+    } kEmphasis[kEmphasisCount] = {
         {"*", 0x0C},   {"_", 0x0A},    {"/", 0x0E},   {"#", 0x0F},   {"/*", 0x05},
         {"_*", 0x0B},  {"_/*", 0x0D},  {"/_", 0x06},  {"*#", 0x02},  {"/*#", 0x04},
         {"_*#", 0x01}, {"_/*#", 0x07}, {"/#", 0x14},  {"_/#", 0x1E}, {"_#", 0x1F},
     };
-    for (size_t i = 0; i < 15; ++i) r.emphasis[i] = {kEmphasis[i].marker, kEmphasis[i].attribute};
+    for (size_t i = 0; i < kEmphasisCount; ++i) r.emphasis[i] = {kEmphasis[i].marker, kEmphasis[i].attribute};
     r.emphasisStopChars = " !\\\"$%&()+.,:;<=>@[\\]^`{|}~";
     r.importFileBegin = "───╢ @f :ץבוק תלחתה ╟───"_cp862;
     r.importFileEnd = "───╢  @f :ץבוק ףוס  ╟───"_cp862;

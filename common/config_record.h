@@ -12,6 +12,7 @@ namespace qm {
 
 inline constexpr size_t kConfigRecordSize = 839;
 inline constexpr const char* kConfigFileName = "QMaster.Cfg";
+inline constexpr size_t kEmphasisCount = 15;  // emphases the record holds
 
 // One emphasis: text between `marker` and the marker reversed is shown in
 // `attribute`. On disk Text[4] then the attribute byte (6 bytes).
@@ -41,7 +42,7 @@ struct ConfigRecord {
     uint8_t colorOrigin = 0;           // 76
     uint8_t colorQuote = 0;            // 77
     std::string tearline;              // 78  Text[55], "@V" = version; empty = keep
-    std::array<EmphasisEntry, 15> emphasis{};  // 134 15 x 6 bytes
+    std::array<EmphasisEntry, kEmphasisCount> emphasis{};  // 134 15 x 6 bytes
     std::string emphasisStopChars;     // 224 Text[50]
     std::string importFileBegin;       // 275 Text[50], "@f" = file name
     std::string importFileEnd;         // 326 Text[50]

@@ -47,9 +47,11 @@ FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width
 // false).
 FieldResult EditNumberField(ScreenState& s, std::string_view proposal, int width, bool discardTypeAhead = true);
 
+inline constexpr int kPickListEntries = 10;  // most entries a pick list shows
+
 // What a caller hands to PickList.
 struct PickMenu {
-    int count = 1;                   // entries, 1 to 10
+    int count = 1;                   // entries, 1 to kPickListEntries
     int column = 1;                  // screen column of the entries
     int row = 1;                     // screen row of the first entry
     uint8_t normalAttribute = 0x7F;  // an entry not selected
@@ -57,7 +59,7 @@ struct PickMenu {
     int width = 0;    // shorter entries get blanks in front up to this
     int rowStep = 1;  // rows between entries
     int start = 1;    // entry selected at the start, 1-based
-    std::array<std::string, 10> entries;  // up to 40 characters each
+    std::array<std::string, kPickListEntries> entries;  // up to 40 characters each
 };
 
 // Up/Down move, Enter chooses (1..count), Esc gives 0. Keys come straight

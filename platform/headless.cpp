@@ -1,6 +1,7 @@
 #include "platform/headless.h"
 
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -15,7 +16,7 @@ HeadlessMachine::HeadlessMachine(int rows)
 void HeadlessMachine::TypeText(std::string_view cp862) {
     for (char c : cp862) {
         auto b = static_cast<uint8_t>(c);
-        if (b == '\r' || b == '\n') PushKey(0x1C, 0x0D);
+        if (b == '\r' || b == '\n') PushKey(kScanEnter, 0x0D);
         else PushKey(0, b);
     }
 }

@@ -72,6 +72,7 @@ public:
     uint8_t printerStatus = 0x90;  // selected, not busy
     std::vector<uint8_t> printed;
     int printJobs = 0;
+    bool printJobFails = false;  // the spooler refuses the job
 
     // --- Programs ---
     struct ProgramCall { std::string path; std::vector<std::string> args; };
@@ -109,7 +110,10 @@ public:
     bool WaitForInput(int milliseconds) override;
     uint8_t PrinterStatus() override { return printerStatus; }
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
-    void PrinterEndJob() override { ++printJobs; }
+    bool PrinterEndJob() override {
+        ++printJobs;
+        return !printJobFails;
+    }
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 

@@ -100,7 +100,8 @@ public:
     // Status bits: 01h time-out, 08h I/O error, 10h selected, 20h out of paper, 40h acknowledge.
     virtual uint8_t PrinterStatus() = 0;
     virtual bool PrinterWrite(std::span<const uint8_t> bytes) = 0;
-    virtual void PrinterEndJob() = 0;
+    // Ends a print run (a spooler gets the job); false when the job failed.
+    virtual bool PrinterEndJob() = 0;
 
     // --- Programs ---
     // Runs a program with the terminal handed over; returns its exit code,

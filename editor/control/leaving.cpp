@@ -86,11 +86,7 @@ void KeyEscape(EditorState& ed) {
 }
 
 void FinalCleanUp(EditorState& ed, bool releaseLines) {
-    if (releaseLines) {
-        ed.lineTable.assign(2, BlankLine());
-        ed.lineFlags.assign(2, 1);
-        ed.lineCount = 1;
-    }
+    if (releaseLines) ReplaceDocument(ed, {});
     ResetScreenColours(ed);
     EnableBlink(ed);
     NormalCursor(ed);

@@ -14,7 +14,6 @@ namespace qm {
 namespace {
 
 // previousScan 14h: type the next character without the Hebrew key table.
-constexpr uint8_t kScanUntranslated = 0x14;
 
 uint8_t Rot13(uint8_t c) {
     if (c >= 'a' && c <= 'z') return uint8_t('a' + (c - 'a' + 13) % 26);
@@ -37,22 +36,22 @@ void HandleMouseClick(EditorState& ed) {
         row - ed.textTopRow + ed.topLine <= ed.lineCount && (buttons == 1 || buttons == 2)) {
         ed.cursorColumn = column;
         ed.currentLine = row - ed.textTopRow + ed.topLine;
-        if (buttons == 2) PushKey(ed, 0x40, 0);  // F6: mark block lines
+        if (buttons == 2) PushKey(ed, kScanF6, 0);  // mark block lines
     }
     if (buttons != 1) return;
     if (ed.verticalRulerOn && column == 80) {
-        if (row == ed.textTopRow) PushKey(ed, 0x48, 0xE0);
-        else if (row == ed.textBottomRow) PushKey(ed, 0x50, 0xE0);
-        else if (row > ed.textTopRow && row < ed.textTopRow + ed.thumbStart) PushKey(ed, 0x49, 0xE0);
+        if (row == ed.textTopRow) PushKey(ed, kScanUp, 0xE0);
+        else if (row == ed.textBottomRow) PushKey(ed, kScanDown, 0xE0);
+        else if (row > ed.textTopRow && row < ed.textTopRow + ed.thumbStart) PushKey(ed, kScanPageUp, 0xE0);
         else if (row >= ed.textTopRow + ed.thumbStart + ed.thumbSize && row < ed.textBottomRow)
-            PushKey(ed, 0x51, 0xE0);
+            PushKey(ed, kScanPageDown, 0xE0);
     }
     if (row == ed.textBottomRow + 1) {
-        if (column >= 23 && column <= 31) PushKey(ed, 0x3B, 0);         // F1
-        else if (column >= 34 && column <= 42) PushKey(ed, 0x0F, 0x09);  // Tab
-        else if (column >= 45 && column <= 61) PushKey(ed, 0x0F, 0);     // Shift+Tab
+        if (column >= 23 && column <= 31) PushKey(ed, kScanF1, 0);
+        else if (column >= 34 && column <= 42) PushKey(ed, kScanTab, 0x09);
+        else if (column >= 45 && column <= 61) PushKey(ed, kScanTab, 0);  // Shift+Tab
     }
-    if (row == 1 && column >= 40 && column <= 44) PushKey(ed, 0x0F, 0x09);
+    if (row == 1 && column >= 40 && column <= 44) PushKey(ed, kScanTab, 0x09);
     ed.mouseHeld = true;
 }
 
@@ -60,7 +59,7 @@ void TransformKey(EditorState& ed) {
     if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13(ed.keyChar);
 
     if (ed.quoteLockOn && ed.keyScan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
-        const Line& line = ed.lineTable[size_t(ed.currentLine)];
+        const Line& line = CurrentLine(ed);
         const bool textBeyond = ed.hebrewMode ? !IsBlank(line, 1, ed.cursorColumn) : !IsBlank(line, ed.cursorColumn, 80);
         if (HasQuotePrefix(line) && textBeyond) ed.keyChar = 0x0A;  // acts as Ctrl+Enter
     }

@@ -10,6 +10,7 @@
 #include "common/screen.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/text/typing.h"
 #include "editor/view/view.h"
 
 namespace qm {
@@ -24,11 +25,6 @@ void GiveUpSlice(EditorState& ed) {
     if (ed.releaseTimeSlices) ReleaseTimeSlice(ed);
 }
 
-void CursorForInsertState(EditorState& ed) {
-    if (ed.insertMode) NormalCursor(ed);
-    else SetCursorShape(ed, 1, 16);
-}
-
 void Autosave(EditorState& ed) {
     const int minutes = ed.config.autosaveMinutes;
     if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
@@ -40,7 +36,7 @@ void Autosave(EditorState& ed) {
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;
     ed.redrawAll = true;
     RefreshView(ed);
-    CursorForInsertState(ed);
+    SetCursorForInsertState(ed);
 }
 
 void IdleWork(EditorState& ed, bool allowAutosave) {

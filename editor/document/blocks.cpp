@@ -1,13 +1,291 @@
+#include "editor/document/blocks.h"
+
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/screen.h"
 #include "editor/document/document_keys.h"
+#include "editor/document/import.h"
+#include "editor/document/load.h"
+#include "editor/document/search.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "editor/view/view.h"
+#include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyMarkBlock(EditorState&) {}
-void KeyUnmarkBlock(EditorState&) {}
-void KeyDeleteBlock(EditorState&) {}
-void KeyCopyBlock(EditorState&) {}
-void KeyMoveBlock(EditorState&) {}
-void KeyImportBlock(EditorState&) {}
+namespace {
+
+bool BlockComplete(const EditorState& ed) { return ed.blockMarked && ed.blockEnd > 0; }
+
+// F7 and F8 work only on a whole block with the cursor line outside it.
+bool CursorOutsideBlock(const EditorState& ed) {
+    return BlockComplete(ed) && ed.blockStart >= 1 && ed.blockEnd <= ed.lineCount &&
+           (ed.currentLine < ed.blockStart || ed.currentLine > ed.blockEnd);
+}
+
+void ClearBlock(EditorState& ed) {
+    ed.blockMarked = false;
+    ed.blockStart = 0;
+    ed.blockEnd = 0;
+}
+
+// The block's lines as InsertTextFile would bring them back from a file:
+// final mem and the column-1 filler by its rules. Each line is taken whole,
+// so a CR, LF or ^Z typed into it cannot split or cut the copy.
+std::vector<Line> BlockLines(const EditorState& ed) {
+    std::vector<Line> lines;
+    for (int n = ed.blockStart; n <= ed.blockEnd; ++n) lines.push_back(ImportedLine(ed, ed.lineTable[size_t(n)]));
+    return lines;
+}
+
+}  // namespace
+
+void KeyMarkBlock(EditorState& ed) {
+    if (!ed.blockMarked || ed.blockEnd != 0) {
+        ed.blockStart = ed.currentLine;
+        ed.blockEnd = 0;
+        ed.blockMarked = true;
+    } else if (ed.currentLine < ed.blockStart) {
+        ed.blockEnd = ed.blockStart;
+        ed.blockStart = ed.currentLine;
+    } else {
+        ed.blockEnd = ed.currentLine;
+    }
+    ed.redrawAll = true;
+}
+
+void KeyUnmarkBlock(EditorState& ed) {
+    ClearBlock(ed);
+    ed.redrawAll = true;
+}
+
+void KeyDeleteBlock(EditorState& ed) {
+    if (!BlockComplete(ed) || ed.blockStart < 1 || ed.blockStart > ed.lineCount) return;
+    const int first = ed.blockStart;
+    const int last = std::min(ed.blockEnd, ed.lineCount);
+    DeleteLinesToRing(ed, first, last - first + 1);
+    ed.currentLine = first;
+    ClearBlock(ed);
+    if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
+    const int shown = ed.textBottomRow - ed.textTopRow;
+    if (ed.currentLine < ed.topLine || ed.currentLine > ed.topLine + shown)
+        ed.topLine = shown > ed.lineCount ? 1 : ed.currentLine;
+    ed.redrawAll = true;
+    ed.documentSaved = false;
+}
+
+void KeyCopyBlock(EditorState& ed) {
+    if (!CursorOutsideBlock(ed)) return;
+    // The copy goes in before the cursor's line; the cursor keeps its line
+    // number and so stands on the copy's first line. The block keeps to its
+    // lines (InsertDocumentLines shifts it when the copy went in above).
+    if (!InsertDocumentLines(ed, ed.currentLine, BlockLines(ed))) return;
+    ed.blockAdjusted = true;
+    ed.documentSaved = false;
+}
+
+void KeyMoveBlock(EditorState& ed) {
+    if (!CursorOutsideBlock(ed)) return;
+    const int n = ed.blockEnd - ed.blockStart + 1;
+    // Removing lines that reach the end leaves a blank line there, so such
+    // a move grows the document by one line; it must fit before anything moves.
+    const int grows = ed.blockEnd == ed.lineCount ? 1 : 0;
+    if (!CanAddLines(ed, grows)) {
+        TellDocumentFull(ed);
+        return;
+    }
+    std::vector<Line> lines = BlockLines(ed);
+    // The same lines and ring entries as inserting the copy first and then
+    // removing the block, without the document ever passing the limit.
+    const bool below = ed.currentLine > ed.blockEnd;
+    const int start = ed.blockStart;
+    for (int k = 0; k < n; ++k) DeleteLineToRing(ed, start);
+    ClearBlock(ed);
+    const int at = below ? ed.currentLine - n : ed.currentLine;
+    InsertDocumentLines(ed, at, lines);
+    ClearBlock(ed);
+    if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
+    if (ed.currentLine < ed.topLine) {
+        const int shown = ed.textBottomRow - ed.textTopRow;
+        ed.topLine = shown > ed.lineCount ? 1 : ed.lineCount - shown;
+    }
+    ed.redrawAll = true;
+    ed.blockAdjusted = true;
+    ed.documentSaved = false;
+}
+
+// --- The block import viewer ---
+
+namespace {
+
+struct Viewer {
+    std::vector<Line> lines{Line()};  // lines[i] is viewer line i
+    int count = 0;
+    int cursor = 1;
+    int top = 1;
+    bool started = false;
+    int start = 0;
+    int end = 0;
+};
+
+void DrawViewerRows(EditorState& ed, const Viewer& v) {
+    for (int row = ed.textTopRow; row <= ed.textBottomRow; ++row) {
+        const int i = v.top + row - ed.textTopRow;
+        if (i > v.count) {
+            ed.textAttribute = ed.config.colorText;
+            PutText(ed, std::string(80, ' '), 1, row);
+            continue;
+        }
+        const bool lit = i == v.cursor || i == v.start || (v.start > 0 && i >= v.start && i <= v.end);
+        ed.textAttribute = lit ? 0x70 : ed.config.colorText;
+        PutText(ed, v.lines[size_t(i)], 1, row);
+    }
+}
+
+// The viewer's cursor to line n, its top following as GoToLine moves topLine.
+void ViewerGoTo(Viewer& v, int n, int rows) {
+    if (n < 1 || n > v.count) return;
+    v.cursor = n;
+    if (n < v.top || n > v.top + rows - 1) v.top = n;
+    if (v.count > rows && v.top > v.count - rows + 3) v.top = v.count - rows + 1;
+}
+
+// One key of the viewer; false when it ends the viewer.
+bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
+    const int r = ed.textBottomRow - ed.textTopRow;  // R'
+    uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
+    switch (scan) {
+        case kScanUp:
+            if (v.cursor > 1) --v.cursor;
+            if (v.cursor < v.top) --v.top;
+            break;
+        case kScanDown:
+            if (v.cursor < v.count) ++v.cursor;
+            if (v.cursor > v.top + r) ++v.top;
+            break;
+        case 0x51:  // PgDn
+            if (v.count - v.cursor < r) {
+                v.cursor = v.count;
+                v.top = v.count <= r ? 1 : v.count - r;
+            } else {
+                v.cursor += r;
+                v.top = std::min(v.top + r, v.count - r);
+            }
+            break;
+        case 0x49:  // PgUp
+            if (v.cursor <= r) {
+                v.cursor = 1;
+                v.top = 1;
+            } else {
+                v.cursor -= r;
+                v.top = v.top <= r ? 1 : v.top - r;
+            }
+            break;
+        case kScanHome:
+            v.cursor = 1;
+            v.top = 1;
+            break;
+        case kScanEnd:
+            v.cursor = v.count;
+            v.top = v.count <= r ? 1 : v.count - r;
+            break;
+        case kScanEnter:
+            if (!v.started || v.end > 0) {
+                v.start = v.cursor;
+                v.end = 0;
+                v.started = true;
+            } else if (v.cursor < v.start) {
+                v.end = v.start;
+                v.start = v.cursor;
+            } else {
+                v.end = v.cursor;
+            }
+            break;
+        case 0x21: {  // the F key: search the viewer's lines
+            if (AskSearchText(ed, false).scan != kScanEnter) break;
+            const int n = FindNextLine(v.lines, v.cursor, v.count, ed.searchText);
+            if (n == 0) TellSearchNotFound(ed);
+            else ViewerGoTo(v, n, r + 1);
+            break;
+        }
+        case kScanEsc:
+            return false;
+        case 0x3D:  // F3
+            return !v.started;
+        default:
+            break;
+    }
+    v.top = std::max(v.top, 1);
+    return true;
+}
+
+}  // namespace
+
+void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
+    HideCursor(ed);
+    ShowReadingBox(ed);
+    Viewer v;
+    std::optional<std::vector<std::string>> raw = ReadTextFileLines(LocateFile(file), kMaxLoadedLines);
+    if (!raw) {
+        // "The file cannot be read:"
+        ErrorBox(ed, ":ץבוקה תא אורקל ןתינ אל"_cp862, file);
+        return;
+    }
+    for (const std::string& s : *raw) {
+        Line l = PadLine(s);
+        const auto first = uint8_t(l[0]);
+        if (first == ed.config.hebrewMarginFiller || first == 0xFF) l[0] = ' ';
+        v.lines.push_back(std::move(l));
+    }
+    v.count = int(raw->size());
+    raw.reset();
+
+    const int status = ed.textBottomRow + 1;
+    ed.textAttribute = ed.config.colorStatusLines;
+    PutText(ed, "[ESC-האיצי] [F3-עטקה אובי] [ALT+F-שופיח] [ENTER-ןומיס תליחת]"_cp862, 2, status);
+    bool picked = false;
+    for (;;) {
+        ed.textAttribute = ed.config.colorStatusLines;
+        PutText(ed, !v.started || v.end > 0 ? "תליחת"_cp862 : "תקספה"_cp862, 56, status);
+        DrawViewerRows(ed, v);
+        HideCursor(ed);
+        const Key k = ed.ReadKey(false, false);
+        if (!ViewerKey(ed, v, k)) {
+            picked = k.scan == 0x3D;
+            break;
+        }
+    }
+
+    if (picked) {
+        // The marked lines by InsertTextFile's rules, framed by the markers;
+        // all of them or, when the document cannot take them, none.
+        std::vector<Line> lines;
+        lines.push_back(MarkerLine(ed.config.importBlockBegin, file));
+        if (v.end > 0)
+            for (int i = v.start; i <= v.end; ++i) lines.push_back(ImportedLine(ed, v.lines[size_t(i)]));
+        lines.push_back(MarkerLine(ed.config.importBlockEnd, file));
+        InsertDocumentLines(ed, at, lines);
+    }
+    DrawScreenFrame(ed);
+    ed.redrawAll = true;
+}
+
+void KeyImportBlock(EditorState& ed) {
+    FileNameAnswer a = AskFileName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35,
+                                   ed.lastImportName);
+    ed.redrawAll = true;
+    ed.lastImportName = (a.confirmed ? a.name : a.field).substr(0, 75);
+    if (!a.confirmed) return;
+    if (!FileExists(a.name)) {
+        // "File not found:"
+        ErrorBox(ed, ":אצמנ אל ץבוק"_cp862, a.name);
+        return;
+    }
+    BlockImportViewer(ed, a.name, ed.currentLine);
+}
 
 }  // namespace qm

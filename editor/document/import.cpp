@@ -1,10 +1,288 @@
+#include "editor/document/import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/run_error.h"
+#include "common/screen.h"
 #include "editor/document/document_keys.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "editor/view/file_chooser.h"
+#include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyImportFile(EditorState&) {}
-void KeyLoadFile(EditorState&) {}
-void KeyNewDocument(EditorState&) {}
+namespace {
+
+constexpr size_t kLineWidth = 80;
+constexpr size_t kNameCapacity = 75;
+
+// Closes a descriptor on every path.
+struct FileHandle {
+    int fd = -1;
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void TellCannotRead(EditorState& ed, const std::string& name) {
+    // "The file cannot be read:"
+    ErrorBox(ed, ":ץבוקה תא אורקל ןתינ אל"_cp862, name);
+}
+
+void TellNotFound(EditorState& ed, const std::string& name) {
+    // "File not found:"
+    ErrorBox(ed, ":אצמנ אל ץבוק"_cp862, name);
+}
+
+// Lines 1..lineCount become one blank line; the view and the cursor go to
+// the top in the language's start column; the block is cleared, so that
+// its bounds never point past the new document.
+void EmptyDocument(EditorState& ed) {
+    DeleteLines(ed, 1, ed.lineCount);
+    FlagAt(ed, 1) = 1;
+    ed.topLine = 1;
+    ed.currentLine = 1;
+    ed.messageFileName.clear();
+    ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn;
+    ed.pushMode = false;
+    ed.blockMarked = false;
+    ed.blockStart = 0;
+    ed.blockEnd = 0;
+    ed.redrawAll = true;
+}
+
+// The name asked with one of the import dialogs, checked once more; the
+// dialog's text is kept as the next proposal. Empty when nothing is to be done.
+std::string AskImportName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
+                          int promptColumn) {
+    FileNameAnswer a = AskFileName(ed, caption, captionColumn, prompt, promptColumn, ed.lastImportName);
+    ed.redrawAll = true;
+    ed.lastImportName = (a.confirmed ? a.name : a.field).substr(0, kNameCapacity);
+    if (!a.confirmed) return std::string();
+    if (!FileExists(a.name)) {
+        TellNotFound(ed, a.name);
+        return std::string();
+    }
+    return a.name;
+}
+
+const std::string_view kLoseChanges = "(!םייקה ךמסמב םייונישה דוביאל םורגי רושיא)"_cp862;
+const std::string_view kWarning = " הרהזא "_cp862;
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& path, size_t maxLines, bool* more) {
+    if (more) *more = false;
+    FileHandle f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;       // characters since the last line end
+    bool afterCr = false;    // a LF right after CR ends no second line
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(f.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw RunError(DosErrorFromErrno(errno, false), "cannot read " + path);
+        }
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (c == '\x1A') goto done;
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                if (lines.size() >= maxLines) {
+                    if (more) *more = true;
+                    return lines;
+                }
+                lines.push_back(std::move(line));
+                line.clear();
+                open = false;
+                continue;
+            }
+            open = true;
+            if (line.size() < kLineWidth) line += c;
+        }
+    }
+done:
+    if (open) {
+        if (lines.size() >= maxLines) {
+            if (more) *more = true;
+        } else {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+Line ImportedLine(const EditorState& ed, std::string_view text) {
+    Line l = PadLine(text);
+    const auto finalMem = ed.config.finalMemCharacter;
+    if (finalMem != 0x8D)
+        for (char& c : l)
+            if (uint8_t(c) == 0x8D) c = char(finalMem);
+    const auto first = uint8_t(l[0]);
+    if (first == ed.config.hebrewMarginFiller || first == 0xFF) l[0] = ' ';
+    return l;
+}
+
+std::string ReplaceFileMarker(std::string_view text, std::string_view shortName) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '@' && i + 1 < text.size() && (text[i + 1] == 'F' || text[i + 1] == 'f')) {
+            out += shortName;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+Line MarkerLine(std::string_view text, std::string_view fileName) {
+    return PadLine(ReplaceFileMarker(text, ShortName(fileName)));
+}
+
+void TellDocumentFull(EditorState& ed) {
+    // "The lines cannot be inserted:" / "the document would pass 6000 lines."
+    ErrorBox(ed, ":תורושה תא סינכהל ןתינ אל"_cp862, ".תורוש 6000 רבוע היה ךמסמה"_cp862);
+}
+
+bool InsertDocumentLines(EditorState& ed, int at, const std::vector<Line>& lines) {
+    const int n = int(lines.size());
+    if (n == 0) return true;
+    if (!CanAddLines(ed, n)) {
+        TellDocumentFull(ed);
+        return false;
+    }
+    if (!InsertLines(ed, at, n)) return false;
+    for (int k = 0; k < n; ++k) {
+        LineAt(ed, at + k) = PadLine(lines[size_t(k)]);
+        FlagAt(ed, at + k) = 1;
+    }
+    // The bounds move with their lines here; the view must not move them again.
+    if (ed.blockStart > 0) {
+        if (at <= ed.blockStart) {
+            ed.blockStart += n;
+            if (ed.blockEnd > 0) ed.blockEnd += n;
+        } else if (at <= ed.blockEnd) {
+            ed.blockEnd += n;
+        }
+    }
+    ed.blockAdjusted = true;
+    ed.documentSaved = false;
+    ed.redrawAll = true;
+    return true;
+}
+
+std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::string& file, int room) {
+    ShowReadingBox(ed);
+    bool more = false;
+    std::optional<std::vector<std::string>> raw =
+        ReadTextFileLines(LocateFile(file), size_t(std::max(room, 0)), &more);
+    if (!raw) {
+        TellCannotRead(ed, file);
+        return std::nullopt;
+    }
+    if (more) {
+        TellDocumentFull(ed);
+        return std::nullopt;
+    }
+    std::vector<Line> lines;
+    lines.reserve(raw->size());
+    for (const std::string& s : *raw) lines.push_back(ImportedLine(ed, s));
+    return lines;
+}
+
+bool InsertTextFile(EditorState& ed, const std::string& file, int at) {
+    std::optional<std::vector<Line>> lines = ReadFileForInsert(ed, file, kMaxLines - ed.lineCount);
+    return lines && InsertDocumentLines(ed, at, *lines);
+}
+
+FileNameAnswer AskFileName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
+                           int promptColumn, std::string_view proposal) {
+    FileNameAnswer a;
+    uint8_t last = kScanEsc;
+    for (;;) {
+        // Drawn on every turn: the chooser or its error box may have covered it.
+        NormalCursor(ed);
+        ed.textAttribute = 0x7F;
+        DrawBox(ed, 5, 10, 75, 15);
+        ed.textAttribute = 0xF7;
+        PutText(ed, caption, captionColumn, 10);
+        ed.textAttribute = 0x7F;
+        PutText(ed, prompt, promptColumn, 12);
+        PutText(ed, "[", 7, 13);
+        PutText(ed, "]", 73, 13);
+
+        ed.machine.SetCursorPosition(8, 13);
+        ed.textAttribute = 0x0F;
+        NormalCursor(ed);
+        FieldResult r = EditField(ed, proposal, 65, false, false, false);
+        a.field = r.text;
+        a.name = r.text;
+        last = r.scan;
+        if (last == kScanEnter && (a.name.empty() || !FileExists(a.name))) a.name = ChooseFile(ed, a.name);
+        if (a.name.empty()) last = kScanEsc;
+        if (last == kScanEsc || FileExists(a.name)) break;
+    }
+    a.confirmed = last == kScanEnter && !a.name.empty();
+    ed.redrawAll = true;
+    return a;
+}
+
+void KeyImportFile(EditorState& ed) {
+    const std::string name = AskImportName(ed, " אובי "_cp862, 38, ":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
+    if (name.empty()) return;
+    // The markers count against the line limit too: all or nothing.
+    std::optional<std::vector<Line>> lines = ReadFileForInsert(ed, name, kMaxLines - ed.lineCount - 2);
+    if (!lines) return;
+    lines->insert(lines->begin(), MarkerLine(ed.config.importFileBegin, name));
+    lines->push_back(MarkerLine(ed.config.importFileEnd, name));
+    InsertDocumentLines(ed, ed.currentLine, *lines);
+}
+
+void KeyLoadFile(EditorState& ed) {
+    const std::string name =
+        AskImportName(ed, " ץבוק תניעט "_cp862, 35, ":ןועטל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
+    if (name.empty()) return;
+    if (!ed.documentSaved &&
+        ConfirmBox(ed, "?ךמסמה תא ןועטל"_cp862, kLoseChanges, kWarning, false) != 1)
+        return;
+    // Read before the document goes: a file that cannot come in leaves it.
+    std::optional<std::vector<Line>> lines = ReadFileForInsert(ed, name, kMaxLines - 1);
+    if (!lines) return;
+    EmptyDocument(ed);
+    InsertDocumentLines(ed, 1, *lines);
+    ed.documentSaved = true;
+}
+
+void KeyNewDocument(EditorState& ed) {
+    const int answer = ConfirmBox(ed, "?שדח ךמסמ ליחתהל"_cp862, kLoseChanges, kWarning, false);
+    ed.redrawAll = true;
+    if (answer != 1) return;
+    EmptyDocument(ed);
+}
 
 }  // namespace qm

@@ -76,9 +76,7 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     ed.topLine = 1;
     std::string name = LocateFile(path);
     if (name.empty() || !IsRegularFile(name)) {
-        ed.lineCount = 1;
-        ed.lineTable.assign(2, BlankLine());
-        ed.lineFlags.assign(2, 1);
+        ReplaceDocument(ed, {});
         return;
     }
     ShowReadingBox(ed);
@@ -89,13 +87,7 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     std::vector<std::string> raw = SplitTextLines(*data, &crlf);
     ed.messageCrLf = crlf;
     bool truncated = false;
-    std::vector<std::string> lines = DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated);
-    if (lines.empty()) lines.push_back(BlankLine());
-    ed.lineCount = int(lines.size());
-    ed.lineTable.assign(1, BlankLine());
-    ed.lineTable.reserve(lines.size() + 1);
-    for (auto& l : lines) ed.lineTable.push_back(std::move(l));
-    ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+    ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated));
     if (truncated) TellLinesLeftUnread(ed);
     GoToLine(ed, ed.config.startLine);
 }
@@ -109,16 +101,9 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
     std::optional<std::string> data = ReadWholeFile(name);
     if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
     bool truncated = false;
-    std::vector<std::string> lines =
-        DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated);
-    if (lines.empty()) lines.push_back(BlankLine());
-
-    ed.lineCount = int(lines.size());
-    ed.lineTable.assign(1, BlankLine());
-    ed.lineTable.reserve(lines.size() + 1);
-    for (auto& l : lines) ed.lineTable.push_back(std::move(l));
     // Flags stay with their line numbers; lines beyond the old end end their paragraph.
-    ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+    ReplaceDocument(ed, DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated),
+                    Flags::Stay);
 
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     int d = ed.textBottomRow - ed.textTopRow;

@@ -4,6 +4,7 @@
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -20,7 +21,7 @@ void SaveAsDialog(EditorState& ed) {
     ed.machine.SetCursorPosition(8, 13);
     ed.textAttribute = 0x0F;
     FieldResult name = EditField(ed, ed.messageFileName, 65, false, false, false);
-    if (!name.text.empty() && name.scan == 0x1C) {
+    if (!name.text.empty() && name.scan == kScanEnter) {
         bool go = true;
         if (FileExists(name.text))
             go = ConfirmBox(ed, name.text + std::string(" :םייק רבכ ץבוקה"_cp862),

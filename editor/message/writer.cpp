@@ -94,7 +94,10 @@ std::string TargetOf(const std::string& name) {
 
 }  // namespace
 
-bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
+namespace {
+
+// The writer proper: the document as the message file `fileName`, written to `target`.
+bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress) {
     std::string& tearline = ed.config.tearline;
     SubstituteVersion(tearline);
 
@@ -131,7 +134,6 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
         if (j != n || s.empty()) out += eol;
     }
 
-    std::string target = TargetOf(LocateFile(fileName));
     int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
     ed.redrawAll = true;
     if (err != 0) {
@@ -147,6 +149,23 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     if (fileName == ed.messageFileName) ed.documentSaved = true;
     return true;
+}
+
+}  // namespace
+
+bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
+    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress);
+}
+
+bool WriteScratchFile(EditorState& ed, const std::string& path) {
+    // A scratch copy is not the message: the exit code and the autosave
+    // period stay as they were.
+    const int exitCode = ed.exitCode;
+    const int32_t lastSave = ed.lastSaveTime;
+    const bool ok = WriteDocument(ed, path, path, false);
+    ed.exitCode = exitCode;
+    ed.lastSaveTime = lastSave;
+    return ok;
 }
 
 }  // namespace qm

@@ -18,6 +18,11 @@ inline constexpr const char* kProductName = "Quillmaster v1.32";
 // intact, the user is told and the save-as dialog offered.
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
 
+// The same text written to exactly `path` (no case-insensitive lookup; a
+// symbolic link there is replaced, not followed), without the progress box;
+// the exit code stays. For the scratch copy around outside programs.
+bool WriteScratchFile(EditorState& ed, const std::string& path);
+
 // F2: asks for a name (the message name proposed), confirms overwriting an
 // existing file, writes the message; on success the name becomes
 // messageFileName and the document counts as saved. Sets redrawAll.

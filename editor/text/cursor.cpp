@@ -10,26 +10,10 @@ namespace qm {
 
 int LineStartColumnFor(const EditorState& ed) { return ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn; }
 
-int LeadingSpaces(std::string_view line) {
-    size_t p = line.find_first_not_of(' ');
-    return p == std::string_view::npos ? int(line.size()) : int(p);
-}
-
-int TrailingSpaces(std::string_view line) {
-    size_t p = line.find_last_not_of(' ');
-    return p == std::string_view::npos ? int(line.size()) : int(line.size() - 1 - p);
-}
-
 namespace {
 
-const Line& CurrentText(const EditorState& ed) {
-    if (ed.currentLine < 1 || ed.currentLine > ed.lineCount || size_t(ed.currentLine) >= ed.lineTable.size())
-        throw RunError(201, "cursor line out of range");
-    return ed.lineTable[size_t(ed.currentLine)];
-}
-
 // Character at column c (1..80) of the current line.
-char At(const EditorState& ed, int c) { return CurrentText(ed)[size_t(c - 1)]; }
+char At(const EditorState& ed, int c) { return CurrentLine(ed)[size_t(c - 1)]; }
 
 int CursorOnGrid(const EditorState& ed) { return std::clamp(ed.cursorColumn, 1, 80); }
 
@@ -48,13 +32,13 @@ void LineUpScrolling(EditorState& ed) {
 bool NoWordToLeft(const EditorState& ed) {
     int p = CursorOnGrid(ed);
     while (p >= 1 && At(ed, p) != ' ') --p;
-    return p == 0 || IsBlank(CurrentText(ed), 1, p - 1);
+    return p == 0 || IsBlank(CurrentLine(ed), 1, p - 1);
 }
 
 bool NoWordToRight(const EditorState& ed) {
     int p = CursorOnGrid(ed);
     while (p <= 80 && At(ed, p) != ' ') ++p;
-    return p == 81 || IsBlank(CurrentText(ed), p + 1, 80);
+    return p == 81 || IsBlank(CurrentLine(ed), p + 1, 80);
 }
 
 }  // namespace
@@ -110,7 +94,7 @@ void KeyLastLine(EditorState& ed) {
 }
 
 void KeyHome(EditorState& ed) {
-    const Line& line = CurrentText(ed);
+    const Line& line = CurrentLine(ed);
     bool blank = IsBlank(line, 1, 80);
     int& c = ed.cursorColumn;
     if (ed.hebrewMode) {
@@ -126,7 +110,7 @@ void KeyHome(EditorState& ed) {
 
 void KeyEnd(EditorState& ed) {
     ed.pushMode = false;
-    const Line& line = CurrentText(ed);
+    const Line& line = CurrentLine(ed);
     bool blank = IsBlank(line, 1, 80);
     int& c = ed.cursorColumn;
     // A text that reaches the screen edge ends at column 1 (80), not beyond,

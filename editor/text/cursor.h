@@ -13,8 +13,4 @@ struct EditorState;
 // mode, leftMarginEn in English mode.
 int LineStartColumnFor(const EditorState& ed);
 
-// Blanks at the start / end of an 80-column line (80 for a blank line).
-int LeadingSpaces(std::string_view line);
-int TrailingSpaces(std::string_view line);
-
 }  // namespace qm

@@ -11,20 +11,15 @@
 #include "editor/pending_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
 namespace {
 
-constexpr Key kBackspaceKey{0x0E, 0x08};
-constexpr Key kDelKey{0x53, 0xE0};
-constexpr Key kCtrlTabKey{0x94, 0x00};
-
-const Line& CurrentLine(const EditorState& ed) {
-    if (ed.currentLine < 1 || ed.currentLine > ed.lineCount || size_t(ed.currentLine) >= ed.lineTable.size())
-        throw RunError(201, "cursor line out of range");
-    return ed.lineTable[size_t(ed.currentLine)];
-}
+constexpr Key kBackspaceKey{kScanBackspace, 0x08};
+constexpr Key kDelKey{kScanDel, 0xE0};
+constexpr Key kCtrlTabKey{kScanCtrlTab, 0x00};
 
 // Character at column c (1..80) of line; callers keep c in range.
 char At(const Line& line, int c) { return line[size_t(c - 1)]; }
@@ -111,11 +106,9 @@ void KeyUndelete(EditorState& ed) {
     if (ed.undeleteCount <= 0 || ed.undeleteTop < 1 || ed.undeleteTop > kRingSize) return;
     if (!CheckCanAddLines(ed, 1)) return;
     --ed.undeleteCount;
-    AddLineBuffer(ed);
-    InsertBlankLines(ed, ed.currentLine, 1);
-    ++ed.lineCount;
-    ed.lineTable[size_t(ed.currentLine)] = PadLine(ed.undeleteRing[size_t(ed.undeleteTop)]);
-    ed.lineFlags[size_t(ed.currentLine)] = 1;
+    InsertLines(ed, ed.currentLine, 1);  // room checked above
+    CurrentLine(ed) = PadLine(ed.undeleteRing[size_t(ed.undeleteTop)]);
+    FlagAt(ed, ed.currentLine) = 1;
     --ed.undeleteTop;
     if (ed.undeleteTop == 0 && ed.undeleteCount != 0) ed.undeleteTop = kRingSize;
     ed.documentSaved = false;
@@ -125,10 +118,8 @@ void KeyUndelete(EditorState& ed) {
 void KeyOpenLine(EditorState& ed) {
     if (!CheckCanAddLines(ed, 1)) return;
     ed.documentSaved = false;
-    AddLineBuffer(ed);
-    InsertBlankLines(ed, ed.currentLine, 1);
-    ed.lineFlags[size_t(ed.currentLine)] = 1;
-    ++ed.lineCount;
+    InsertLines(ed, ed.currentLine, 1);  // room checked above
+    FlagAt(ed, ed.currentLine) = 1;
     ed.cursorColumn = ParagraphStart(ed);
     ed.redrawAll = true;
 }

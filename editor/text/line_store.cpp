@@ -1,6 +1,7 @@
 #include "editor/text/line_store.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/dialogs.h"
 #include "common/run_error.h"
@@ -29,6 +30,16 @@ void CheckLine(const EditorState& ed, int n) {
 }
 
 }  // namespace
+
+int LeadingSpaces(std::string_view text) {
+    size_t p = text.find_first_not_of(' ');
+    return p == std::string_view::npos ? int(text.size()) : int(p);
+}
+
+int TrailingSpaces(std::string_view text) {
+    size_t p = text.find_last_not_of(' ');
+    return p == std::string_view::npos ? int(text.size()) : int(text.size() - 1 - p);
+}
 
 int ViewRows(const EditorState& ed) { return ed.textBottomRow - ed.textTopRow + 1; }
 
@@ -72,6 +83,34 @@ void DeleteLines(EditorState& ed, int at, int count) {
     }
     ed.lineCount -= count;
     FreeSpare(ed);
+}
+
+void RemoveLine(EditorState& ed, int n) {
+    CheckLine(ed, n);
+    if (n == ed.lineCount && n > 1) {
+        --ed.lineCount;
+        FreeSpare(ed);
+    } else {
+        DeleteLines(ed, n, 1);
+    }
+}
+
+void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
+    if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
+    if (lines.empty()) lines.push_back(BlankLine());
+    for (Line& l : lines)
+        if (l.size() != 80) l = PadLine(l);
+    const int oldCount = ed.lineCount;
+    ed.lineCount = int(lines.size());
+    ed.lineTable.assign(1, BlankLine());
+    ed.lineTable.reserve(lines.size() + 1);
+    for (Line& l : lines) ed.lineTable.push_back(std::move(l));
+    if (flags == Flags::Stay) {
+        ed.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
+        ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+    } else {
+        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+    }
 }
 
 void DeleteLineToRing(EditorState& ed, int n) {
@@ -168,10 +207,15 @@ int FreeMemoryKilobytes(const EditorState& ed) {
     return int(std::clamp((kHeap - used) / 1024, 0L, 999L));
 }
 
-Line& LineAt(EditorState& ed, int n) {
+const Line& LineAt(const EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
     return ed.lineTable[size_t(n)];
 }
+
+Line& LineAt(EditorState& ed, int n) { return const_cast<Line&>(LineAt(std::as_const(ed), n)); }
+
+const Line& CurrentLine(const EditorState& ed) { return LineAt(ed, ed.currentLine); }
+Line& CurrentLine(EditorState& ed) { return LineAt(ed, ed.currentLine); }
 
 uint8_t& FlagAt(EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <vector>
 
 #include "editor/text/line_store_state.h"
 
@@ -18,10 +19,26 @@ int ViewRows(const EditorState& ed);
 Line PadLine(std::string_view s);
 inline Line BlankLine() { return Line(80, ' '); }
 
+// Blanks at the start / end of a text (its whole length when it is blank).
+int LeadingSpaces(std::string_view text);
+int TrailingSpaces(std::string_view text);
+
 // Line n and its paragraph-end flag, checked: a line number outside the
 // document is a range-check error, never a stray access.
 Line& LineAt(EditorState& ed, int n);
+const Line& LineAt(const EditorState& ed, int n);
 uint8_t& FlagAt(EditorState& ed, int n);
+// The cursor's line, checked as LineAt.
+Line& CurrentLine(EditorState& ed);
+const Line& CurrentLine(const EditorState& ed);
+
+// What the paragraph flags become when the whole document is replaced.
+enum class Flags { EndParagraphs, Stay };
+// The document becomes `lines` (each padded or cut to 80; none gives one
+// blank line), the spare buffers go. With Flags::Stay each line keeps the
+// flag its number had and lines past the old end end their paragraph; else
+// every line ends its paragraph. Cursor and view are the caller's.
+void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags = Flags::EndParagraphs);
 
 // Makes table entry lineCount + 1 a spare blank buffer; lineCount stays.
 void AddLineBuffer(EditorState& ed);
@@ -32,6 +49,9 @@ void InsertBlankLines(EditorState& ed, int at, int count);
 // Removes lines at..at+count-1; removing lines that reach the end leaves
 // line at as a blank line.
 void DeleteLines(EditorState& ed, int at, int count);
+// Removes line n whole, the last line included (with its buffer); only the
+// line of a one-line document is left, blank.
+void RemoveLine(EditorState& ed, int n);
 // Ctrl+Y: line n into the ring (unless it is a blank last line), then removed.
 void DeleteLineToRing(EditorState& ed, int n);
 // Block deletion: every line into the ring, then removed; only a deletion of

@@ -27,16 +27,6 @@ Margins WorkingMargins(const EditorState& ed) {
             std::clamp(ed.leftMarginEn, 1, 80), std::clamp(ed.rightMarginEn, 1, 79)};
 }
 
-int LeadingSpaces(const std::string& s) {
-    size_t p = s.find_first_not_of(' ');
-    return p == std::string::npos ? int(s.size()) : int(p);
-}
-
-int TrailingSpaces(const std::string& s) {
-    size_t p = s.find_last_not_of(' ');
-    return p == std::string::npos ? int(s.size()) : int(s.size() - 1 - p);
-}
-
 std::string Spaces(int n) { return std::string(size_t(std::max(n, 0)), ' '); }
 
 // Text that must fit a line: a longer one would lose characters.
@@ -51,18 +41,6 @@ Line Fit80Right(const std::string& s) {  // padded on the right
 }
 
 bool LineBlank(EditorState& ed, int n) { return IsBlank(LineAt(ed, n), 1, 80); }
-
-// Removes line n; the last line goes with its buffer instead of being left
-// blank. The first line of a one-line document is only blanked.
-void RemoveLine(EditorState& ed, int n) {
-    if (n == ed.lineCount && n > 1) {
-        --ed.lineCount;
-        ed.lineTable.resize(size_t(ed.lineCount) + 1);
-        ed.lineFlags.resize(size_t(ed.lineCount) + 1);
-    } else {
-        DeleteLines(ed, n, 1);
-    }
-}
 
 // Pulls words from the lines below into line k and onwards while the lines
 // continue their paragraph. A line emptied into the one above goes; the
@@ -323,9 +301,7 @@ void WrapLine(EditorState& ed) {
     std::string words = overflow.substr(size_t(first - from), size_t(std::max(last - first + 1, 0)));
     int len = int(words.size());
 
-    AddLineBuffer(ed);
-    InsertBlankLines(ed, cur + 1, 1);
-    ++ed.lineCount;
+    InsertLines(ed, cur + 1, 1);  // room checked above
     FlagAt(ed, cur + 1) = FlagAt(ed, cur);
     FlagAt(ed, cur) = 0;
 

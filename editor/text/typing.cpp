@@ -8,33 +8,20 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/text/reformat.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
 namespace {
-
-constexpr uint8_t kCharTableScan = 0x14;  // the previous key came from the character table
-
-Line& Current(EditorState& ed) { return LineAt(ed, ed.currentLine); }
 
 // The character at a column; columns off the line read as blanks.
 uint8_t CharAt(const Line& l, int col) {
     return col >= 1 && col <= int(l.size()) ? uint8_t(l[size_t(col - 1)]) : uint8_t(' ');
 }
 
-uint8_t CurrentChar(EditorState& ed, int col) { return CharAt(Current(ed), col); }
+uint8_t CurrentChar(EditorState& ed, int col) { return CharAt(CurrentLine(ed), col); }
 
 bool LineBlank(const Line& l) { return IsBlank(l, 1, 80); }
-
-int Leading(const Line& l) {
-    size_t p = l.find_first_not_of(' ');
-    return p == std::string::npos ? 80 : int(p);
-}
-
-int Trailing(const Line& l) {
-    size_t p = l.find_last_not_of(' ');
-    return p == std::string::npos ? 80 : int(l.size() - 1 - p);
-}
 
 bool IsClosingMark(uint8_t c) { return c == '&' || c == ',' || c == '.' || c == ':' || c == '_'; }
 
@@ -76,7 +63,7 @@ void DeleteEnglish(Line& l, int col) {
 // on; a closing mark at the cursor moves to the run's left end, where it
 // belongs in reading order.
 void MoveLeftOfRun(EditorState& ed) {
-    Line& l = Current(ed);
+    Line& l = CurrentLine(ed);
     int c = ed.cursorColumn;
     int p = c;
     while (p >= 1 && IsLatinRunChar(CharAt(l, p))) --p;
@@ -143,7 +130,7 @@ void FinishJoinAbove(EditorState& ed, bool originalBlank, bool reflowed) {
         FlagAt(ed, cur) = 1;
         return;
     }
-    if (LineBlank(Current(ed))) {
+    if (LineBlank(CurrentLine(ed))) {
         DeleteLines(ed, cur, 1);
         if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
         if (ed.topLine > ed.currentLine) ed.topLine = ed.currentLine;
@@ -170,36 +157,36 @@ bool ReflowJoins(EditorState& ed) {
 
 void JoinAboveHebrew(EditorState& ed) {
     if (ed.currentLine == 1) return;
-    const bool originalBlank = LineBlank(Current(ed));
+    const bool originalBlank = LineBlank(CurrentLine(ed));
     CursorToLineAbove(ed);
     FlagAt(ed, ed.currentLine) = 0;
     NormalizeSpaces(ed, ed.currentLine);
     const bool reflowed = ReflowJoins(ed);
     ReflowParagraph(ed);
-    const Line& l = Current(ed);
-    int lead = Leading(l);
+    const Line& l = CurrentLine(ed);
+    int lead = LeadingSpaces(l);
     ed.cursorColumn = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
     FinishJoinAbove(ed, originalBlank, reflowed);
 }
 
 void JoinAboveEnglish(EditorState& ed) {
-    const bool originalBlank = LineBlank(Current(ed));
+    const bool originalBlank = LineBlank(CurrentLine(ed));
     CursorToLineAbove(ed);
     NormalizeSpaces(ed, ed.currentLine);
     const bool reflowed = ReflowJoins(ed);
     ReflowParagraph(ed);
-    const Line& l = Current(ed);
-    int trail = Trailing(l);
+    const Line& l = CurrentLine(ed);
+    int trail = TrailingSpaces(l);
     ed.cursorColumn = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;
     FinishJoinAbove(ed, originalBlank, reflowed);
 }
+
+}  // namespace
 
 void SetCursorForInsertState(EditorState& ed) {
     if (ed.insertMode) NormalCursor(ed);
     else SetCursorShape(ed, 1, 16);
 }
-
-}  // namespace
 
 uint8_t MapKey(EditorState& ed, uint8_t c) {
     ed.hebrewKeyTargets[kFinalMemTarget] = ed.config.finalMemCharacter;
@@ -222,15 +209,7 @@ void TidyCurrentLine(EditorState& ed) {
 }
 
 void RemoveNextLine(EditorState& ed) {
-    const int n = ed.currentLine + 1;
-    if (n > ed.lineCount) return;
-    if (n == ed.lineCount) {
-        --ed.lineCount;
-        ed.lineTable.resize(size_t(ed.lineCount) + 1);
-        ed.lineFlags.resize(size_t(ed.lineCount) + 1);
-    } else {
-        DeleteLines(ed, n, 1);
-    }
+    if (ed.currentLine + 1 <= ed.lineCount) RemoveLine(ed, ed.currentLine + 1);
 }
 
 void TypeKey(EditorState& ed, uint8_t c) {
@@ -241,7 +220,7 @@ void TypeKey(EditorState& ed, uint8_t c) {
 
 void TypeCharacter(EditorState& ed) {
     KeepCursorOnGrid(ed);
-    if (ed.keyChar == 0 && ed.previousScan != kCharTableScan) return;
+    if (ed.keyChar == 0 && ed.previousScan != kScanUntranslated) return;
     if (BreaksTextFile(ed.keyChar)) return;
     ed.documentSaved = false;
     if (IsQuoteLocked(ed, ed.currentLine)) return;
@@ -263,7 +242,7 @@ void TypeCharacter(EditorState& ed) {
     // A line without a single space between the margins cannot wrap: typing
     // goes on on a new line below.
     {
-        const Line& l = Current(ed);
+        const Line& l = CurrentLine(ed);
         bool full = he ? (ed.insertMode || ed.cursorColumn < ed.leftMarginHe) &&
                              NoSpaceBetween(l, ed.leftMarginHe, ed.rightMarginHe)
                        : ed.insertMode && NoSpaceBetween(l, ed.leftMarginEn, ed.rightMarginEn);
@@ -279,7 +258,7 @@ void TypeCharacter(EditorState& ed) {
 
     // The character stored, and the one whose class decides the cursor: a
     // final mem counts as the Hebrew letter it is.
-    const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kCharTableScan;
+    const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kScanUntranslated;
     const uint8_t stored = mapped ? MapKey(ed, key) : key;
     const uint8_t kind = mapped && stored == ed.config.finalMemCharacter ? kFinalMem : stored;
 
@@ -300,13 +279,13 @@ void TypeCharacter(EditorState& ed) {
         if (CurrentChar(ed, edge) != ' ') WrapLine(ed);
         if (CurrentChar(ed, edge) != ' ') return;
         KeepCursorOnGrid(ed);
-        if (he) InsertHebrew(Current(ed), ed.cursorColumn, stored);
-        else InsertEnglish(Current(ed), ed.cursorColumn, stored);
+        if (he) InsertHebrew(CurrentLine(ed), ed.cursorColumn, stored);
+        else InsertEnglish(CurrentLine(ed), ed.cursorColumn, stored);
         ed.keyChar = kind;
         WrapLine(ed);
     } else {
         KeepCursorOnGrid(ed);
-        Current(ed)[size_t(ed.cursorColumn - 1)] = char(stored);
+        CurrentLine(ed)[size_t(ed.cursorColumn - 1)] = char(stored);
         ed.keyChar = kind;
     }
 
@@ -336,13 +315,13 @@ void KeySwitchPush(EditorState& ed) {
     ed.pushMode = !ed.pushMode;
     if (ed.pushMode) return;
     // Push mode off: the cursor jumps past the run typed in it.
-    const Line& l = Current(ed);
+    const Line& l = CurrentLine(ed);
     int c = ed.cursorColumn;
     if (ed.hebrewMode) {
         c = std::max(c - 1, 1);
         while (!IsHebrewLetter(CharAt(l, c)) && c > 1) --c;
         if (c == 1) {
-            int lead = Leading(l);
+            int lead = LeadingSpaces(l);
             c = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
         }
     } else {
@@ -353,7 +332,7 @@ void KeySwitchPush(EditorState& ed) {
         c = std::min(c + 1, 80);
         while (!latin(c) && c < 80) ++c;
         if (c == 80) {
-            int trail = Trailing(l);
+            int trail = TrailingSpaces(l);
             c = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;
         }
     }
@@ -373,7 +352,7 @@ void KeyBackspace(EditorState& ed) {
 
     if (ed.hebrewMode) {
         const bool inRun = IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CurrentChar(ed, c));
-        if (c >= ed.rightMarginHe && !ed.pushMode && IsBlank(Current(ed), c + 1, 80) && !inRun) {
+        if (c >= ed.rightMarginHe && !ed.pushMode && IsBlank(CurrentLine(ed), c + 1, 80) && !inRun) {
             JoinAboveHebrew(ed);
             return;
         }
@@ -381,7 +360,7 @@ void KeyBackspace(EditorState& ed) {
         if (ed.pushMode || inRun) {
             TidyCurrentLine(ed);
             KeepCursorOnGrid(ed);
-            DeleteHebrew(Current(ed), ed.cursorColumn);
+            DeleteHebrew(CurrentLine(ed), ed.cursorColumn);
             RealignPreviousLine(ed);
         } else {
             // Left of the margin the line is not tidied, but the character
@@ -389,7 +368,7 @@ void KeyBackspace(EditorState& ed) {
             if (c + 1 >= ed.leftMarginHe) TidyCurrentLine(ed);
             KeepCursorOnGrid(ed);
             if (ed.cursorColumn < 80) {
-                DeleteHebrew(Current(ed), ed.cursorColumn + 1);
+                DeleteHebrew(CurrentLine(ed), ed.cursorColumn + 1);
                 ++ed.cursorColumn;
             }
             if (ed.cursorColumn >= ed.leftMarginHe) RealignPreviousLine(ed);
@@ -398,7 +377,7 @@ void KeyBackspace(EditorState& ed) {
         return;
     }
 
-    if (c <= ed.leftMarginEn && !ed.pushMode && IsBlank(Current(ed), 1, c - 1) && ed.currentLine > 1) {
+    if (c <= ed.leftMarginEn && !ed.pushMode && IsBlank(CurrentLine(ed), 1, c - 1) && ed.currentLine > 1) {
         JoinAboveEnglish(ed);
         return;
     }
@@ -406,7 +385,7 @@ void KeyBackspace(EditorState& ed) {
     TidyCurrentLine(ed);
     KeepCursorOnGrid(ed);
     if (!ed.pushMode && ed.cursorColumn > 1) --ed.cursorColumn;
-    DeleteEnglish(Current(ed), ed.cursorColumn);
+    DeleteEnglish(CurrentLine(ed), ed.cursorColumn);
     RealignPreviousLine(ed);
     ReflowParagraph(ed);
 }
@@ -418,13 +397,13 @@ void KeyDelete(EditorState& ed) {
     const int cur = ed.currentLine;
     const int c = ed.cursorColumn;
 
-    if (LineBlank(Current(ed))) {
+    if (LineBlank(CurrentLine(ed))) {
         DeleteLines(ed, cur, 1);
         if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
         if (ed.topLine > ed.currentLine) ed.topLine = ed.currentLine;
         return;
     }
-    bool atEnd = ed.hebrewMode ? IsBlank(Current(ed), 1, c) : IsBlank(Current(ed), c, 80);
+    bool atEnd = ed.hebrewMode ? IsBlank(CurrentLine(ed), 1, c) : IsBlank(CurrentLine(ed), c, 80);
     if (atEnd && cur < ed.lineCount) {
         if (LineBlank(LineAt(ed, cur + 1))) {
             RemoveNextLine(ed);
@@ -437,8 +416,8 @@ void KeyDelete(EditorState& ed) {
     }
     TidyCurrentLine(ed);
     KeepCursorOnGrid(ed);
-    if (ed.hebrewMode) DeleteHebrew(Current(ed), ed.cursorColumn);
-    else DeleteEnglish(Current(ed), ed.cursorColumn);
+    if (ed.hebrewMode) DeleteHebrew(CurrentLine(ed), ed.cursorColumn);
+    else DeleteEnglish(CurrentLine(ed), ed.cursorColumn);
     RealignPreviousLine(ed);
     ReflowParagraph(ed);
 }
@@ -453,11 +432,11 @@ void KeyEnter(EditorState& ed) {
     // A quoted line keeps its prefix (" AB>") on both halves.
     std::string prefix;
     {
-        Line& l = Current(ed);
+        Line& l = CurrentLine(ed);
         size_t q = l.find('>');
         if (q != std::string::npos && q < 7 && !ed.quoteLockOn) {
             int qc = int(q) + 1;
-            int len = 80 - Trailing(l) - (he ? 1 : 0);
+            int len = 80 - TrailingSpaces(l) - (he ? 1 : 0);
             size_t sp = l.find(' ', q + 1);
             if (ed.cursorColumn >= qc + 1 && ed.cursorColumn <= len && sp != std::string::npos &&
                 !IsBlank(l, int(sp) + 1, 80)) {
@@ -471,7 +450,7 @@ void KeyEnter(EditorState& ed) {
     if (he && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn)) && IsLatinRunChar(ed.previousChar))
         MoveLeftOfRun(ed);
 
-    const Line old = Current(ed);
+    const Line old = CurrentLine(ed);
     const int cur = ed.currentLine;
     InsertLines(ed, cur, 1);  // the old text is now line cur + 1
     Line first(80, ' ');
@@ -496,14 +475,14 @@ void KeyEnter(EditorState& ed) {
         if (IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CharAt(old, c - 1))) c = 1;
         for (int x = c + 1; x <= 80; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
         int end = ParagraphStartColumn(ed);
-        if (plen && !LineBlank(first)) end = 80 - Trailing(first);
+        if (plen && !LineBlank(first)) end = 80 - TrailingSpaces(first);
         int shift = place(1, c, end - c);
         ed.cursorColumn = std::clamp(c + shift, 1, 80);
     } else {
         c = std::max(c, 1);
         for (int x = 1; x < c; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
         int start = ParagraphStartColumn(ed);
-        if (plen) start = LineBlank(first) ? plen + 2 : Leading(first) + 1;
+        if (plen) start = LineBlank(first) ? plen + 2 : LeadingSpaces(first) + 1;
         int shift = place(c, 80, start - c);
         ed.cursorColumn = std::clamp(c + shift, 1, 80);
     }

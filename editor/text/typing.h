@@ -32,5 +32,8 @@ void RealignPreviousLine(EditorState& ed);
 void TidyCurrentLine(EditorState& ed);
 // Removes line currentLine + 1 (freeing it when it is the last line).
 void RemoveNextLine(EditorState& ed);
+// The cursor shape of the insert state: the normal underline while
+// inserting, a block while overwriting.
+void SetCursorForInsertState(EditorState& ed);
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -129,6 +130,13 @@ void DrawScreenFrame(EditorState& ed) {
 void DrawStatusLine(EditorState& ed) {
     ed.textAttribute = ed.config.colorStatusLines;
     PutClipped(ed, ed.macroRecording ? std::string_view(kRecordingText) : std::string_view(kStatusText), 2, StatusRow(ed));
+    if (ed.drawingMode) DrawDrawingHint(ed);
+}
+
+void DrawDrawingHint(EditorState& ed) {
+    // "stop line-drawing mode: Esc; stretch a line to the current place: F5"
+    ed.textAttribute = ed.config.colorStatusLines;
+    PutClipped(ed, "[F5] :יחכונה םוקמל וק תחיתמ   [ESC] :וק טוטרש בצמ תקספה"_cp862, 7, StatusRow(ed));
 }
 
 void DrawRulers(EditorState& ed) {
@@ -299,8 +307,8 @@ void RefreshView(EditorState& ed) {
     }
 
     const bool all = ed.redrawAll || ed.topLine != ed.previousTopLine ||
-                     ed.lineCount != ed.previousLineCount || ed.keyScan == 0x53 ||
-                     (ed.keyScan == 0x0E && ed.currentLine != ed.previousLine);
+                     ed.lineCount != ed.previousLineCount || ed.keyScan == kScanDel ||
+                     (ed.keyScan == kScanBackspace && ed.currentLine != ed.previousLine);
     if (all) {
         for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n)
             DrawDocumentLine(ed, n);

@@ -16,6 +16,8 @@ void DrawScreenFrame(EditorState& ed);
 // The fixed texts of the status line (the key notices, or the recording
 // notice while a macro is being recorded).
 void DrawStatusLine(EditorState& ed);
+// Line drawing's hint over the left part of the status line.
+void DrawDrawingHint(EditorState& ed);
 
 // After every key: counters, file name, language indicator, rulers, the rows
 // the key can have changed, and the cursor position.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/terminal/terminal_machine.h"
+#include "platform/scan_codes.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
                 for (unsigned char b : m.LastKeyBytes()) bytes += (bytes.empty() ? "" : " ") + Hex(b);
                 if (!bytes.empty()) line += "   from " + bytes;
                 log.Add(line.substr(0, qm::kColumns));
-                bool esc = k.scan == 0x01 && k.ch == 0x1B;
+                bool esc = k.scan == qm::kScanEsc && k.ch == 0x1B;
                 if (esc && escBefore) {
                     m.Present();
                     return 0;

@@ -17,6 +17,7 @@
 
 #include "platform/cp862.h"
 #include "platform/terminal/bios_keys.h"
+#include "platform/scan_codes.h"
 
 extern char** environ;
 
@@ -39,7 +40,8 @@ bool gMachineOpen = false;
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
-struct sigaction gOldStop[4], gOldFatal[5], gOldOther[4];
+struct sigaction gOldStop[std::size(kStopSignals)], gOldFatal[std::size(kFatalSignals)],
+    gOldOther[std::size(kOtherSignals)];
 
 constexpr int kProbeMs = 75;  // longest wait for a terminal that answers nothing
 constexpr size_t kKeyLimit = 1 << 20;
@@ -421,7 +423,7 @@ void TerminalMachine::DrainEvents() {
             int b = m->button;
             if (b & 64) {  // wheel: one line per notch
                 if ((b & 3) <= 1 && keys_.size() < kKeyLimit) {
-                    keys_.push_back((b & 3) == 0 ? Key{0x48, 0xE0} : Key{0x50, 0xE0});
+                    keys_.push_back((b & 3) == 0 ? Key{kScanUp, 0xE0} : Key{kScanDown, 0xE0});
                     if (recordBytes_) keyBytes_.push_back(decoder_.FrontBytes());
                 }
                 continue;
@@ -704,15 +706,20 @@ bool TerminalMachine::PrinterWrite(std::span<const uint8_t> bytes) {
     return true;
 }
 
-void TerminalMachine::PrinterEndJob() {
-    if (printerFd_ >= 0) close(printerFd_);
+bool TerminalMachine::PrinterEndJob() {
+    bool ok = true;
+    if (printerFd_ >= 0 && close(printerFd_) != 0 && errno != EINTR) ok = false;
     printerFd_ = -1;
     if (printerPid_ > 0) {
+        // The spooler's exit status tells whether it took the job.
         int status = 0;
-        while (waitpid(printerPid_, &status, 0) < 0 && errno == EINTR) {
+        pid_t w;
+        while ((w = waitpid(printerPid_, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (w != printerPid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
     }
     printerPid_ = -1;
+    return ok;
 }
 
 // --- Programs ---

@@ -75,7 +75,7 @@ public:
     bool WaitForInput(int milliseconds) override;
     uint8_t PrinterStatus() override;
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
-    void PrinterEndJob() override;
+    bool PrinterEndJob() override;
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 

@@ -8,11 +8,12 @@
 #include "editor/control/error_trap.h"
 #include "editor/control/main_loop.h"
 #include "tests/editor/control/control_helpers.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kNoOp{0x10, 0x00};  // Alt+Q: a key that does nothing
+constexpr Key kNoOp{kScanQ, 0x00};  // Alt+Q: a key that does nothing
 
 // The main loop waiting on a changed text while the fake clock runs; `stop`
 // decides when to type a key that ends the wait.

@@ -9,17 +9,18 @@
 #include "editor/control/editor_run.h"
 #include "editor/control/read_key.h"
 #include "tests/support/editor_fixture.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 
-inline constexpr Key kEsc{0x01, 0x1B};
-inline constexpr Key kF10{0x44, 0x00};
-inline constexpr Key kF11{0x85, 0x00};
-inline constexpr Key kF12{0x86, 0x00};
-inline constexpr Key kEnterKey{0x1C, 0x0D};
-inline constexpr Key kTab{0x0F, 0x09};
+inline constexpr Key kEsc{kScanEsc, 0x1B};
+inline constexpr Key kF10{kScanF10, 0x00};
+inline constexpr Key kF11{kScanF11, 0x00};
+inline constexpr Key kF12{kScanF12, 0x00};
+inline constexpr Key kEnterKey{kScanEnter, 0x0D};
+inline constexpr Key kTab{kScanTab, 0x09};
 
-inline Key Letter(char c) { return Key{0x10, static_cast<uint8_t>(c)}; }
+inline Key Letter(char c) { return Key{kScanQ, static_cast<uint8_t>(c)}; }
 
 struct ControlEditor : TestEditor {
     explicit ControlEditor(int rows = 25) : TestEditor(rows) { WriteConfig(DefaultConfigRecord()); }

@@ -10,6 +10,7 @@
 #include "editor/control/key_handlers.h"
 #include "editor/control/main_loop.h"
 #include "tests/editor/control/control_helpers.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
@@ -150,11 +151,11 @@ TEST(TransformKey, QuotedLineLockTurnsEnterIntoCtrlEnter) {
         t.ed.quoteLockOn = c.lock;
         t.ed.hebrewMode = c.hebrew;
         t.ed.cursorColumn = c.column;
-        t.ed.keyScan = 0x1C;
+        t.ed.keyScan = kScanEnter;
         t.ed.keyChar = 0x0D;
         TransformKey(t.ed);
         EXPECT_EQ(t.ed.keyChar, c.want);
-        EXPECT_EQ(t.ed.keyScan, 0x1C);
+        EXPECT_EQ(t.ed.keyScan, kScanEnter);
     }
 }
 

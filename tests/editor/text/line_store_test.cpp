@@ -67,6 +67,19 @@ TEST(LineStore, OperationsAtTheEdges) {
          {"↩", "a"}, 0},
         {"checked insertion at the end", {"a"}, [](EditorState& e) { EXPECT_TRUE(InsertLines(e, 2, 2)); },
          {"a", "↩", "↩"}, 0},
+        {"remove the last line whole", five, [](EditorState& e) { RemoveLine(e, 5); }, {"a", "b", "c", "d"}, 0},
+        {"remove an inner line", five, [](EditorState& e) { RemoveLine(e, 2); }, {"a", "c", "d", "e"}, 0},
+        {"remove the only line blanks it", {"x"}, [](EditorState& e) { RemoveLine(e, 1); }, {""}, 0},
+        {"replace the document: each line ends its paragraph", {"a↩", "b"},
+         [](EditorState& e) { ReplaceDocument(e, {"x", std::string(90, 'y')}); }, {"x", std::string(80, 'y')}, 0},
+        {"replace with nothing leaves one blank line", five, [](EditorState& e) { ReplaceDocument(e, {}); },
+         {""}, 0},
+        {"replace keeping the flags by line number, not a spare buffer's", {"a↩", "b"},
+         [](EditorState& e) {
+             AddLineBuffer(e);
+             ReplaceDocument(e, {"x", "y", "z"}, Flags::Stay);
+         },
+         {"x↩", "y", "z"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "editor/text/typing.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
@@ -189,11 +190,11 @@ TEST(Typing, MapKeyFollowsTheRecordsFinalMem) {
     EXPECT_EQ(MapKey(t.ed, 't'), 't');
 }
 
-// A key after the character table (previous scan 14h) is typed unmapped.
+// A key after the character table is typed unmapped.
 TEST(Typing, CharacterTableKeyIsTypedUnmapped) {
     TestEditor t;
     SetDoc(t.ed, {At(64, "|")});
-    t.ed.keyScan = 0x14;
+    t.ed.keyScan = kScanUntranslated;
     PressKeys(t.ed, t.machine, "t");
     EXPECT_EQ(ShowDoc(t.ed), Doc({EndAt(64, "| t")}));
 }

@@ -9,6 +9,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/support/editor_fixture.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 namespace {
@@ -428,8 +429,8 @@ TEST(ViewRefresh, RepaintsOnlyWhatTheKeyChanged) {
         {"redrawAll", [](EditorState& e) { e.redrawAll = true; }},
         {"scroll", [](EditorState& e) { e.topLine = 2; e.currentLine = 3; }},
         {"line count", [](EditorState& e) { e.lineCount = 39; }},
-        {"Del", [](EditorState& e) { e.keyScan = 0x53; }},
-        {"Backspace joining lines", [](EditorState& e) { e.keyScan = 0x0E; --e.currentLine; }},
+        {"Del", [](EditorState& e) { e.keyScan = kScanDel; }},
+        {"Backspace joining lines", [](EditorState& e) { e.keyScan = kScanBackspace; --e.currentLine; }},
     };
     for (const Case& c : full) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,35 @@
+// Searching the lines as they are stored (visual order), letter case of
+// a..z ignored, and the search dialog's input step.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "editor/text/line_store_state.h"
+
+namespace qm {
+
+struct EditorState;
+
+// 1-based position of text in line, letters a..z matching either case;
+// 0 when it does not occur (or text is empty).
+int FindInLine(std::string_view line, std::string_view text);
+
+// The first of lines current+1 .. count holding text (lines[n] is line n);
+// 0 when none does. The current line itself is never looked at.
+int FindNextLine(std::span<const Line> lines, int current, int count, std::string_view text);
+
+struct SearchInput {
+    uint8_t scan = 0;    // the key that ended the input: 1Ch Enter, 01h Esc
+    bool hebrew = true;  // the field's language when it closed
+};
+
+// The search dialog (with replace, the whole replace dialog) and its search
+// field: searchText is edited in the language of hebrewMode, Tab switching
+// it; an empty text counts as Esc.
+SearchInput AskSearchText(EditorState& ed, bool replace);
+
+// The not-found error box for searchText.
+void TellSearchNotFound(EditorState& ed);
+
+}  // namespace qm

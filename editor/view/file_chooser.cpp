@@ -1,0 +1,340 @@
+#include "editor/view/file_chooser.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/screen.h"
+#include "common/screen_state.h"
+#include "platform/cp862.h"
+#include "platform/scan_codes.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kListRows = 16;
+constexpr int kRowWidth = 41;
+constexpr size_t kTypeAheadWidth = 12;
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c; }
+
+bool Match(std::string_view p, std::string_view n) {
+    size_t pi = 0, ni = 0, star = std::string_view::npos, resume = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            resume = ni;
+        } else if (pi < p.size() && (p[pi] == '?' || Fold(uint8_t(p[pi])) == Fold(uint8_t(n[ni])))) {
+            ++pi;
+            ++ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+// The name as the list shows it: CP862 glyphs for a UTF-8 name.
+std::string ShownName(const std::string& real, bool directory) {
+    bool ascii = std::all_of(real.begin(), real.end(), [](char c) { return uint8_t(c) < 0x80; });
+    std::string s = ascii ? real : Utf8ToCp862(real);
+    return directory ? UpperCase(s) : LowerCase(s);
+}
+
+bool Before(const FileEntry& a, const FileEntry& b) {
+    if (a.directory != b.directory) return a.directory;
+    if (a.shown != b.shown) return a.shown < b.shown;
+    return a.real < b.real;
+}
+
+// Sizes with thousands groups; a size too wide for the 10-character field
+// is given in K, M or G.
+std::string SizeText(long long size) {
+    auto grouped = [](long long v) {
+        std::string digits = std::to_string(v), out;
+        for (size_t i = 0; i < digits.size(); ++i) {
+            if (i && (digits.size() - i) % 3 == 0) out += ',';
+            out += digits[i];
+        }
+        return out;
+    };
+    std::string s = grouped(size);
+    for (const char* unit = "KMGT"; s.size() > 10 && *unit; ++unit) {
+        size = (size + 1023) / 1024;
+        s = grouped(size) + *unit;
+    }
+    return s;
+}
+
+// The selected entry and the first one shown, both 1-based.
+struct ListPosition {
+    int selected = 1;
+    int top = 1;
+};
+
+// Brings entry `found` into view as the type-ahead does.
+void ShowFound(ListPosition& pos, int found, int count) {
+    pos.selected = found;
+    if (found < pos.top || found > pos.top + 14) pos.top = found > count - 14 ? count - 15 : found;
+    pos.top = std::max(pos.top, 1);
+}
+
+void DrawList(ScreenState& s, const std::vector<FileEntry>& entries, const ListPosition& pos) {
+    for (int r = 0; r < kListRows; ++r) {
+        const int i = pos.top + r;
+        s.textAttribute = i == pos.selected ? 0x20 : 0x7F;
+        std::string row = i <= int(entries.size()) ? ChooserRow(entries[size_t(i - 1)]) : std::string();
+        row.resize(kRowWidth, ' ');
+        PutText(s, row, 20, 5 + r);
+    }
+}
+
+void TellUnreadable(ScreenState& s, const std::string& directory) {
+    // "The directory cannot be read:"
+    ErrorBox(s, ":היירפסה תא אורקל ןתינ אל"_cp862, directory);
+}
+
+// The parent of a directory ending in "/" ("/" stays "/"), and the name of
+// the directory left.
+std::string ParentDirectory(const std::string& dir, std::string* left) {
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    size_t slash = d.rfind('/');
+    if (slash == std::string::npos) {
+        if (left) *left = d;
+        return "./";
+    }
+    if (left) *left = d.substr(slash + 1);
+    return d.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*") return true;
+    return Match(pattern, name);
+}
+
+ChooserMask PrepareMask(std::string_view text) {
+    std::string m(text);
+    std::replace(m.begin(), m.end(), '\\', '/');
+    if (!m.empty() && !HasWildcard(m) && IsDirectory(ResolvePath(m)) && m.back() != '/') m += "/*.*";
+    // A name without a directory, or a relative one, is taken from the
+    // current directory, so that ".." can lead above it.
+    if (m.empty() || m[0] != '/') {
+        std::string cwd = CurrentDirectory();
+        m = cwd + (cwd.empty() || cwd.back() != '/' ? "/" : "") + m;
+    }
+    if (m.back() == '/') m += "*.*";
+    const size_t slash = m.rfind('/');
+    ChooserMask mask{m.substr(0, slash + 1), m.substr(slash + 1)};
+    std::string resolved = ResolvePath(mask.directory);
+    if (resolved.empty() || resolved.back() != '/') resolved += '/';
+    mask.directory = resolved;
+    return mask;
+}
+
+bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entries) {
+    entries.clear();
+    DIR* d = ::opendir(mask.directory.c_str());
+    if (!d) return false;
+    const bool dotsWanted = !mask.pattern.empty() && mask.pattern[0] == '.';
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == ".") continue;
+        if (name == "..") {
+            if (mask.directory == "/" || !MatchesPattern(mask.pattern, name)) continue;
+        } else if ((name[0] == '.' && !dotsWanted) || !MatchesPattern(mask.pattern, name)) {
+            continue;
+        }
+        FileEntry f;
+        f.real = name;
+        struct stat st {};
+        const std::string path = mask.directory + name;
+        if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) st = {};
+        f.directory = S_ISDIR(st.st_mode);
+        f.size = f.directory ? 0 : (long long)st.st_size;
+        f.modified = st.st_mtime;
+        f.shown = name == ".." ? name : ShownName(name, f.directory);
+        entries.push_back(std::move(f));
+        if (int(entries.size()) >= kChooserMaxEntries) break;
+    }
+    const int err = errno;
+    ::closedir(d);
+    std::stable_sort(entries.begin(), entries.end(), Before);
+    errno = err;
+    return true;
+}
+
+std::string ChooserRow(const FileEntry& entry) {
+    std::string name = entry.shown.substr(0, 13);
+    name.resize(13, ' ');
+    std::string size = entry.directory ? "<DIR>   " : SizeText(entry.size);
+    if (size.size() < 10) size.insert(0, 10 - size.size(), ' ');
+    std::tm tm {};
+    std::time_t t = entry.modified;
+    localtime_r(&t, &tm);
+    std::string row = " " + name + size + " " + PadNumber(uint16_t(tm.tm_mday), 2) + "/" +
+                      PadNumber(uint16_t(tm.tm_mon + 1), 2) + "/" + PadNumber(uint16_t(tm.tm_year), 2) + "  " +
+                      PadNumber(uint16_t(tm.tm_hour), 2) + ":" + PadNumber(uint16_t(tm.tm_min), 2) + " ";
+    // A three-digit year (2000 and later) would reach the frame.
+    row.resize(kRowWidth, ' ');
+    return row;
+}
+
+std::string ChooseFile(ScreenState& s, std::string_view text) {
+    HideCursor(s);
+    ChooserMask mask = PrepareMask(text);
+    std::vector<FileEntry> entries;
+    if (!ReadChooserDirectory(mask, entries)) {
+        if (PathExists(ResolvePath(mask.directory))) TellUnreadable(s, mask.directory);
+        return std::string(text);
+    }
+    if (entries.empty()) {
+        // A name that is there but was not listed (a directory given with a
+        // wildcard-free name that ends in a pattern) is opened as a directory.
+        const std::string whole = mask.directory + mask.pattern;
+        if (!IsDirectory(ResolvePath(whole))) return std::string(text);
+        mask = PrepareMask(whole + "/");
+        if (!ReadChooserDirectory(mask, entries)) {
+            TellUnreadable(s, mask.directory);
+            return std::string(text);
+        }
+        if (entries.empty()) return std::string(text);
+    }
+
+    s.textAttribute = 0x7F;
+    DrawBox(s, 19, 4, 61, 21);
+    s.textAttribute = 0x7F;
+    PutText(s, "[", 20, 21);
+    PutText(s, "]", 33, 21);
+
+    ListPosition pos;
+    std::string typed;
+    for (;;) {
+        const int count = int(entries.size());
+        DrawList(s, entries, pos);
+        NormalCursor(s);
+        s.textAttribute = 0x7F;
+        PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
+        PutText(s, typed, 21, 21);
+        s.machine.SetCursorPosition(21 + int(typed.size()), 21);
+        const Key k = s.ReadKey(false, false);
+        const uint8_t c = Fold(k.ch);
+        HideCursor(s);
+
+        if (c == 0x08 || (c > 0x1E && c != 0xE0)) {
+            if (c == 0x08) {
+                if (!typed.empty()) typed.pop_back();
+            } else if (typed.size() < kTypeAheadWidth) {
+                typed += char(c);
+            }
+            if (!typed.empty()) {
+                for (int i = 1; i <= count; ++i) {
+                    if (UpperCase(entries[size_t(i - 1)].shown).starts_with(typed)) {
+                        ShowFound(pos, i, count);
+                        break;
+                    }
+                }
+            }
+            // A typed character is not also a movement key (the keypad's
+            // digits carry the arrows' scan codes).
+            continue;
+        } else {
+            typed.clear();
+        }
+
+        const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
+        switch (scan) {
+            case kScanUp:
+                if (pos.selected > 1) --pos.selected;
+                if (pos.selected < pos.top) --pos.top;
+                break;
+            case kScanDown:
+                if (pos.selected < count) ++pos.selected;
+                if (pos.selected > pos.top + 15) ++pos.top;
+                break;
+            case kScanHome:
+                pos = {};
+                break;
+            case kScanEnd:
+                pos.selected = count;
+                if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
+                break;
+            case 0x49:  // PgUp
+                pos.selected = pos.selected <= 15 ? 1 : pos.selected - 15;
+                if (pos.selected < pos.top) pos.top = pos.selected;
+                break;
+            case 0x51:  // PgDn
+                pos.selected = std::min(pos.selected + 15, count);
+                if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
+                break;
+            case kScanEsc:
+                return std::string();
+            case kScanEnter: {
+                const FileEntry& e = entries[size_t(pos.selected - 1)];
+                if (!e.directory) return mask.directory + e.real;
+                ChooserMask next = mask;
+                std::string left;
+                next.directory = e.real == ".." ? ParentDirectory(mask.directory, &left)
+                                                : mask.directory + e.real + "/";
+                std::vector<FileEntry> listed;
+                if (!ReadChooserDirectory(next, listed)) {
+                    TellUnreadable(s, next.directory);
+                    // The box covered the list; draw the frame again.
+                    s.textAttribute = 0x7F;
+                    DrawBox(s, 19, 4, 61, 21);
+                    s.textAttribute = 0x7F;
+                    PutText(s, "[", 20, 21);
+                    PutText(s, "]", 33, 21);
+                    break;
+                }
+                mask = next;
+                entries = std::move(listed);
+                pos = {};
+                if (entries.empty()) {
+                    // Nothing to show (a pattern no name matches here):
+                    // the entry ".." still leads back.
+                    FileEntry up;
+                    up.real = up.shown = "..";
+                    up.directory = true;
+                    entries.push_back(up);
+                }
+                if (!left.empty()) {
+                    for (int i = 1; i <= int(entries.size()); ++i)
+                        if (entries[size_t(i - 1)].directory && entries[size_t(i - 1)].real == left) {
+                            ShowFound(pos, i, int(entries.size()));
+                            break;
+                        }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,58 @@
+// The file chooser: a window listing a directory's subdirectories and the
+// files matching a mask, walked with Enter and "..", picked with the arrow
+// keys or by typing the start of a name.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct ScreenState;
+
+inline constexpr int kChooserMaxEntries = 1000;
+
+// One listed name.
+struct FileEntry {
+    std::string shown;  // as the list shows it: directories in capitals, files in small letters
+    std::string real;   // the name on disk
+    bool directory = false;
+    long long size = 0;
+    std::time_t modified = 0;
+};
+
+// A mask split into the directory shown (ending in "/") and the file
+// pattern ("*" and "?" as wildcards, letter case ignored).
+struct ChooserMask {
+    std::string directory;
+    std::string pattern;
+};
+
+// The caller's text as a mask: "\" turned into "/", a directory name gets
+// "*.*", a name without a directory is taken in the current directory, and
+// the directory part is found on disk without regard to letter case.
+ChooserMask PrepareMask(std::string_view text);
+
+// Whether a name matches a pattern as a DOS directory search does ("*.*" is
+// every name).
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// The directory's entries matching the pattern (never "."; ".." except at
+// the root; names starting with "." only when the pattern does), directories
+// first, each group in byte order of the shown names; at most 1000.
+// Returns false (and sets errno) when the directory cannot be read.
+bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entries);
+
+// One list row of 41 characters.
+std::string ChooserRow(const FileEntry& entry);
+
+// Opens the chooser on the mask and returns the full path of the chosen file
+// (the directory shown followed by the name on disk), or an empty text after
+// Esc. When nothing matches the mask, the window does not open and the text
+// is returned unchanged; so it is when the directory cannot be read (after an
+// error box saying so). The caller repaints the screen afterwards.
+std::string ChooseFile(ScreenState& s, std::string_view mask);
+
+}  // namespace qm

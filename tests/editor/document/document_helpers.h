@@ -1,0 +1,51 @@
+// An editor for the document operations: keys through the main loop, with
+// every key a dialog reads and every key a handler queues.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/control/main_loop.h"
+#include "editor/editor_state.h"
+#include "editor/view/view.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/text_notation.h"
+
+namespace qm::test {
+
+struct DocEditor : TestEditor {
+    explicit DocEditor(bool hebrew = false) {
+        ed.hebrewMode = hebrew;
+        ed.rightMarginHe = 64;
+        ed.leftMarginHe = 7;
+        ed.leftMarginEn = 1;
+        ed.rightMarginEn = 75;
+    }
+    void Press(std::string_view keys) {
+        for (Key k : Keys(keys)) machine.PushKey(k);
+        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        RefreshView(ed);  // as the next turn begins: the block bounds settle
+    }
+    // Lines "L1".."Ln", the cursor on line `at`.
+    void Numbered(int n, int at = 1) {
+        std::vector<std::string> rows;
+        for (int i = 1; i <= n; ++i) rows.push_back("L" + std::to_string(i));
+        SetDoc(ed, rows);
+        ed.currentLine = at;
+        ed.previousLine = at;
+    }
+    // The document's lines without trailing blanks, as UTF-8.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (int n = 1; n <= ed.lineCount; ++n) out.push_back(TextUtf8(n));
+        return out;
+    }
+    // Lines a..b of the document, joined with blanks (UTF-8).
+    std::string Range(int a, int b) const {
+        std::string s;
+        for (int n = a; n <= b; ++n) s += (n > a ? " " : "") + TextUtf8(n);
+        return s;
+    }
+};
+
+}  // namespace qm::test
