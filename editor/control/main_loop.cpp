@@ -5,6 +5,7 @@
 #include "editor/control/read_key.h"
 #include "editor/control/undo.h"
 #include "editor/editor_state.h"
+#include "editor/message/rot13.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/scan_codes.h"
@@ -14,12 +15,6 @@ namespace qm {
 namespace {
 
 // previousScan 14h: type the next character without the Hebrew key table.
-
-uint8_t Rot13(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return uint8_t('a' + (c - 'a' + 13) % 26);
-    if (c >= 'A' && c <= 'Z') return uint8_t('A' + (c - 'A' + 13) % 26);
-    return c;
-}
 
 bool HasQuotePrefix(const Line& line) {
     const size_t quote = line.find('>');
@@ -56,7 +51,7 @@ void HandleMouseClick(EditorState& ed) {
 }
 
 void TransformKey(EditorState& ed) {
-    if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13(ed.keyChar);
+    if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13Char(ed.keyChar);
 
     if (ed.quoteLockOn && ed.keyScan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
         const Line& line = CurrentLine(ed);

@@ -14,6 +14,7 @@
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
+#include "editor/message/templates.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 
@@ -156,6 +157,7 @@ StartResult StartUp(EditorState& ed) {
 
     ed.clockSeconds = ed.machine.SecondsSinceMidnight();
     ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
+    ed.randomGenerator.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
 
     if (!CheckAndReadConfig(ed)) return StartResult::NoConfigProgram;
 
@@ -177,7 +179,7 @@ StartResult StartUp(EditorState& ed) {
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
 
     ed.messageFileName = cl.messageFileName;
-    LoadMessageFile(ed);
+    LoadMessageWithTemplate(ed);
     ed.documentLoaded = true;
     ed.messageFileName = cl.messageFileName;
 

@@ -86,6 +86,12 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     bool crlf = false;
     std::vector<std::string> raw = SplitTextLines(*data, &crlf);
     ed.messageCrLf = crlf;
+    LoadMessageLines(ed, raw);
+}
+
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
+    ed.currentLine = 1;
+    ed.topLine = 1;
     bool truncated = false;
     ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated));
     if (truncated) TellLinesLeftUnread(ed);

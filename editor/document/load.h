@@ -32,6 +32,9 @@ void TellLinesLeftUnread(EditorState& ed);
 // missing or empty file gives one blank line. Records in messageCrLf
 // whether the file ended its lines in CR LF.
 void LoadMessageFile(EditorState& ed, const std::string& path);
+// Same, for the lines of a text already read (the template step's result);
+// messageCrLf is left alone.
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw);
 // Same, for messageFileName.
 void LoadMessageFile(EditorState& ed);
 

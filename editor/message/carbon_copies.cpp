@@ -1,8 +1,122 @@
+#include "editor/message/carbon_copies.h"
+
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/screen.h"
+#include "editor/editor_state.h"
 #include "editor/message/message_keys.h"
+#include "editor/message/organiser.h"
+#include "platform/cp862.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyCarbonCopies(EditorState&) {}
+namespace {
+
+constexpr size_t kNameCapacity = 36;
+constexpr size_t kAddressCapacity = 20;
+constexpr size_t kRowWidth = 57;
+
+bool BeginsNoCase(const std::string& line, std::string_view prefix) {
+    return line.size() >= prefix.size() && UpperCase(line.substr(0, prefix.size())) == prefix;
+}
+
+Person MakePerson(std::string name, std::string address) {
+    std::replace(name.begin(), name.end(), '_', ' ');
+    name.resize(std::min(name.size(), kNameCapacity));
+    address.resize(std::min(address.size(), kAddressCapacity));
+    return Person{std::move(name), std::move(address)};
+}
+
+// The file in the directory, found whatever its letter case.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+    std::string dir = directory;
+    while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    return ResolvePath(dir + "/" + name);
+}
+
+}  // namespace
+
+std::string ListField(const std::string& line, int k) {
+    size_t from = 0;
+    for (int i = 1; i < k; ++i) {
+        size_t comma = line.find(',', from);
+        if (comma == std::string::npos) return {};
+        from = comma + 1;
+    }
+    size_t to = line.find(',', from);
+    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+void ReadNodelist(const std::vector<std::string>& lines, std::vector<Person>& out) {
+    std::string zone, net;
+    for (const std::string& l : lines) {
+        if (l.starts_with(";")) continue;
+        if (BeginsNoCase(l, "ZONE,")) zone = ListField(l, 2);
+        else if (BeginsNoCase(l, "REGION,") || BeginsNoCase(l, "HOST,")) net = ListField(l, 2);
+        else if (BeginsNoCase(l, "HUB,") || l.starts_with(","))
+            out.push_back(MakePerson(ListField(l, 5), zone + ":" + net + "/" + ListField(l, 2)));
+    }
+}
+
+void ReadPointlist(const std::vector<std::string>& lines, std::vector<Person>& out) {
+    std::string boss;
+    for (const std::string& l : lines) {
+        if (l.starts_with(";")) continue;
+        if (BeginsNoCase(l, "BOSS,")) boss = l.substr(5);
+        else if (l.starts_with(",")) out.push_back(MakePerson(ListField(l, 5), boss + "." + ListField(l, 2)));
+    }
+}
+
+std::string CarbonCopyLine(const Person& p) { return "CC: " + p.name + "  " + p.address; }
+
+std::string CarbonCopyRow(const Person& p) {
+    std::string row = p.name;
+    row.resize(kRowWidth - p.address.size(), ' ');
+    return row + p.address;
+}
+
+void KeyCarbonCopies(EditorState& ed) {
+    HideCursor(ed);
+    const std::string caption = " ליימטנ יקתוע ןגראמ "_cp862;  // netmail copies organiser
+    ed.textAttribute = 0x7F;
+    DrawBox(ed, 10, 10, 70, 12);
+    ed.textAttribute = 0xF7;
+    PutText(ed, caption, 31, 10);
+    ed.textAttribute = 0x7F;
+    // reading and sorting the lists of systems and points, please wait...
+    PutText(ed, "...ןתמה אנא ,תודוקנהו תוכרעמה תומישר תא ןייממו ארוק"_cp862, 15, 11);
+    ed.machine.Present();
+
+    const std::string& dir = ed.config.nodelistDirectory;
+    const std::string nodelist = InDirectory(dir, "FdNet.Pvt");
+    const std::string pointlist = InDirectory(dir, "FdPoint.Pvt");
+    const bool haveNodes = FileSize(nodelist) >= 0;
+    const bool havePoints = FileSize(pointlist) >= 0;
+    if (!haveNodes && !havePoints) {
+        // the list files were not found in the configured directory:
+        ErrorBox(ed, ":תרדגומה הירפסב תומישרה יצבק ואצמנ אל"_cp862, dir);
+        ed.redrawAll = true;
+        return;
+    }
+    std::vector<Person> people;
+    if (haveNodes) ReadNodelist(SplitTextLines(ReadFileStart(nodelist, size_t(FileSize(nodelist)))), people);
+    if (havePoints) ReadPointlist(SplitTextLines(ReadFileStart(pointlist, size_t(FileSize(pointlist)))), people);
+
+    std::vector<std::string> names;
+    names.reserve(people.size());
+    for (const Person& p : people) names.push_back(p.name);
+    std::vector<OrganiserEntry> entries;
+    entries.reserve(people.size());
+    for (size_t i : InsertionOrder(names)) {
+        const Person& p = people[i];
+        entries.push_back(OrganiserEntry{p.name, CarbonCopyRow(p), CarbonCopyLine(p), false});
+    }
+    OrganiserLayout layout{10, 70, 31, caption, 11, int(kRowWidth), false};
+    std::vector<std::string> chosen;
+    RunOrganiser(ed, layout, entries, chosen);
+    InsertOrganiserLines(ed, chosen);
+}
 
 }  // namespace qm

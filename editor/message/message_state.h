@@ -1,6 +1,7 @@
 // What the message writer keeps between saves.
 #pragma once
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ struct MessageState {
     // Writes a whole file, returning 0 or an errno value; empty means
     // WriteFileAtomic. Tests put a failing writer here.
     std::function<int(const std::string& path, std::string_view contents)> writeFileHook;
+    // The cookie file the template named; Ctrl+A offers it and keeps the
+    // name the user gives.
+    std::string cookieFileName;
+    // Draws the template's random entries; seeded from the clock at start-up.
+    std::mt19937 randomGenerator;
 };
 
 }  // namespace qm

@@ -1,8 +1,235 @@
+#include "editor/message/templates.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <random>
+
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/program_files.h"
+#include "common/run_error.h"
+#include "common/screen.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
 #include "editor/message/message_keys.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
 
 namespace qm {
 
-// Not built yet.
-void KeyAdoptTagline(EditorState&) {}
+namespace {
+
+bool StartsWithNoCase(const std::string& line, std::string_view prefix) {
+    return line.size() >= prefix.size() && UpperCase(line.substr(0, prefix.size())) == prefix;
+}
+
+bool StartsWith(const std::string& line, std::string_view prefix) { return line.starts_with(prefix); }
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The lines of a text file; nothing when it cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+    std::optional<std::string> data = ReadWholeFile(path);
+    if (!data) return std::nullopt;
+    return SplitTextLines(*data);
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> RandomEntries(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> entries;
+    bool inEntry = false;
+    for (const std::string& l : lines) {
+        if (l.empty()) {
+            inEntry = false;
+            continue;
+        }
+        if (!inEntry) entries.emplace_back();
+        inEntry = true;
+        entries.back().push_back(l);
+    }
+    return entries;
+}
+
+MergedTemplate MergeTemplate(const std::vector<std::string>& templateLines,
+                             const std::vector<std::string>* messageLines, const EntryPicker& pick) {
+    MergedTemplate out;
+    std::string cookie;
+    for (const std::string& t : templateLines)
+        if (StartsWithNoCase(t, "@COOKIE:")) cookie = t.substr(8);
+    out.cookieFileName = cookie.substr(0, kCookieNameCapacity);
+
+    auto put = [&out](const std::vector<std::string>& lines) {
+        out.lines.insert(out.lines.end(), lines.begin(), lines.end());
+    };
+    bool taglineSeen = false;
+    for (const std::string& t : templateLines) {
+        if (StartsWith(t, ";")) continue;
+        if (UpperCase(t) == "@MESSAGE") {
+            if (!messageLines) continue;
+            const std::vector<std::string>& m = *messageLines;
+            for (size_t i = 0; i < m.size(); ++i) {
+                if (StartsWith(m[i], "... ")) taglineSeen = true;
+                if (!StartsWith(m[i], "---") || taglineSeen) {
+                    out.lines.push_back(m[i]);
+                    continue;
+                }
+                // A tearline: the cookie goes before it when the origin line
+                // right after it ends the message.
+                const std::string& tearline = m[i];
+                if (i + 1 < m.size()) {
+                    const std::string& origin = m[++i];
+                    if (StartsWith(origin, " * Origin: ") && i + 1 == m.size()) {
+                        put(pick(cookie));
+                        cookie.clear();
+                    }
+                    out.lines.push_back(tearline);
+                    out.lines.push_back(origin);
+                } else {
+                    out.lines.push_back(tearline);  // no line after it: none is made up
+                }
+            }
+            continue;
+        }
+        if (StartsWithNoCase(t, "@RANDOM:")) {
+            put(pick(t.substr(8)));
+            continue;
+        }
+        if (StartsWithNoCase(t, "@COOKIE:")) continue;
+        out.lines.push_back(t);
+    }
+    if (!cookie.empty() && !taglineSeen) put(pick(cookie));
+    return out;
+}
+
+std::string FindMessageSideFile(const EditorState& ed, const std::string& name) {
+    if (name.empty()) return {};
+    if (name[0] == '/' || name[0] == '\\') {
+        std::string path = LocateFile(name);
+        return IsRegularFile(path) ? path : std::string();
+    }
+    std::string beside = FindProgramFile(ed.programDirectory, name);
+    if (IsRegularFile(beside)) return beside;
+    std::string here = LocateFile(name);
+    return IsRegularFile(here) ? here : std::string();
+}
+
+std::vector<std::string> PickRandomEntry(EditorState& ed, const std::string& fileName) {
+    std::optional<std::vector<std::string>> lines = ReadLines(FindMessageSideFile(ed, fileName));
+    if (!lines) return {};
+    std::vector<std::vector<std::string>> entries = RandomEntries(*lines);
+    if (entries.empty()) return {};
+    std::uniform_int_distribution<size_t> choose(0, entries.size() - 1);
+    return entries[choose(ed.randomGenerator)];
+}
+
+void LoadMessageWithTemplate(EditorState& ed) {
+    const std::string templatePath = FindProgramFile(ed.programDirectory, kTemplateFileName);
+    std::optional<std::vector<std::string>> templateLines;
+    if (IsRegularFile(templatePath)) templateLines = ReadLines(templatePath);
+    const std::string messagePath = LocateFile(ed.messageFileName);
+    const bool messageExists = IsRegularFile(messagePath);
+    std::optional<std::string> message;
+    if (templateLines && messageExists) message = ReadWholeFile(messagePath);
+    // Without a readable template, or with a message the editor cannot read
+    // (the loader reports that), the message is loaded as it is.
+    if (!templateLines || (messageExists && !message)) {
+        LoadMessageFile(ed);
+        return;
+    }
+    bool crlf = false;
+    std::vector<std::string> messageLines;
+    if (message) messageLines = SplitTextLines(*message, &crlf);
+    MergedTemplate merged = MergeTemplate(*templateLines, message ? &messageLines : nullptr,
+                                          [&ed](const std::string& name) { return PickRandomEntry(ed, name); });
+    ed.cookieFileName = merged.cookieFileName;
+    ShowReadingBox(ed);
+    LoadMessageLines(ed, merged.lines);
+    ed.messageCrLf = crlf;
+}
+
+std::vector<std::string> TaglineLines(const std::vector<std::string>& blockLines) {
+    std::vector<std::string> out;
+    for (std::string l : blockLines) {
+        l.erase(l.find_last_not_of(' ') + 1);
+        if (!l.starts_with("...")) l = "... " + l;
+        out.push_back(l);
+    }
+    return out;
+}
+
+namespace {
+
+// Appends the lines to the cookie file, an empty line before them; the file
+// keeps its own line ends (CR LF for a new one). False when it cannot be
+// opened or created.
+bool AppendTagline(const std::string& path, bool exists, const std::vector<std::string>& lines) {
+    std::string_view eol = "\r\n";
+    std::string lead;
+    if (exists) {
+        std::optional<std::string> old = ReadWholeFile(path);
+        if (!old) return false;
+        if (!TextFileUsesCrLf(path) && old->find('\n') != std::string::npos) eol = "\n";
+        size_t keep = old->size();
+        // A final ^Z would hide everything written after it.
+        while (keep > 0 && (*old)[keep - 1] == '\x1A') --keep;
+        if (keep < old->size() && truncate(path.c_str(), off_t(keep)) != 0) return false;
+        // The last line must end before the separating empty line.
+        if (keep > 0 && (*old)[keep - 1] != '\n' && (*old)[keep - 1] != '\r') lead = std::string(eol);
+        lead += eol;
+    }
+    FILE* f = std::fopen(path.c_str(), exists ? "ab" : "wb");
+    if (!f) return false;
+    std::string text = lead;
+    for (const std::string& l : lines) {
+        text += l;
+        text += eol;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    if (std::fclose(f) != 0 || !written) throw RunError(DosErrorFromErrno(err ? err : EIO, true), "cannot write " + path);
+    return true;
+}
+
+}  // namespace
+
+void KeyAdoptTagline(EditorState& ed) {
+    if (!ed.blockMarked || ed.blockEnd == 0) return;
+    ed.textAttribute = 0x7F;
+    DrawBox(ed, 5, 10, 75, 15);
+    ed.textAttribute = 0xF7;
+    PutText(ed, " היגוע/ןייל-גט ץומיא "_cp862, 30, 10);  // adopt tagline/cookie
+    ed.textAttribute = 0x7F;
+    // write the name of the file that holds the taglines and cookies:
+    PutText(ed, " :תויגועהו םינייל-גטה תא ליכמה ץבוקה םש תא בותכ"_cp862, 26, 12);
+    PutText(ed, "[", 7, 13);
+    PutText(ed, "]", 73, 13);
+    ed.machine.SetCursorPosition(8, 13);
+    ed.textAttribute = 0x0F;
+    FieldResult field = EditField(ed, ed.cookieFileName, 65, false, false, false);
+    ed.cookieFileName = field.text.substr(0, kCookieNameCapacity);
+    ed.redrawAll = true;
+    if (field.text.empty() || field.scan != 0x1C) return;
+
+    std::vector<std::string> block;
+    for (int n = ed.blockStart; n <= ed.blockEnd; ++n) block.push_back(LineAt(ed, n));
+    std::string path = FindMessageSideFile(ed, ed.cookieFileName);
+    const bool exists = !path.empty();
+    if (!exists) {
+        // A new file goes beside the editor's own files unless its name says where.
+        const std::string& name = ed.cookieFileName;
+        path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : UserProgramFile(ed.programDirectory, name);
+    }
+    if (!AppendTagline(path, exists, TaglineLines(block)))
+        // cannot create a file by the name:
+        ErrorBox(ed, ":םשב ץבוק רוציל ןתינ אל"_cp862, ed.cookieFileName);
+}
 
 }  // namespace qm

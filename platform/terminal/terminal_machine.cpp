@@ -3,160 +3,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <linux/kd.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/cp862.h"
-#include "platform/terminal/bios_keys.h"
 #include "platform/scan_codes.h"
-
-extern char** environ;
+#include "platform/terminal/terminal_signals.h"
 
 namespace qm {
+
+using term::gCont;
+using term::gStopSignal;
+using term::gTaken;
+using term::gTstp;
+using term::gWakeRead;
+using term::gWakeWrite;
+using term::gWinch;
+
 namespace {
 
-// --- State shared with the signal handlers and RestoreTerminal ---
-volatile sig_atomic_t gStopSignal = 0;  // SIGHUP, SIGTERM, SIGINT, SIGQUIT
-volatile sig_atomic_t gWinch = 0;
-volatile sig_atomic_t gTstp = 0;
-volatile sig_atomic_t gCont = 0;
-volatile sig_atomic_t gTaken = 0;  // the terminal is in our modes
-int gWakeRead = -1, gWakeWrite = -1;
-int gTtyIn = -1, gTtyOut = -1;
-termios gSaved{};
-char gLeave[1024];
-size_t gLeaveLen = 0;
-bool gMachineOpen = false;
-
-constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
-struct sigaction gOldStop[std::size(kStopSignals)], gOldFatal[std::size(kFatalSignals)],
-    gOldOther[std::size(kOtherSignals)];
-
-constexpr int kProbeMs = 75;  // longest wait for a terminal that answers nothing
 constexpr size_t kKeyLimit = 1 << 20;
 constexpr size_t kMouseQueueLimit = 256;
-
-void Wake() {
-    if (gWakeWrite >= 0) {
-        char c = 0;
-        ssize_t r = write(gWakeWrite, &c, 1);
-        (void)r;
-    }
-}
-
-// Async-signal-safe: only write() and tcsetattr().
-void RestoreRaw() {
-    if (!gTaken) return;
-    gTaken = 0;
-    size_t done = 0;
-    while (done < gLeaveLen) {
-        ssize_t n = write(gTtyOut, gLeave + done, gLeaveLen - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    tcsetattr(gTtyIn, TCSADRAIN, &gSaved);
-}
-
-void OnStop(int sig) {
-    gStopSignal = sig;
-    Wake();
-}
-void OnWinch(int) {
-    gWinch = 1;
-    Wake();
-}
-void OnTstp(int) {
-    gTstp = 1;
-    Wake();
-}
-void OnCont(int) {
-    gCont = 1;
-    Wake();
-}
-void OnFatal(int sig) {
-    int saved = errno;
-    RestoreRaw();
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-        if (kFatalSignals[i] == sig) sigaction(sig, &gOldFatal[i], nullptr);
-    raise(sig);  // delivered to the previous handler once this one returns
-    errno = saved;
-}
-
-void Install(int sig, void (*handler)(int), struct sigaction* old, int flags = SA_RESTART) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;
-    sigaction(sig, &sa, old);
-}
-
-void InstallHandlers() {
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) Install(kStopSignals[i], OnStop, &gOldStop[i]);
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i) Install(kFatalSignals[i], OnFatal, &gOldFatal[i], 0);
-    Install(SIGWINCH, OnWinch, &gOldOther[0]);
-    Install(SIGTSTP, OnTstp, &gOldOther[1]);
-    Install(SIGCONT, OnCont, &gOldOther[2]);
-    // A printer spooler that dies must not kill the editor: writes fail instead.
-    Install(SIGPIPE, SIG_IGN, &gOldOther[3]);
-}
-
-void RemoveHandlers() {
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &gOldStop[i], nullptr);
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
-    for (size_t i = 0; i < std::size(kOtherSignals); ++i) sigaction(kOtherSignals[i], &gOldOther[i], nullptr);
-}
-
-// In a child before exec: default dispositions, nothing blocked.
-void DefaultSignalsInChild() {
-    for (int s : kStopSignals) signal(s, SIG_DFL);
-    for (int s : kFatalSignals) signal(s, SIG_DFL);
-    for (int s : kOtherSignals) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-int EnvInt(const char* name, int def, int lo, int hi) {
-    const char* v = getenv(name);
-    if (!v || !*v) return def;
-    char* end = nullptr;
-    long n = strtol(v, &end, 10);
-    if (*end) return def;
-    return int(std::clamp<long>(n, lo, hi));
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool InPath(const char* program) {
-    const char* path = getenv("PATH");
-    std::string p = path && *path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find(':', start);
-        if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string full = dir + "/" + program;
-        if (access(full.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -164,7 +32,7 @@ std::unique_ptr<Machine> OpenTerminalMachine(std::string& error) {
     return TerminalMachine::Open(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
-void RestoreTerminal() { RestoreRaw(); }
+void RestoreTerminal() { term::RestoreRaw(); }
 
 TerminalMachine::TerminalMachine(int inFd, int outFd)
     : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * 160), graphics_(64000) {
@@ -187,7 +55,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::Open(int inFd, int outFd, std:
         error = "This program needs a terminal: its standard input and output must be a terminal.";
         return nullptr;
     }
-    if (gMachineOpen) {
+    if (term::gMachineOpen) {
         error = "The terminal is already in use by this program.";
         return nullptr;
     }
@@ -202,144 +70,19 @@ int64_t TerminalMachine::NowMs() const {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool TerminalMachine::Setup(std::string& error) {
-    if (tcgetattr(in_, &saved_) != 0) {
-        error = std::string("The terminal settings cannot be read: ") + strerror(errno) + ".";
-        return false;
-    }
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("Cannot set up the terminal: ") + strerror(errno) + ".";
-        return false;
-    }
-    gMachineOpen = true;
-    static bool atExit = false;
-    if (!atExit) {
-        // A program that calls exit() past its machine still leaves the terminal sound.
-        atexit([] { RestoreRaw(); });
-        atExit = true;
-    }
-    gWakeRead = fds[0];
-    gWakeWrite = fds[1];
-    gTtyIn = in_;
-    gTtyOut = out_;
-    gSaved = saved_;
-    gStopSignal = 0;
-    gWinch = 0;
-    gTstp = 0;
-    gCont = 0;
-    InstallHandlers();
-
-    const char* termEnv = getenv("TERM");
-    std::string termName = termEnv ? termEnv : "";
-    modes_.linuxConsole = termName.rfind("linux", 0) == 0;
-    const char* colorterm = getenv("COLORTERM");
-    std::string ct = colorterm ? Lower(colorterm) : "";
-    term::TerminalCaps caps;
-    caps.truecolor = ct == "truecolor" || ct == "24bit";
-    caps.linuxConsole = modes_.linuxConsole;
-
-    term::DecoderOptions& opt = decoder_.options();
-    opt.escTimeoutMs = EnvInt("QM_ESC_TIMEOUT_MS", 30, 1, 2000);
-    opt.byte08 = saved_.c_cc[VERASE] == 0x08 ? term::Byte08::Backspace : term::Byte08::CtrlBackspace;
-    if (const char* k = getenv("QM_KEY_08")) {
-        std::string v = Lower(k);
-        if (v == "ctrl-h") opt.byte08 = term::Byte08::CtrlH;
-        else if (v == "ctrl-backspace") opt.byte08 = term::Byte08::CtrlBackspace;
-        else if (v == "backspace") opt.byte08 = term::Byte08::Backspace;
-    }
-    if (modes_.linuxConsole) {
-        // On a local virtual console the kernel tells Num Lock and the held
-        // modifiers, which its key sequences leave out.
-        char leds = 0;
-        if (ioctl(in_, KDGETLED, &leds) == 0) {
-            int fd = in_;
-            opt.numLock = [fd] {
-                char l = 0;
-                return ioctl(fd, KDGETLED, &l) != 0 || (l & LED_NUM);
-            };
-            opt.heldModifiers = [fd] {
-                char arg = 6;  // TIOCLINUX subcode 6: shift state
-                if (ioctl(fd, TIOCLINUX, &arg) != 0) return 0u;
-                unsigned m = 0;  // kernel bits: KG_SHIFT 0, KG_CTRL 2, KG_ALT 3
-                if (arg & 1) m |= term::kShift;
-                if (arg & 4) m |= term::kCtrl;
-                if (arg & 8) m |= term::kAlt;
-                return m;
-            };
-        }
-    }
-
-    winsize ws{};
-    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        termCols_ = ws.ws_col;
-        termRows_ = ws.ws_row;
-    }
-    rows_ = termRows_ >= 50 ? 50 : 25;
-    tooSmall_ = termCols_ < 80 || termRows_ < rows_;
-
-    renderer_.SetCaps(caps);
-    TakeTerminal();
-    Probe();
-    if (getenv("TMUX") || terminalName_.rfind("tmux", 0) == 0) modes_.tmux = true;
-    std::string lname = Lower(terminalName_);
-    if (lname.find("konsole") != std::string::npos || getenv("KONSOLE_VERSION")) modes_.konsole = true;
-    if (lname.find("mlterm") != std::string::npos || getenv("MLTERM")) modes_.mlterm = true;
-    std::string more = term::BidiSequence(modes_);
-    if (kittyAnswered_) {
-        modes_.kittyFlags = 29;
-        WriteAll(term::KeyboardSequence(modes_) + "\x1b[?u\x1b[c");
-        kittyFlagsReply_ = -1;
-        da1Seen_ = false;
-        int64_t end = NowMs() + kProbeMs;
-        while (!da1Seen_ && !hungUp_ && NowMs() < end) {
-            ReadInput(int(end - NowMs()));
-            DrainEvents();
-        }
-        if (kittyFlagsReply_ >= 0 && !(kittyFlagsReply_ & 8)) {
-            // All-keys-as-escapes refused: the smaller set still tells Esc apart.
-            modes_.kittyFlags = 5;
-            more += "\x1b[<u" + term::KeyboardSequence(modes_);
-        }
-    } else if (!modes_.linuxConsole) {
-        modes_.modifyOtherKeys = true;
-        more += term::KeyboardSequence(modes_);
-    }
-    caps.synchronizedOutput = syncReply_;
-    renderer_.SetCaps(caps);
-    WriteAll(more);
-    UpdateLeaveSequence();
-    if (hungUp_) {
-        error = "The terminal did not accept output.";
-        return false;
-    }
-    Present();
-    return true;
-}
-
-void TerminalMachine::Probe() {
-    WriteAll(term::ProbeSequence(modes_.linuxConsole));
-    int64_t end = NowMs() + kProbeMs;
-    while (!da1Seen_ && !hungUp_ && NowMs() < end) {
-        ReadInput(int(end - NowMs()));
-        DrainEvents();
-    }
-}
-
 TerminalMachine::~TerminalMachine() {
     PrinterEndJob();
     LeaveTerminal();
-    RemoveHandlers();
+    term::RemoveHandlers();
     close(gWakeRead);
     close(gWakeWrite);
     gWakeRead = gWakeWrite = -1;
-    gMachineOpen = false;
+    term::gMachineOpen = false;
 }
 
 void TerminalMachine::UpdateLeaveSequence() {
     std::string s = term::LeaveSequence(modes_);
-    gLeaveLen = std::min(s.size(), sizeof gLeave);
-    memcpy(gLeave, s.data(), gLeaveLen);
+    term::SetLeaveSequence(s);
 }
 
 void TerminalMachine::TakeTerminal() {
@@ -360,11 +103,10 @@ void TerminalMachine::LeaveTerminal(const std::string& handoff) {
     if (!gTaken) return;
     if (!handoff.empty()) {
         std::string s = term::LeaveSequence(modes_, handoff);
-        gLeaveLen = std::min(s.size(), sizeof gLeave);
-        memcpy(gLeave, s.data(), gLeaveLen);
+        term::SetLeaveSequence(s);
     }
-    if (hungUp_) gLeaveLen = 0;
-    RestoreRaw();
+    if (hungUp_) term::SetLeaveSequence({});
+    term::RestoreRaw();
     UpdateLeaveSequence();
 }
 
@@ -650,178 +392,6 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
         if (woken()) return true;
         if (end >= 0 && NowMs() >= end) return false;
     }
-}
-
-// --- Printer ---
-
-uint8_t TerminalMachine::PrinterStatus() {
-    if (printerFd_ >= 0) return 0x90;
-    if (access("/dev/lp0", W_OK) == 0 || InPath("lp")) return 0x90;  // selected, not busy
-    return 0x08;  // not selected
-}
-
-bool TerminalMachine::PrinterWrite(std::span<const uint8_t> bytes) {
-    if (printerFd_ < 0) {
-        if (access("/dev/lp0", W_OK) == 0) {
-            printerFd_ = open("/dev/lp0", O_WRONLY | O_CLOEXEC);
-        }
-        if (printerFd_ < 0) {
-            // One spooler job per print run: the job ends with PrinterEndJob.
-            int fds[2];
-            if (pipe2(fds, O_CLOEXEC) != 0) return false;
-            posix_spawn_file_actions_t fa;
-            posix_spawn_file_actions_init(&fa);
-            posix_spawn_file_actions_adddup2(&fa, fds[0], STDIN_FILENO);
-            posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawnattr_t attr;
-            posix_spawnattr_init(&attr);
-            sigset_t def;
-            sigemptyset(&def);
-            sigaddset(&def, SIGPIPE);
-            posix_spawnattr_setsigdefault(&attr, &def);
-            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-            char arg0[] = "lp", arg1[] = "-s";
-            char* argv[] = {arg0, arg1, nullptr};
-            pid_t pid = -1;
-            int rc = posix_spawnp(&pid, "lp", &fa, &attr, argv, environ);
-            posix_spawn_file_actions_destroy(&fa);
-            posix_spawnattr_destroy(&attr);
-            close(fds[0]);
-            if (rc != 0) {
-                close(fds[1]);
-                return false;
-            }
-            printerFd_ = fds[1];
-            printerPid_ = pid;
-        }
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(printerFd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool TerminalMachine::PrinterEndJob() {
-    bool ok = true;
-    if (printerFd_ >= 0 && close(printerFd_) != 0 && errno != EINTR) ok = false;
-    printerFd_ = -1;
-    if (printerPid_ > 0) {
-        // The spooler's exit status tells whether it took the job.
-        int status = 0;
-        pid_t w;
-        while ((w = waitpid(printerPid_, &status, 0)) < 0 && errno == EINTR) {
-        }
-        if (w != printerPid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-    }
-    printerPid_ = -1;
-    return ok;
-}
-
-// --- Programs ---
-
-int TerminalMachine::RunChild(const std::string& path, const std::vector<std::string>& args,
-                              const std::string& handoff) {
-    Present();
-    LeaveTerminal(handoff);
-    // Ctrl+C in the child's cooked terminal goes to the whole foreground
-    // group: it is the child's, not a reason for the editor to stop.
-    struct sigaction ign {}, oldInt {}, oldQuit {};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGINT, &ign, &oldInt);
-    sigaction(SIGQUIT, &ign, &oldQuit);
-
-    std::vector<std::string> argvStore;
-    argvStore.push_back(path);
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int result = -1;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) == 0) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            DefaultSignalsInChild();
-            close(fds[0]);
-            // The child runs on the terminal the machine is on.
-            if (in_ != STDIN_FILENO) dup2(in_, STDIN_FILENO);
-            if (out_ != STDOUT_FILENO) {
-                dup2(out_, STDOUT_FILENO);
-                dup2(out_, STDERR_FILENO);
-            }
-            if (path.find('/') != std::string::npos) execv(path.c_str(), argv.data());
-            else execvp(path.c_str(), argv.data());
-            int e = errno;
-            ssize_t w = write(fds[1], &e, sizeof e);
-            (void)w;
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid > 0) {
-            int e = 0;
-            ssize_t n;
-            while ((n = read(fds[0], &e, sizeof e)) < 0 && errno == EINTR) {
-            }
-            int status = 0;
-            pid_t w;
-            while ((w = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-            }
-            if (n <= 0 && w == pid) {  // exec succeeded
-                if (WIFEXITED(status)) result = WEXITSTATUS(status);
-                else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
-            }
-        }
-        close(fds[0]);
-    }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    if (!hungUp_) {
-        TakeTerminal();
-        CheckSize();
-    }
-    return result;
-}
-
-int TerminalMachine::RunProgram(const std::string& path, const std::vector<std::string>& args) {
-    return RunChild(path, args, {});
-}
-
-int TerminalMachine::RunShell(const std::string& command) {
-    const char* comspec = getenv("COMSPEC");
-    const char* shellEnv = getenv("SHELL");
-    std::string shell = comspec && *comspec ? comspec : shellEnv && *shellEnv ? shellEnv : "/bin/sh";
-    std::string cmd = command;
-    size_t p = cmd.find_first_not_of(' ');
-    cmd = p == std::string::npos ? std::string() : cmd.substr(p);
-    if (cmd.size() >= 2 && cmd[0] == '/' && (cmd[1] == 'C' || cmd[1] == 'c') && (cmd.size() == 2 || cmd[2] == ' ')) {
-        cmd = cmd.substr(2);
-        p = cmd.find_first_not_of(' ');
-        cmd = p == std::string::npos ? std::string() : cmd.substr(p);
-    }
-    if (!cmd.empty()) return RunChild(shell, {"-c", cmd}, {});
-    // An interactive shell starts below what the screen shows above the
-    // cursor (the note on how to come back).
-    std::string handoff;
-    if (mode_ == 3) {
-        for (int r = 1; r < cursorRow_ && r <= rows_; ++r) {
-            std::string line;
-            for (int c = 1; c <= kColumns; ++c) line += char(CellChar(c, r));
-            size_t end = line.find_last_not_of(std::string(" \0\xFF", 3));
-            line = end == std::string::npos ? std::string() : line.substr(0, end + 1);
-            handoff += Cp862ToUtf8(line.empty() ? std::string() : line);
-            handoff += "\r\n";
-        }
-        size_t keep = handoff.find_last_not_of("\r\n");
-        handoff = keep == std::string::npos ? std::string() : "\r\n" + handoff;
-    }
-    return RunChild(shell, {}, handoff);
 }
 
 }  // namespace qm

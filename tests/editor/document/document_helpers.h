@@ -1,6 +1,7 @@
 // An editor for the document operations: keys through the main loop, with
 // every key a dialog reads and every key a handler queues.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,23 @@ struct DocEditor : TestEditor {
         ed.leftMarginEn = 1;
         ed.rightMarginEn = 75;
     }
-    void Press(std::string_view keys) {
-        for (Key k : Keys(keys)) machine.PushKey(k);
+    void Press(std::string_view keys) { Press({keys}); }
+    // Groups of keys: the first at once, each further one when the editor
+    // waits with nothing left to read (a yes/no box and the Hebrew field
+    // throw type-ahead away).
+    void Press(std::initializer_list<std::string_view> groups) {
+        std::vector<std::string> rest(groups.begin(), groups.end());
+        size_t next = 1;
+        if (rest.size() > 1) {
+            machine.onDry = [&rest, &next](HeadlessMachine& m) {
+                if (next >= rest.size()) return false;
+                for (Key k : Keys(rest[next++])) m.PushKey(k);
+                return true;
+            };
+        }
+        for (Key k : Keys(rest[0])) machine.PushKey(k);
         while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        if (rest.size() > 1) machine.onDry = nullptr;
         RefreshView(ed);  // as the next turn begins: the block bounds settle
     }
     // Lines "L1".."Ln", the cursor on line `at`.

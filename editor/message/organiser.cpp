@@ -1,0 +1,245 @@
+#include "editor/message/organiser.h"
+
+#include <algorithm>
+
+#include "common/screen.h"
+#include "editor/document/import.h"
+#include "editor/editor_state.h"
+#include "editor/pending_keys.h"
+#include "editor/text/line_store.h"
+#include "editor/view/view.h"
+#include "platform/cp862.h"
+#include "platform/scan_codes.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kFirstRow = 4;
+constexpr int kRows = 18;
+constexpr int kBorderRow = 22;
+constexpr int kBack = kRows - 1;  // a jump leaves the highlight on the bottom row
+constexpr size_t kTypeAheadCapacity = 40;
+constexpr uint8_t kMarker = 0x10;
+
+}  // namespace
+
+std::vector<size_t> InsertionOrder(const std::vector<std::string>& keys) {
+    const size_t n = keys.size();
+    // Each time a key smaller than all before it arrives: its arrival and
+    // key. From then on the list's first entry is smaller than any greater key.
+    std::vector<size_t> minima;
+    for (size_t i = 0; i < n; ++i)
+        if (minima.empty() || keys[i] < keys[minima.back()]) minima.push_back(i);
+    // The arrival of the first key smaller than k (n when none is).
+    auto firstSmaller = [&](const std::string& k) {
+        auto it = std::partition_point(minima.begin(), minima.end(), [&](size_t m) { return !(keys[m] < k); });
+        return it == minima.end() ? n : *it;
+    };
+    // Among equal keys: those that arrived while the key was the smallest
+    // so far start with their first arrival (it was the list's head), the
+    // rest of them right after it, newest first; those that arrived after a
+    // smaller key stand before all of them, newest first.
+    std::vector<int> group(n);
+    std::vector<size_t> byKey(n);
+    for (size_t i = 0; i < n; ++i) byKey[i] = i;
+    std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    for (size_t s = 0; s < n;) {
+        size_t e = s;
+        while (e < n && keys[byKey[e]] == keys[byKey[s]]) ++e;
+        const size_t cut = firstSmaller(keys[byKey[s]]);
+        bool headSeen = false;
+        for (size_t j = s; j < e; ++j) {  // in arrival order
+            const size_t i = byKey[j];
+            if (i > cut) {
+                group[i] = 0;
+            } else {
+                group[i] = headSeen ? 2 : 1;
+                headSeen = true;
+            }
+        }
+        s = e;
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (int c = keys[a].compare(keys[b]); c != 0) return c < 0;
+        if (group[a] != group[b]) return group[a] < group[b];
+        return a > b;
+    });
+    return order;
+}
+
+std::string TypeAheadAfterKey(const std::string& text, uint8_t scan, uint8_t character, bool areas,
+                              bool* changed) {
+    *changed = false;
+    std::string t = text;
+    if (!areas) {
+        const bool letter = (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+        if (character == 0x08) {
+            if (!t.empty()) t.pop_back();
+        } else if (character == ' ' || letter) {
+            if (t.size() < kTypeAheadCapacity) t += char(character);
+        } else {
+            return {};
+        }
+        *changed = true;
+        return t;
+    }
+    if (character >= 'a' && character <= 'z') character = uint8_t(character - 'a' + 'A');
+    if (character == ' ') character = '_';
+    if (character == 0x00 || character == 0xE0 || (scan >= 0x46 && scan <= 0x53) ||
+        (character != 0x08 && t.size() >= kTypeAheadCapacity))
+        return {};
+    if (character == 0x08) {
+        if (!t.empty()) t.pop_back();
+    } else {
+        t += char(character);
+    }
+    *changed = true;
+    return t;
+}
+
+int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::vector<std::string>& upperKeys,
+                  const std::string& text, bool areas) {
+    const std::string wanted = UpperCase(text);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& k = areas ? entries[i].key : upperKeys[i];
+        if (k.starts_with(wanted)) return int(i);
+    }
+    return -1;
+}
+
+namespace {
+
+void DrawRows(EditorState& ed, const OrganiserLayout& layout, const std::vector<OrganiserEntry>& entries, int top,
+              int highlight) {
+    const std::string blankRow(size_t(layout.rowWidth), ' ');
+    for (int r = 0; r < kRows; ++r) {
+        const int i = top + r;
+        const int row = kFirstRow + r;
+        ed.textAttribute = 0x7F;
+        if (i >= int(entries.size())) {
+            PutText(ed, " " + blankRow, layout.markerColumn, row);
+            continue;
+        }
+        const OrganiserEntry& e = entries[size_t(i)];
+        PutText(ed, std::string(1, e.selected ? char(kMarker) : ' '), layout.markerColumn, row);
+        ed.textAttribute = i == highlight ? 0xF7 : 0x7F;
+        PutText(ed, e.row, layout.markerColumn + 1, row);
+    }
+}
+
+void DrawTypeAhead(EditorState& ed, const OrganiserLayout& layout, const std::string& text) {
+    ed.textAttribute = 0x7F;
+    // The border under a shorter text than the last one shows again.
+    std::string border;
+    for (int c = layout.left + 1; c < layout.right; ++c) border += std::string_view("─"_cp862);
+    PutText(ed, border, layout.left + 1, kBorderRow);
+    std::string t = " " + text + " ";
+    while (t.size() < 40) t = std::string("──"_cp862) + t + std::string("──"_cp862);
+    PutText(ed, t, 40 - int(t.size()) / 2, kBorderRow);
+}
+
+void DrawStatusRow(EditorState& ed) {
+    ed.textAttribute = ed.config.colorStatusLines;
+    std::string mem = std::to_string(std::clamp(FreeMemoryKilobytes(ed), 0, 999));
+    mem.insert(0, 3 - mem.size(), ' ');
+    // Esc - exit, Enter - confirm, Ins - mark
+    PutText(ed, std::string(" [ESC-האיצי]  [ENTER-רושיא]  [INS-ןומיס] │ "_cp862) + mem + "k", 22,
+            ed.textBottomRow + 1);
+}
+
+}  // namespace
+
+bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<OrganiserEntry>& entries,
+                  std::vector<std::string>& chosen) {
+    const int n = int(entries.size());
+    std::vector<std::string> upperKeys;
+    if (!layout.areaTypeAhead) {
+        upperKeys.reserve(entries.size());
+        for (const OrganiserEntry& e : entries) upperKeys.push_back(UpperCase(e.key));
+    }
+    int highlight = 0;
+    int top = 0;
+    std::string typed;
+    ed.textAttribute = 0x7F;
+    DrawBox(ed, layout.left, 3, layout.right, 22);
+    ed.textAttribute = 0xF7;
+    PutText(ed, layout.caption, layout.captionColumn, 3);
+    DrawStatusRow(ed);
+
+    bool enter = false;
+    for (;;) {
+        DrawRows(ed, layout, entries, top, highlight);
+        const Key k = ed.ReadKey();
+        ed.textAttribute = 0x7F;
+        bool edited = false;
+        typed = TypeAheadAfterKey(typed, k.scan, k.ch, layout.areaTypeAhead, &edited);
+        if (edited && n > 0) {
+            const int found = FindTypeAhead(entries, upperKeys, typed, layout.areaTypeAhead);
+            if (found >= 0) highlight = found;
+            top = std::max(0, highlight - kBack);
+        }
+        DrawTypeAhead(ed, layout, typed);
+
+        const uint8_t scan = k.scan == 0xE0 ? kScanEnter : k.scan;
+        if (n > 0) {
+            switch (scan) {
+            case 0x50:  // Down
+                if (highlight + 1 < n && ++highlight == top + kRows) ++top;
+                break;
+            case 0x48:  // Up
+                if (highlight > 0 && --highlight == top - 1) --top;
+                break;
+            case 0x47:  // Home
+                highlight = top = 0;
+                break;
+            case 0x4F:  // End
+                highlight = n - 1;
+                top = std::max(0, highlight - kBack);
+                break;
+            case 0x51:  // PgDn
+                if (highlight + 1 < n) {
+                    highlight = std::min(n - 1, highlight + kBack);
+                    top = std::max(0, highlight - kBack);
+                }
+                break;
+            case 0x49:  // PgUp
+                if (highlight > 0) {
+                    highlight = std::max(0, highlight - kBack);
+                    top = std::max(0, highlight - kBack);
+                }
+                break;
+            case 0x52:  // Ins
+                entries[size_t(highlight)].selected = !entries[size_t(highlight)].selected;
+                PushKey(ed, 0x50, 0x00);  // Down: the highlight moves on
+                break;
+            default:
+                break;
+            }
+        }
+        if (scan == kScanEsc) break;
+        if (scan == kScanEnter) {
+            enter = true;
+            break;
+        }
+    }
+    chosen.clear();
+    if (enter) {
+        for (const OrganiserEntry& e : entries)
+            if (e.selected) chosen.push_back(e.output);
+        if (chosen.empty() && n > 0) chosen.push_back(entries[size_t(highlight)].output);
+    }
+    return enter;
+}
+
+void InsertOrganiserLines(EditorState& ed, const std::vector<std::string>& lines) {
+    std::vector<Line> imported;
+    for (const std::string& l : lines) imported.push_back(ImportedLine(ed, l));
+    InsertDocumentLines(ed, ed.currentLine, imported);
+    DrawScreenFrame(ed);
+    ed.redrawAll = true;
+}
+
+}  // namespace qm

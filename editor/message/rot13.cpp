@@ -1,0 +1,37 @@
+#include "editor/message/rot13.h"
+
+#include "common/dialogs.h"
+#include "editor/editor_state.h"
+#include "editor/message/message_keys.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+
+namespace qm {
+
+uint8_t Rot13Char(uint8_t c) {
+    if ((c >= 'A' && c <= 'M') || (c >= 'a' && c <= 'm')) return uint8_t(c + 13);
+    if ((c >= 'N' && c <= 'Z') || (c >= 'n' && c <= 'z')) return uint8_t(c - 13);
+    return c;
+}
+
+void KeyRot13(EditorState& ed) {
+    if (ed.blockMarked) {
+        // Only a complete block has lines; a lone start changes no text.
+        if (ed.blockEnd != 0) {
+            for (int n = ed.blockStart; n <= ed.blockEnd; ++n) {
+                Line& line = LineAt(ed, n);
+                for (char& c : line) c = char(Rot13Char(uint8_t(c)));
+            }
+        }
+        ed.redrawAll = true;
+        ed.documentSaved = false;
+        return;
+    }
+    ed.rot13Typing = !ed.rot13Typing;
+    InfoBox(ed, " ROT13 דודיק "_cp862,  // ROT13 encoding
+            ed.rot13Typing ? std::string_view("תעכ תלעפומ ROT13 דודיקה תטיש"_cp862)  // the method is now active
+                           : std::string_view("הלטוב ROT13 דודיקה תטיש"_cp862),     // the method was cancelled
+            "");
+}
+
+}  // namespace qm

@@ -1,0 +1,106 @@
+// LPT1 on Linux: /dev/lp0 when it is writable, else one job per print run
+// piped into the spooler (lp).
+#include "platform/terminal/terminal_machine.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qm {
+
+namespace {
+
+bool InPath(const char* program) {
+    const char* path = getenv("PATH");
+    std::string p = path && *path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::string dir = p.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        std::string full = dir + "/" + program;
+        if (access(full.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+uint8_t TerminalMachine::PrinterStatus() {
+    if (printerFd_ >= 0) return 0x90;
+    if (access("/dev/lp0", W_OK) == 0 || InPath("lp")) return 0x90;  // selected, not busy
+    return 0x08;  // not selected
+}
+
+bool TerminalMachine::PrinterWrite(std::span<const uint8_t> bytes) {
+    if (printerFd_ < 0) {
+        if (access("/dev/lp0", W_OK) == 0) {
+            printerFd_ = open("/dev/lp0", O_WRONLY | O_CLOEXEC);
+        }
+        if (printerFd_ < 0) {
+            // One spooler job per print run: the job ends with PrinterEndJob.
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) return false;
+            posix_spawn_file_actions_t fa;
+            posix_spawn_file_actions_init(&fa);
+            posix_spawn_file_actions_adddup2(&fa, fds[0], STDIN_FILENO);
+            posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawnattr_t attr;
+            posix_spawnattr_init(&attr);
+            sigset_t def;
+            sigemptyset(&def);
+            sigaddset(&def, SIGPIPE);
+            posix_spawnattr_setsigdefault(&attr, &def);
+            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+            char arg0[] = "lp", arg1[] = "-s";
+            char* argv[] = {arg0, arg1, nullptr};
+            pid_t pid = -1;
+            int rc = posix_spawnp(&pid, "lp", &fa, &attr, argv, environ);
+            posix_spawn_file_actions_destroy(&fa);
+            posix_spawnattr_destroy(&attr);
+            close(fds[0]);
+            if (rc != 0) {
+                close(fds[1]);
+                return false;
+            }
+            printerFd_ = fds[1];
+            printerPid_ = pid;
+        }
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(printerFd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool TerminalMachine::PrinterEndJob() {
+    bool ok = true;
+    if (printerFd_ >= 0 && close(printerFd_) != 0 && errno != EINTR) ok = false;
+    printerFd_ = -1;
+    if (printerPid_ > 0) {
+        // The spooler's exit status tells whether it took the job.
+        int status = 0;
+        pid_t w;
+        while ((w = waitpid(printerPid_, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (w != printerPid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    }
+    printerPid_ = -1;
+    return ok;
+}
+
+}  // namespace qm

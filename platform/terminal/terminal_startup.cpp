@@ -1,0 +1,170 @@
+// Start-up: taking the terminal over and probing what it speaks. Every
+// probe is bounded, so a terminal that answers nothing delays the first
+// screen by kProbeMs at most.
+#include "platform/terminal/terminal_machine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/terminal/bios_keys.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace qm {
+
+using term::gCont;
+using term::gMachineOpen;
+using term::gStopSignal;
+using term::gTstp;
+using term::gWakeRead;
+using term::gWakeWrite;
+using term::gWinch;
+
+namespace {
+
+constexpr int kProbeMs = 75;  // longest wait for a terminal that answers nothing
+
+int EnvInt(const char* name, int def, int lo, int hi) {
+    const char* v = getenv(name);
+    if (!v || !*v) return def;
+    char* end = nullptr;
+    long n = strtol(v, &end, 10);
+    if (*end) return def;
+    return int(std::clamp<long>(n, lo, hi));
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+bool TerminalMachine::Setup(std::string& error) {
+    if (tcgetattr(in_, &saved_) != 0) {
+        error = std::string("The terminal settings cannot be read: ") + strerror(errno) + ".";
+        return false;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("Cannot set up the terminal: ") + strerror(errno) + ".";
+        return false;
+    }
+    gMachineOpen = true;
+    static bool atExit = false;
+    if (!atExit) {
+        // A program that calls exit() past its machine still leaves the terminal sound.
+        atexit([] { term::RestoreRaw(); });
+        atExit = true;
+    }
+    gWakeRead = fds[0];
+    gWakeWrite = fds[1];
+    term::SetRestoreTarget(in_, out_, saved_);
+    gStopSignal = 0;
+    gWinch = 0;
+    gTstp = 0;
+    gCont = 0;
+    term::InstallHandlers();
+
+    const char* termEnv = getenv("TERM");
+    std::string termName = termEnv ? termEnv : "";
+    modes_.linuxConsole = termName.rfind("linux", 0) == 0;
+    const char* colorterm = getenv("COLORTERM");
+    std::string ct = colorterm ? Lower(colorterm) : "";
+    term::TerminalCaps caps;
+    caps.truecolor = ct == "truecolor" || ct == "24bit";
+    caps.linuxConsole = modes_.linuxConsole;
+
+    term::DecoderOptions& opt = decoder_.options();
+    opt.escTimeoutMs = EnvInt("QM_ESC_TIMEOUT_MS", 30, 1, 2000);
+    opt.byte08 = saved_.c_cc[VERASE] == 0x08 ? term::Byte08::Backspace : term::Byte08::CtrlBackspace;
+    if (const char* k = getenv("QM_KEY_08")) {
+        std::string v = Lower(k);
+        if (v == "ctrl-h") opt.byte08 = term::Byte08::CtrlH;
+        else if (v == "ctrl-backspace") opt.byte08 = term::Byte08::CtrlBackspace;
+        else if (v == "backspace") opt.byte08 = term::Byte08::Backspace;
+    }
+    if (modes_.linuxConsole) {
+        // On a local virtual console the kernel tells Num Lock and the held
+        // modifiers, which its key sequences leave out.
+        char leds = 0;
+        if (ioctl(in_, KDGETLED, &leds) == 0) {
+            int fd = in_;
+            opt.numLock = [fd] {
+                char l = 0;
+                return ioctl(fd, KDGETLED, &l) != 0 || (l & LED_NUM);
+            };
+            opt.heldModifiers = [fd] {
+                char arg = 6;  // TIOCLINUX subcode 6: shift state
+                if (ioctl(fd, TIOCLINUX, &arg) != 0) return 0u;
+                unsigned m = 0;  // kernel bits: KG_SHIFT 0, KG_CTRL 2, KG_ALT 3
+                if (arg & 1) m |= term::kShift;
+                if (arg & 4) m |= term::kCtrl;
+                if (arg & 8) m |= term::kAlt;
+                return m;
+            };
+        }
+    }
+
+    winsize ws{};
+    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        termCols_ = ws.ws_col;
+        termRows_ = ws.ws_row;
+    }
+    rows_ = termRows_ >= 50 ? 50 : 25;
+    tooSmall_ = termCols_ < 80 || termRows_ < rows_;
+
+    renderer_.SetCaps(caps);
+    TakeTerminal();
+    Probe();
+    if (getenv("TMUX") || terminalName_.rfind("tmux", 0) == 0) modes_.tmux = true;
+    std::string lname = Lower(terminalName_);
+    if (lname.find("konsole") != std::string::npos || getenv("KONSOLE_VERSION")) modes_.konsole = true;
+    if (lname.find("mlterm") != std::string::npos || getenv("MLTERM")) modes_.mlterm = true;
+    std::string more = term::BidiSequence(modes_);
+    if (kittyAnswered_) {
+        modes_.kittyFlags = 29;
+        WriteAll(term::KeyboardSequence(modes_) + "\x1b[?u\x1b[c");
+        kittyFlagsReply_ = -1;
+        da1Seen_ = false;
+        int64_t end = NowMs() + kProbeMs;
+        while (!da1Seen_ && !hungUp_ && NowMs() < end) {
+            ReadInput(int(end - NowMs()));
+            DrainEvents();
+        }
+        if (kittyFlagsReply_ >= 0 && !(kittyFlagsReply_ & 8)) {
+            // All-keys-as-escapes refused: the smaller set still tells Esc apart.
+            modes_.kittyFlags = 5;
+            more += "\x1b[<u" + term::KeyboardSequence(modes_);
+        }
+    } else if (!modes_.linuxConsole) {
+        modes_.modifyOtherKeys = true;
+        more += term::KeyboardSequence(modes_);
+    }
+    caps.synchronizedOutput = syncReply_;
+    renderer_.SetCaps(caps);
+    WriteAll(more);
+    UpdateLeaveSequence();
+    if (hungUp_) {
+        error = "The terminal did not accept output.";
+        return false;
+    }
+    Present();
+    return true;
+}
+
+void TerminalMachine::Probe() {
+    WriteAll(term::ProbeSequence(modes_.linuxConsole));
+    int64_t end = NowMs() + kProbeMs;
+    while (!da1Seen_ && !hungUp_ && NowMs() < end) {
+        ReadInput(int(end - NowMs()));
+        DrainEvents();
+    }
+}
+
+}  // namespace qm

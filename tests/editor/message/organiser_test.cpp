@@ -1,0 +1,202 @@
+// The organiser list window: its order, type-ahead, keys, cells and output.
+#include "editor/message/organiser.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "tests/support/editor_fixture.h"
+
+namespace qm {
+namespace {
+
+using test::TestEditor;
+
+// The list as the linked-list insertion builds it, one walk per entry.
+std::vector<size_t> WalkedOrder(const std::vector<std::string>& keys) {
+    std::list<size_t> list;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (list.empty() || keys[i] < keys[list.front()]) {
+            list.push_front(i);
+            continue;
+        }
+        auto at = list.begin();
+        for (auto next = std::next(at); next != list.end() && keys[*next] < keys[i]; ++next) at = next;
+        list.insert(std::next(at), i);
+    }
+    return {list.begin(), list.end()};
+}
+
+TEST(InsertionOrder, SameAsOneWalkPerEntry) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> keys(random() % 12);
+        for (std::string& k : keys) k = std::string(1, char('a' + random() % 4)) + (random() % 3 ? "" : "\x80");
+        ASSERT_EQ(InsertionOrder(keys), WalkedOrder(keys)) << "round " << round;
+    }
+    // Equal names: the later one in front, unless the name is the first's.
+    EXPECT_EQ(InsertionOrder({"b", "a", "b"}), (std::vector<size_t>{1, 2, 0}));
+    EXPECT_EQ(InsertionOrder({"a", "a", "a"}), (std::vector<size_t>{0, 2, 1}));
+    // Byte order: capitals before small letters, Hebrew after both.
+    EXPECT_EQ(InsertionOrder({"\x80", "b", "B"}), (std::vector<size_t>{2, 1, 0}));
+}
+
+struct TypeCase {
+    const char* what;
+    bool areas;
+    std::string before;
+    Key key;
+    std::string after;
+    bool edited;
+};
+
+TEST(TypeAhead, RulesOfBothLists) {
+    const std::string full(40, 'A');
+    const TypeCase cases[] = {
+        {"a letter is added", false, "jo", {0x20, 'h'}, "joh", true},
+        {"a blank is added", false, "jo", {0x39, ' '}, "jo ", true},
+        {"Backspace takes the last one", false, "jo", {0x0E, 0x08}, "j", true},
+        {"Backspace on nothing still searches", false, "", {0x0E, 0x08}, "", true},
+        {"a digit clears", false, "jo", {0x02, '1'}, "", false},
+        {"an arrow clears", false, "jo", {0x50, 0x00}, "", false},
+        {"no more than 40", false, full, {0x1E, 'a'}, full, true},
+        {"areas: capitals", true, "HE", {0x30, 'b'}, "HEB", true},
+        {"areas: a blank becomes _", true, "HEB", {0x39, ' '}, "HEB_", true},
+        {"areas: digits and points are added", true, "R", {0x34, '.'}, "R.", true},
+        {"areas: Backspace", true, "HEB", {0x0E, 0x08}, "HE", true},
+        {"areas: an arrow clears", true, "HEB", {0x48, 0xE0}, "", false},
+        {"areas: a keypad key with a character clears", true, "HEB", {0x4A, '-'}, "", false},
+        {"areas: a full text clears on a new character", true, full, {0x1E, 'a'}, "", false},
+        {"areas: a full text takes Backspace", true, full, {0x0E, 0x08}, full.substr(1), true},
+    };
+    for (const TypeCase& c : cases) {
+        bool edited = false;
+        EXPECT_EQ(TypeAheadAfterKey(c.before, c.key.scan, c.key.ch, c.areas, &edited), c.after) << c.what;
+        EXPECT_EQ(edited, c.edited) << c.what;
+    }
+}
+
+std::vector<OrganiserEntry> Entries(const std::vector<std::string>& keys) {
+    std::vector<OrganiserEntry> out;
+    for (const std::string& k : keys) out.push_back(OrganiserEntry{k, k + " row", "OUT " + k, false});
+    return out;
+}
+
+const OrganiserLayout kLayout{10, 70, 31, " caption ", 11, 57, false};
+const Key kDown{0x50, 0x00}, kUp{0x48, 0x00}, kIns{0x52, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
+const Key kEnd{0x4F, 0x00}, kHome{0x47, 0x00}, kPgDn{0x51, 0x00}, kPgUp{0x49, 0x00}, kKeypadEnter{0xE0, 0x0D};
+
+std::vector<std::string> Pick(TestEditor& t, std::vector<OrganiserEntry>& entries, const std::vector<Key>& keys,
+                             const OrganiserLayout& layout = kLayout, bool* enter = nullptr) {
+    for (Key k : keys) t.machine.PushKey(k);
+    std::vector<std::string> chosen;
+    bool e = RunOrganiser(t.ed, layout, entries, chosen);
+    if (enter) *enter = e;
+    return chosen;
+}
+
+TEST(Organiser, EnterWritesTheSelectedOrElseTheHighlighted) {
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        std::vector<std::string> chosen;
+    } cases[] = {
+        {"nothing selected: the highlighted", {kDown, kDown, kEnter}, {"OUT c"}},
+        {"Ins moves on; the last entry too", {kDown, kIns, kEnd, kIns, kEnter}, {"OUT b", "OUT e"}},
+        {"Ins twice unmarks", {kIns, kUp, kIns, kEnter}, {"OUT b"}},
+        {"Down stops at the last", {kEnd, kDown, kDown, kEnter}, {"OUT e"}},
+        {"Home", {kEnd, kHome, kEnter}, {"OUT a"}},
+        {"keypad Enter", {kDown, kKeypadEnter}, {"OUT b"}},
+        {"PgDn stops at the last", {kPgDn, kEnter}, {"OUT e"}},
+        {"PgUp stops at the first", {kEnd, kPgUp, kEnter}, {"OUT a"}},
+        {"Esc: nothing", {kIns, kEsc}, {}},
+    };
+    for (const Case& c : cases) {
+        TestEditor t;
+        auto entries = Entries({"a", "b", "c", "d", "e"});
+        EXPECT_EQ(Pick(t, entries, c.keys), c.chosen) << c.what;
+    }
+}
+
+TEST(Organiser, TypeAheadFindsTheFirstMatchAndKeepsItOtherwise) {
+    TestEditor t;
+    auto entries = Entries({"Anna", "John Doe", "jonas", "Joseph", "Zed"});
+    // "jo" finds John in any letter case; "x" matches nothing and leaves it.
+    EXPECT_EQ(Pick(t, entries, {{0x24, 'j'}, {0x18, 'o'}, {0x2D, 'x'}, kEnter}), std::vector<std::string>{"OUT John Doe"});
+    EXPECT_EQ(Pick(t, entries, {{0x24, 'J'}, {0x18, 'O'}, {0x1F, 's'}, kEnter}), std::vector<std::string>{"OUT Joseph"});
+    // A digit clears the text, so the next letter starts a new search.
+    EXPECT_EQ(Pick(t, entries, {{0x24, 'j'}, {0x02, '1'}, {0x2C, 'z'}, kEnter}), std::vector<std::string>{"OUT Zed"});
+    // Areas compare the tag as stored with the upper-cased text.
+    const OrganiserLayout areas{5, 74, 25, " c ", 6, 66, true};
+    auto tags = Entries({"HEB.CHAT", "HEB_X", "heb.low"});
+    EXPECT_EQ(Pick(t, tags, {{0x23, 'h'}, {0x12, 'e'}, {0x30, 'b'}, {0x39, ' '}, kEnter}, areas),
+              std::vector<std::string>{"OUT HEB_X"});
+    EXPECT_EQ(Pick(t, tags, {{0x23, 'h'}, {0x12, 'e'}, {0x30, 'b'}, {0x34, '.'}, {0x26, 'l'}, kEnter}, areas),
+              std::vector<std::string>{"OUT HEB.CHAT"})
+        << "the small-letter tag is never matched; the highlight stays";
+}
+
+TEST(Organiser, CellsOfRowsBorderAndStatus) {
+    TestEditor t;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 30; ++i) keys.push_back("n" + std::string(1, char('A' + i / 10)) + char('0' + i % 10));
+    auto entries = Entries(keys);
+    for (auto& e : entries) e.row.resize(57, '.');
+    bool checked = false;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        if (checked) return false;
+        checked = true;
+        // After Ins on the first entry and "nb": the highlight on "nB0", row 14.
+        EXPECT_EQ(m.Char(11, 4), 0x10);
+        EXPECT_EQ(m.Char(11, 5), ' ');
+        EXPECT_EQ(m.Attr(12, 4), 0x7F);
+        EXPECT_EQ(m.Attr(12, 14), 0xF7);
+        EXPECT_EQ(m.Attr(68, 14), 0xF7);
+        EXPECT_EQ(m.Attr(69, 14), 0x7F);
+        EXPECT_EQ(m.RowBytes(14).substr(11, 57), entries[10].row);
+        EXPECT_EQ(m.RowBytes(21).substr(11, 4), "nB7 ");
+        // " nb " framed by "──" pairs to 40 characters, centred on column 40.
+        std::string dashes;
+        for (int i = 0; i < 18; ++i) dashes += std::string_view("─"_cp862);
+        EXPECT_EQ(m.RowBytes(22).substr(18, 42), std::string("─"_cp862) + dashes + " nb " + dashes + std::string("─"_cp862));
+        EXPECT_EQ(m.RowBytes(3).substr(30, 9), " caption ");
+        std::string status = m.RowBytes(25);
+        EXPECT_EQ(status.substr(21, 43), std::string(" [ESC-האיצי]  [ENTER-רושיא]  [INS-ןומיס] │ "_cp862));
+        EXPECT_EQ(status.substr(67, 1), "k");
+        m.PushKey(kEsc);
+        return true;
+    };
+    Pick(t, entries, {kIns, {0x31, 'n'}, {0x30, 'b'}});
+    EXPECT_TRUE(checked);
+}
+
+TEST(Organiser, EmptyListShowsNoRowsAndEnterGivesNothing) {
+    TestEditor t;
+    std::vector<OrganiserEntry> none;
+    bool enter = false;
+    EXPECT_TRUE(Pick(t, none, {kDown, kIns, {0x24, 'j'}, kEnd, kEnter}, kLayout, &enter).empty());
+    EXPECT_TRUE(enter);
+    EXPECT_EQ(t.machine.RowBytes(4).substr(10, 58), std::string(58, ' '));
+}
+
+TEST(Organiser, LinesGoInFrontOfTheCursorLine) {
+    TestEditor t;
+    t.SetLines({"one", "two"});
+    t.ed.currentLine = 2;
+    InsertOrganiserLines(t.ed, {"CC: A  1:2/3", "CC: B  1:2/4"});
+    ASSERT_EQ(t.ed.lineCount, 4);
+    EXPECT_EQ(t.Text(1), "one");
+    EXPECT_EQ(t.Text(2), "CC: A  1:2/3");
+    EXPECT_EQ(t.Text(3), "CC: B  1:2/4");
+    EXPECT_EQ(t.Text(4), "two");
+    EXPECT_EQ(t.ed.lineFlags[2], 1);
+    EXPECT_FALSE(t.ed.documentSaved);
+    EXPECT_TRUE(t.ed.redrawAll);
+}
+
+}  // namespace
+}  // namespace qm

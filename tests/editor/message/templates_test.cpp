@@ -1,0 +1,278 @@
+// The template step (merging, random entries, loading) and Ctrl+A.
+#include "editor/message/templates.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "editor/editor_state.h"
+#include "editor/message/message_keys.h"
+#include "tests/support/editor_fixture.h"
+
+namespace qm {
+namespace {
+
+using test::TestEditor;
+using Lines = std::vector<std::string>;
+
+const std::string kOrigin = " * Origin: Somewhere (2:403/100)";
+
+// A picker that names the file it was asked for, so that the output shows
+// where each entry went.
+Lines Marked(const std::string& name) { return name.empty() ? Lines{} : Lines{"<" + name + ">"}; }
+
+struct MergeCase {
+    const char* what;
+    Lines tpl;
+    std::optional<Lines> message;
+    Lines want;
+};
+
+TEST(MergeTemplate, PlacesMessageQuotationsAndCookie) {
+    const Lines hiMessage = {"Hi", "---", kOrigin};
+    const std::vector<MergeCase> cases = {
+        {"cookie before a closing tearline and origin",
+         {"header", "@COOKIE:c.txt", "@MESSAGE", "footer"}, hiMessage,
+         {"header", "Hi", "<c.txt>", "---", kOrigin, "footer"}},
+        {"a tagline already there: no cookie at all",
+         {"header", "@COOKIE:c.txt", "@MESSAGE", "footer"}, Lines{"Hi", "... Bye", "---", kOrigin},
+         {"header", "Hi", "... Bye", "---", kOrigin, "footer"}},
+        {"origin not last: cookie at the very end",
+         {"header", "@COOKIE:c.txt", "@MESSAGE", "footer"}, Lines{"Hi", "---", kOrigin, ""},
+         {"header", "Hi", "---", kOrigin, "", "footer", "<c.txt>"}},
+        {"no tearline: cookie at the end",
+         {"@MESSAGE", "@COOKIE:c.txt"}, Lines{"Hi"}, {"Hi", "<c.txt>"}},
+        {"a tearline ending the message gets no made-up line after it",
+         {"@MESSAGE", "@cookie:c.txt"}, Lines{"Hi", "---"}, {"Hi", "---", "<c.txt>"}},
+        {"the line after a tearline is not looked at again",
+         {"@MESSAGE", "@COOKIE:c.txt"}, Lines{"---", "... not a tagline", "x"},
+         {"---", "... not a tagline", "x", "<c.txt>"}},
+        {"without @MESSAGE the message is left out",
+         {"only", "this"}, hiMessage, {"only", "this"}},
+        {"keywords in small letters; a blank in front is text",
+         {"@message", " @MESSAGE", "@MESSAGE "}, Lines{"Hi"}, {"Hi", " @MESSAGE", "@MESSAGE "}},
+        {"comments dropped, empty lines kept",
+         {";note", "", "; more", "@MESSAGE", ""}, Lines{"Hi"}, {"", "Hi", ""}},
+        {"@RANDOM: names its file, blanks included; the last cookie line wins",
+         {"@random:q one.txt", "@COOKIE:a.txt", "@MESSAGE", "@COOKIE:b.txt"}, hiMessage,
+         {"<q one.txt>", "Hi", "<b.txt>", "---", kOrigin}},
+        {"a blank after the colon belongs to the name",
+         {"@COOKIE: c.txt", "@MESSAGE"}, hiMessage, {"Hi", "< c.txt>", "---", kOrigin}},
+        {"missing message: @MESSAGE gives nothing, the cookie goes at the end",
+         {"header", "@COOKIE:c.txt", "@MESSAGE"}, std::nullopt, {"header", "<c.txt>"}},
+        {"no cookie file named", {"@MESSAGE"}, hiMessage, hiMessage},
+    };
+    for (const MergeCase& c : cases) {
+        MergedTemplate m = MergeTemplate(c.tpl, c.message ? &*c.message : nullptr, Marked);
+        EXPECT_EQ(m.lines, c.want) << c.what;
+    }
+}
+
+TEST(MergeTemplate, CookieNameIsTheLastOneCutTo75) {
+    const std::string longName(80, 'n');
+    EXPECT_EQ(MergeTemplate({"@COOKIE:a", "@Cookie:" + longName}, nullptr, Marked).cookieFileName,
+              std::string(75, 'n'));
+    EXPECT_EQ(MergeTemplate({"@MESSAGE"}, nullptr, Marked).cookieFileName, "");
+}
+
+TEST(RandomEntries, RunsOfNonEmptyLines) {
+    EXPECT_EQ(RandomEntries({"", "A", "", "", "B1", "B2", "", "C"}),
+              (std::vector<Lines>{{"A"}, {"B1", "B2"}, {"C"}}));
+    EXPECT_TRUE(RandomEntries({"", "", ""}).empty());
+    EXPECT_TRUE(RandomEntries({}).empty());
+}
+
+TEST(PickRandomEntry, ReachesEveryEntryAndCopiesItWhole) {
+    TestEditor t;
+    t.dir.Write("c.txt", "A\r\n\r\nB1\r\nB2\r\n\r\nC");  // the last entry ends the file
+    std::set<Lines> seen;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        t.ed.randomGenerator.seed(seed);
+        seen.insert(PickRandomEntry(t.ed, "c.txt"));
+    }
+    EXPECT_EQ(seen, (std::set<Lines>{{"A"}, {"B1", "B2"}, {"C"}}));
+}
+
+TEST(PickRandomEntry, NothingFromMissingOrEmptyFiles) {
+    TestEditor t;
+    t.dir.Write("blank.txt", "\r\n\r\n\r\n");
+    EXPECT_TRUE(PickRandomEntry(t.ed, "blank.txt").empty());
+    EXPECT_TRUE(PickRandomEntry(t.ed, "missing.txt").empty());
+    EXPECT_TRUE(PickRandomEntry(t.ed, "").empty());
+}
+
+TEST(FindMessageSideFile, BesideTheEditorFirstThenHereAnyCase) {
+    TestEditor t;
+    mkdir((t.dir / "prog").c_str(), 0755);
+    t.ed.programDirectory = t.dir / "prog/";
+    t.dir.Write("prog/Cookies.Txt", "x");
+    t.dir.Write("cookies.txt", "y");
+    t.dir.Write("here.txt", "z");
+    EXPECT_EQ(FindMessageSideFile(t.ed, "COOKIES.TXT"), t.dir / "prog/Cookies.Txt");
+    EXPECT_EQ(FindMessageSideFile(t.ed, "HERE.TXT"), "here.txt");
+    EXPECT_EQ(FindMessageSideFile(t.ed, t.dir / "here.txt"), t.dir / "here.txt");
+    EXPECT_EQ(FindMessageSideFile(t.ed, "none.txt"), "");
+}
+
+// The document as lines without trailing blanks.
+Lines Document(const TestEditor& t) {
+    Lines out;
+    for (int n = 1; n <= t.ed.lineCount; ++n) out.push_back(t.Text(n));
+    return out;
+}
+
+TEST(LoadMessageWithTemplate, MergesIntoTheDocumentAndLeavesNoScratchFile) {
+    TestEditor t;
+    t.dir.Write("QMASTER.TPL", "; my template\r\nHello!\r\n@MESSAGE\r\n@COOKIE:cookies.txt\r\n");
+    t.dir.Write("cookies.txt", "The cookie\r\n");
+    t.dir.Write("golded.msg", "Hi\n---\n" + kOrigin + "\n");
+    t.dir.Write("QMaster.Tmp", "someone else's");
+    t.ed.messageFileName = t.dir / "golded.msg";
+    LoadMessageWithTemplate(t.ed);
+    EXPECT_EQ(Document(t), (Lines{"Hello!", "Hi", "The cookie", "---", kOrigin}));
+    EXPECT_FALSE(t.ed.messageCrLf) << "the message's own LF line ends are kept for saving";
+    EXPECT_EQ(t.ed.cookieFileName, "cookies.txt");
+    EXPECT_EQ(t.ed.messageFileName, t.dir / "golded.msg");
+    EXPECT_EQ(t.dir.Read("QMaster.Tmp"), "someone else's");
+    EXPECT_EQ(t.dir.Read("golded.msg"), "Hi\n---\n" + kOrigin + "\n");
+}
+
+TEST(LoadMessageWithTemplate, MissingOrUnreadableFiles) {
+    {  // no message file: the template alone
+        TestEditor t;
+        t.dir.Write("QMaster.Tpl", "Hello\r\n@MESSAGE\r\nBye\r\n");
+        t.ed.messageFileName = "new.msg";
+        LoadMessageWithTemplate(t.ed);
+        EXPECT_EQ(Document(t), (Lines{"Hello", "Bye"}));
+    }
+    {  // no template: the message as it is, CR LF remembered
+        TestEditor t;
+        t.dir.Write("m.msg", "Hi\r\n");
+        t.ed.messageFileName = "m.msg";
+        LoadMessageWithTemplate(t.ed);
+        EXPECT_EQ(Document(t), Lines{"Hi"});
+        EXPECT_TRUE(t.ed.messageCrLf);
+    }
+    if (geteuid() != 0) {  // a template the user may not read: the message as it is
+        TestEditor t;
+        t.dir.Write("QMaster.Tpl", "Hello\r\n");
+        chmod((t.dir / "QMaster.Tpl").c_str(), 0);
+        t.dir.Write("m.msg", "Hi\n");
+        t.ed.messageFileName = "m.msg";
+        LoadMessageWithTemplate(t.ed);
+        EXPECT_EQ(Document(t), Lines{"Hi"});
+    }
+}
+
+TEST(TaglineLines, TrimmedAndMarked) {
+    EXPECT_EQ(TaglineLines({"Hello   ", "...World", "... ok", ""}), (Lines{"... Hello", "...World", "... ok", "... "}));
+}
+
+// Runs Ctrl+A on the block with the keys given for the name field.
+void AdoptWithKeys(TestEditor& t, const std::vector<Key>& keys) {
+    for (Key k : keys) t.machine.PushKey(k);
+    KeyAdoptTagline(t.ed);
+}
+
+const Key kEnter{0x1C, 0x0D};
+const Key kEscape{0x01, 0x1B};
+const Key kEnd{0x4F, 0x00};
+
+std::vector<Key> Typed(const std::string& s) {
+    std::vector<Key> keys;
+    for (char c : s) keys.push_back(Key{0x10, uint8_t(c)});
+    return keys;
+}
+
+TEST(AdoptTagline, NewFileThenAppendedWithASeparator) {
+    TestEditor t;
+    t.SetLines({"x", "Hello   ", "...World", "y"});
+    t.ed.blockMarked = true;
+    t.ed.blockStart = 2;
+    t.ed.blockEnd = 3;
+    std::vector<Key> keys = Typed("tags.txt");
+    keys.push_back(kEnter);
+    AdoptWithKeys(t, keys);
+    EXPECT_EQ(t.dir.Read("tags.txt"), "... Hello\r\n...World\r\n");
+    EXPECT_EQ(t.ed.cookieFileName, "tags.txt");
+    // Offered again; Enter keeps it.
+    AdoptWithKeys(t, {kEnter});
+    EXPECT_EQ(t.dir.Read("tags.txt"), "... Hello\r\n...World\r\n\r\n... Hello\r\n...World\r\n");
+    EXPECT_TRUE(t.ed.blockMarked);
+    EXPECT_EQ(t.Text(2), "Hello") << "the document is not changed";
+    EXPECT_EQ(RandomEntries(SplitTextLines(t.dir.Read("tags.txt"))).size(), 2u);
+}
+
+TEST(AdoptTagline, ExistingFileKeepsItsShape) {
+    struct Case {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"LF file", "A\n", "A\n\n... T\n"},
+        {"last line without its end", "A\r\nB", "A\r\nB\r\n\r\n... T\r\n"},
+        {"a final ^Z would hide the new entry", "A\r\n\x1A", "A\r\n\r\n... T\r\n"},
+        {"empty file", "", "\r\n... T\r\n"},
+    };
+    for (const Case& c : cases) {
+        TestEditor t;
+        t.SetLines({"T"});
+        t.ed.blockMarked = true;
+        t.ed.blockStart = t.ed.blockEnd = 1;
+        t.dir.Write("c.txt", c.before);
+        t.ed.cookieFileName = "c.txt";
+        AdoptWithKeys(t, {kEnter});
+        EXPECT_EQ(t.dir.Read("c.txt"), c.after) << c.what;
+        EXPECT_EQ(RandomEntries(SplitTextLines(t.dir.Read("c.txt"))).back(), Lines{"... T"}) << c.what;
+    }
+}
+
+TEST(AdoptTagline, NothingWithoutACompleteBlockOrAName) {
+    TestEditor t;
+    t.SetLines({"T"});
+    t.ed.cookieFileName = "c.txt";
+    t.ed.blockMarked = true;
+    t.ed.blockStart = 1;
+    t.ed.blockEnd = 0;  // only a start
+    AdoptWithKeys(t, {});
+    EXPECT_TRUE(t.machine.ScriptEmpty());
+    EXPECT_FALSE(t.dir.Exists("c.txt"));
+
+    t.ed.blockEnd = 1;
+    AdoptWithKeys(t, {kEscape});
+    EXPECT_FALSE(t.dir.Exists("c.txt")) << "Esc writes nothing";
+    AdoptWithKeys(t, {Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, kEnter});
+    EXPECT_FALSE(t.dir.Exists("c.txt")) << "an empty name counts as Esc";
+    EXPECT_EQ(t.ed.cookieFileName, "");
+}
+
+TEST(AdoptTagline, DialogCellsAndCreateError) {
+    TestEditor t;
+    t.SetLines({"T"});
+    t.ed.blockMarked = true;
+    t.ed.blockStart = t.ed.blockEnd = 1;
+    t.ed.cookieFileName = "no/such/dir/c.txt";
+    std::string dialog;
+    uint8_t fieldAttr = 0;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        if (dialog.empty()) {
+            dialog = m.RowText(10) + "\n" + m.RowText(12) + "\n" + m.RowText(13);
+            fieldAttr = m.Attr(8, 13);
+            m.PushKey(kEnter);
+            return true;
+        }
+        return false;
+    };
+    EXPECT_THROW(KeyAdoptTagline(t.ed), ScriptExhausted);  // waits in the error box
+    EXPECT_NE(dialog.find(Cp862ToUtf8(" היגוע/ןייל-גט ץומיא "_cp862)), std::string::npos);
+    EXPECT_EQ(fieldAttr, 0x0F);
+    EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":םשב ץבוק רוציל ןתינ אל"_cp862)), std::string::npos);
+    EXPECT_NE(t.machine.ScreenText().find("no/such/dir/c.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm
