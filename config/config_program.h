@@ -1,10 +1,13 @@
 // The configuration program: its start on QMaster.Cfg in the program
 // directory, the "UPD" start the editor uses, and the menu.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/config_record.h"
+#include "platform/machine.h"
 
 namespace qm {
 
@@ -31,12 +34,22 @@ ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRec
 // exit code is 1.
 int RunConfigUpdate(const std::string& programDirectory);
 
-// The menu on the record, started by the user or (startedFromEditor) by the
-// editor's Alt+C; returns the exit code.
-int RunConfigMenu(const std::string& programDirectory, bool startedFromEditor);
+// The temporary copy of the record the change test writes beside QMaster.Cfg.
+inline constexpr const char* kChangeTestFileName = "TempCfg.$$$";
 
-// The whole program for the given arguments (without the program name);
-// a run-time error is reported on stderr and its number is the exit code.
-int RunConfigProgram(const std::vector<std::string>& args, const std::string& programDirectory);
+// The menu on the record, on the machine's screen, started by the user or
+// (startedFromEditor) by the editor's Alt+C; returns the exit code.
+int RunConfigMenu(Machine& machine, const std::string& programDirectory, bool startedFromEditor);
+
+// Opens the screen and keyboard the menu runs on; null, with `error` set to
+// one English sentence, when there is none.
+using MachineOpener = std::function<std::unique_ptr<Machine>(std::string& error)>;
+
+// The whole program for the given arguments (without the program name):
+// --help and --version, "UPD", or the menu on the machine `open` gives. A
+// run-time error is reported on stderr once the terminal is handed back and
+// its number is the exit code.
+int RunConfigProgram(const std::vector<std::string>& args, const std::string& programDirectory,
+                     const MachineOpener& open = {});
 
 }  // namespace qm

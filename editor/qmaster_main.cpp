@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
 
     // The usage screen needs no terminal of ours.
     if (qm::HasSwitch(arguments, "/?")) {
-        qm::WriteUsage(std::cout, qm::LocaleIsUtf8());
+        std::ostringstream usage;
+        qm::WriteUsage(usage, qm::LocaleIsUtf8());
+        qm::WriteInVisualOrder(usage.str());
         return 1;
     }
 

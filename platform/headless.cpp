@@ -129,6 +129,11 @@ int HeadlessMachine::RunProgram(const std::string& path, const std::vector<std::
     return onProgram ? onProgram(programCalls.back()) : 0;
 }
 
+int HeadlessMachine::RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
+    programCalls.push_back({path, args, true});
+    return onProgram ? onProgram(programCalls.back()) : 0;
+}
+
 int HeadlessMachine::RunShell(const std::string& command) {
     programCalls.push_back({"<shell>", command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command}});
     return onProgram ? onProgram(programCalls.back()) : 0;

@@ -66,7 +66,9 @@ public:
     virtual int VideoMode() const = 0;
     virtual std::span<uint8_t> Graphics() = 0;  // 64000 bytes in mode 13h
     virtual void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) = 0;  // 6-bit DAC values
-    virtual void LoadUserFont(std::span<const uint8_t> font) = 0;  // 256 x 16 bytes
+    // A 256 x 16 user font (16 bytes a character). True when the screen
+    // shows it; a device that cannot load fonts keeps it and says false.
+    virtual bool LoadUserFont(std::span<const uint8_t> font) = 0;
     virtual void RestoreRomFont() = 0;
 
     // Brings the device up to date with video memory. Input calls do this
@@ -107,6 +109,11 @@ public:
     // Runs a program with the terminal handed over; returns its exit code,
     // or -1 when it could not be started.
     virtual int RunProgram(const std::string& path, const std::vector<std::string>& args) = 0;
+    // One of this system's own programs, started over the screen: it finds
+    // the video memory as it stands, as a DOS child found the adapter's.
+    virtual int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
+        return RunProgram(path, args);
+    }
     // The command interpreter (COMSPEC, else $SHELL, else /bin/sh); an empty
     // command starts it interactively, else it runs `-c command`.
     virtual int RunShell(const std::string& command) = 0;

@@ -70,12 +70,14 @@ void TransformKey(EditorState& ed) {
 bool MainLoopTurn(EditorState& ed) {
     ++ed.mainLoopTurns;
     if ((ed.cursorColumn == 0 || ed.cursorColumn > 80) && !ed.columnLock) ed.cursorColumn = 1;
-    if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size()) ed.lineFlags[size_t(ed.lineCount)] = 1;
+    if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size() && ed.lineFlags[size_t(ed.lineCount)] != 1)
+        FlagAt(ed, ed.lineCount) = 1;
     if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
     if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
 
     UndoCheckpoint(ed);
     RefreshView(ed);
+    UndoAbsorb(ed);
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
     ed.previousTopLine = ed.topLine;

@@ -8,6 +8,7 @@
 
 #include "common/mouse.h"
 #include "common/screen.h"
+#include "editor/control/screen_saver.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/typing.h"
@@ -39,7 +40,7 @@ void Autosave(EditorState& ed) {
     SetCursorForInsertState(ed);
 }
 
-void IdleWork(EditorState& ed, bool allowAutosave) {
+void IdleWork(EditorState& ed, bool allowAutosave, bool allowSaver) {
     GiveUpSlice(ed);
     UpdateClock(ed);
     GiveUpSlice(ed);
@@ -49,6 +50,7 @@ void IdleWork(EditorState& ed, bool allowAutosave) {
     GiveUpSlice(ed);
     if (allowAutosave) Autosave(ed);
     GiveUpSlice(ed);
+    if (allowSaver) ScreenSaverIfDue(ed);
 }
 
 // A press reported once: after a click the reader waits for the buttons to
@@ -64,7 +66,7 @@ bool MouseClicked(EditorState& ed) {
     return ed.mouseButtons > 0;
 }
 
-Key NextKey(EditorState& ed, bool allowAutosave) {
+Key NextKey(EditorState& ed, bool allowAutosave, bool allowSaver) {
     Machine& m = ed.machine;
     for (;;) {
         if (ed.queuedKeyCount > 0) {
@@ -83,7 +85,7 @@ Key NextKey(EditorState& ed, bool allowAutosave) {
             ed.mouseHeld = true;
             return Key{0, 0};
         }
-        IdleWork(ed, allowAutosave);
+        IdleWork(ed, allowAutosave, allowSaver);
         if (ed.queuedKeyCount > 0) continue;
         // A millisecond past the next change of second, so the clock has
         // moved on when the wait ends.
@@ -107,9 +109,9 @@ void UpdateClock(EditorState& ed) {
     DrawClockAndMemory(ed, now);
 }
 
-Key EditorState::ReadKey(bool allowAutosave, bool /*allowSaver*/) {
+Key EditorState::ReadKey(bool allowAutosave, bool allowSaver) {
     const uint8_t attribute = textAttribute;
-    const Key k = NextKey(*this, allowAutosave);
+    const Key k = NextKey(*this, allowAutosave, allowSaver);
     textAttribute = attribute;
     return k;
 }

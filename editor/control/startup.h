@@ -10,6 +10,8 @@ namespace qm {
 struct EditorState;
 
 inline constexpr const char* kConfigProgramName = "qmconfig";
+// Tells the configuration program that the editor started it (byte DBh).
+inline constexpr const char* kConfigFromEditorArgument = "\xDB";
 
 // What the command line says (arguments without the program name).
 struct CommandLine {

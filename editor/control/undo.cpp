@@ -33,7 +33,15 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
 
 constexpr size_t kWidth = 80;
 
+// The history has seen the document as it stands.
+void Looked(EditorState& ed) {
+    ed.touchedFirst = kMaxLines + 1;
+    ed.touchedLast = 0;
+    ed.linesMoved = false;
+}
+
 void TakeShadow(EditorState& ed) {
+    Looked(ed);
     ed.undoShadow.clear();
     ed.undoShadow.reserve(size_t(ed.lineCount) * kWidth);
     for (int n = 1; n <= ed.lineCount; ++n) ed.undoShadow += ed.lineTable[size_t(n)];
@@ -53,6 +61,8 @@ void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string
 }
 
 // The lines where the document differs from the shadow; false when none.
+// With no line inserted or removed only the lines taken for writing can
+// differ, so only they are compared.
 bool FindChange(const EditorState& ed, UndoStep& step) {
     const int before = ShadowLines(ed);
     const int after = ed.lineCount;
@@ -61,10 +71,14 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
                ed.undoShadow.compare(size_t(a - 1) * kWidth, kWidth, ed.lineTable[size_t(b)]) == 0;
     };
     const int shorter = std::min(before, after);
-    int head = 0;
-    while (head < shorter && same(head + 1, head + 1)) ++head;
+    int head = 0, tail = 0;
+    if (!ed.linesMoved && before == after) {
+        if (ed.touchedFirst > ed.touchedLast) return false;
+        head = std::clamp(ed.touchedFirst - 1, 0, shorter);
+        tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
+    }
+    while (head < shorter - tail && same(head + 1, head + 1)) ++head;
     if (head == before && head == after) return false;
-    int tail = 0;
     while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
     step.first = head + 1;
     step.linesBefore = ed.undoShadow.substr(size_t(head) * kWidth, size_t(before - tail - head) * kWidth);
@@ -132,6 +146,7 @@ void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
     for (size_t i = 0; i < toFlags.size(); ++i) lines.push_back(to.substr(i * kWidth, kWidth));
     ReplaceLineRange(ed, s.first, int(count), lines, toFlags);
     ReplaceInShadow(ed, s.first, count, to, toFlags);
+    Looked(ed);
     RestorePlace(ed, backwards ? s.placeBefore : s.placeAfter);
     ed.documentSaved = long(ed.undoDone) == ed.undoSavedAt;
     ed.undoSawSaved = ed.documentSaved;
@@ -151,6 +166,13 @@ void UndoReset(EditorState& ed) {
     ed.undoPlace = PlaceOf(ed);
 }
 
+void UndoAbsorb(EditorState& ed) {
+    if (!ed.undoShadowTaken || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
+    UndoStep step;
+    if (FindChange(ed, step)) ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
+    Looked(ed);
+}
+
 void UndoNoteKey(EditorState& ed, bool fromStack) {
     if (fromStack) return;  // the keys a command pushed belong to its step
     ed.undoKeyTyped = !(ed.keyScan == 0 && ed.keyChar == 0) && !ScanHasRows(ed.keyScan);
@@ -168,6 +190,7 @@ void UndoCheckpoint(EditorState& ed) {
     UndoStep step;
     const bool changed = FindChange(ed, step);
     if (changed) Record(ed, std::move(step), typed);
+    if (!ed.undoGroupOpen) Looked(ed);
     if (justSaved) ed.undoSavedAt = long(ed.undoDone);
     ed.undoSawSaved = ed.documentSaved;
     // A typed run starts where its first key was typed, also when that key

@@ -12,6 +12,9 @@ struct EditorState;
 
 // Called by the main loop before it waits for a key.
 void UndoCheckpoint(EditorState& ed);
+// Called by the main loop after the view was drawn: what drawing changed in
+// the text (the emphasis blanks it marks) is taken as it stands, not as a step.
+void UndoAbsorb(EditorState& ed);
 // Called by the main loop with each key it dispatches; fromStack tells a
 // key the pending-key stack served.
 void UndoNoteKey(EditorState& ed, bool fromStack);

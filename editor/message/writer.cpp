@@ -144,7 +144,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     }
 
     tearline = newTearline;
-    for (int j : tearlineLines) ed.lineTable[size_t(j)] = PadLine("--- " + newTearline);
+    for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
     ed.exitCode = 0;
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     if (fileName == ed.messageFileName) ed.documentSaved = true;

@@ -25,6 +25,11 @@ void FreeSpare(EditorState& ed) {
     ed.lineFlags.resize(size_t(ed.lineCount) + 1);
 }
 
+void Touch(EditorState& ed, int n) {
+    ed.touchedFirst = std::min(ed.touchedFirst, n);
+    ed.touchedLast = std::max(ed.touchedLast, n);
+}
+
 void CheckLine(const EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount) throw RunError(201, "line number out of range");
 }
@@ -56,6 +61,7 @@ void AddLineBuffer(EditorState& ed) {
 
 void InsertBlankLines(EditorState& ed, int at, int count) {
     if (count <= 0) return;
+    ed.linesMoved = true;
     if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
     EnsureEntries(ed, ed.lineCount + count);
     for (int k = ed.lineCount; k >= std::min(at, ed.lineCount); --k) {
@@ -70,6 +76,7 @@ void InsertBlankLines(EditorState& ed, int at, int count) {
 
 void DeleteLines(EditorState& ed, int at, int count) {
     if (count <= 0) return;
+    ed.linesMoved = true;
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
     for (int k = at + count; k <= ed.lineCount; ++k) {
@@ -86,6 +93,7 @@ void DeleteLines(EditorState& ed, int at, int count) {
 }
 
 void RemoveLine(EditorState& ed, int n) {
+    ed.linesMoved = true;
     CheckLine(ed, n);
     if (n == ed.lineCount && n > 1) {
         --ed.lineCount;
@@ -96,6 +104,7 @@ void RemoveLine(EditorState& ed, int n) {
 }
 
 void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
+    ed.linesMoved = true;
     if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
     if (lines.empty()) lines.push_back(BlankLine());
     for (Line& l : lines)
@@ -121,6 +130,7 @@ void DeleteLineToRing(EditorState& ed, int n) {
 
 void DeleteLinesToRing(EditorState& ed, int first, int count) {
     if (count <= 0) return;
+    ed.linesMoved = true;
     CheckLine(ed, first);
     count = std::min(count, ed.lineCount - first + 1);
     for (int k = first; k < first + count; ++k)
@@ -189,6 +199,7 @@ void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<L
     if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
         total > kMaxLines)
         throw RunError(201, "line range out of range");
+    ed.linesMoved = true;
     FreeSpare(ed);
     auto at = ed.lineTable.begin() + first;
     at = ed.lineTable.erase(at, at + count);
@@ -212,13 +223,18 @@ const Line& LineAt(const EditorState& ed, int n) {
     return ed.lineTable[size_t(n)];
 }
 
-Line& LineAt(EditorState& ed, int n) { return const_cast<Line&>(LineAt(std::as_const(ed), n)); }
+Line& LineAt(EditorState& ed, int n) {
+    Line& line = const_cast<Line&>(LineAt(std::as_const(ed), n));
+    Touch(ed, n);
+    return line;
+}
 
 const Line& CurrentLine(const EditorState& ed) { return LineAt(ed, ed.currentLine); }
 Line& CurrentLine(EditorState& ed) { return LineAt(ed, ed.currentLine); }
 
 uint8_t& FlagAt(EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
+    Touch(ed, n);
     return ed.lineFlags[size_t(n)];
 }
 

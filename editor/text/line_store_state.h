@@ -26,6 +26,13 @@ struct LineStoreState {
     int undeleteTop = 0;
     int undeleteCount = 0;
 
+    // What the undo history has to look at: the lines handed out for
+    // writing since it last looked, and whether lines were inserted or
+    // removed (then it looks at the whole document).
+    int touchedFirst = kMaxLines + 1;
+    int touchedLast = 0;
+    bool linesMoved = true;
+
     int blockStart = 0;
     int blockEnd = 0;
     bool blockMarked = false;

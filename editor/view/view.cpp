@@ -235,7 +235,7 @@ void HighlightEmphases(EditorState& ed, std::string_view line, int row) {
             const int c0 = firstColumn + int(open);
             ed.textAttribute = entry.attribute;
             if (ed.emphasisSpacesOn && isDocumentRow) {
-                Line& doc = ed.lineTable[size_t(lineNumber)];
+                Line& doc = LineAt(ed, lineNumber);
                 const int last = std::min(c0 + int(close - open), int(doc.size()));
                 for (int c = std::max(c0, 1); c <= last; ++c)
                     if (doc[size_t(c - 1)] == ' ') doc[size_t(c - 1)] = char(0xFF);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/scan_codes.h"
+#include "platform/terminal/console_font.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace qm {
@@ -25,6 +26,10 @@ namespace {
 
 constexpr size_t kKeyLimit = 1 << 20;
 constexpr size_t kMouseQueueLimit = 256;
+// Konsole applies a profile switch (its BiDi) about 20 ms after reading it
+// and resets the cursor shape with it: the shape goes again after this, and
+// once more ten times later for a busy terminal.
+constexpr int kCursorResendMs = 100;
 
 }  // namespace
 
@@ -33,6 +38,17 @@ std::unique_ptr<Machine> OpenTerminalMachine(std::string& error) {
 }
 
 void RestoreTerminal() { term::RestoreRaw(); }
+
+void WriteInVisualOrder(const std::string& text) {
+    const std::string bytes = isatty(STDOUT_FILENO) ? term::InVisualOrder(text, term::ModesFromEnvironment()) : text;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+}
 
 TerminalMachine::TerminalMachine(int inFd, int outFd)
     : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * 160), graphics_(64000) {
@@ -91,11 +107,14 @@ void TerminalMachine::TakeTerminal() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSANOW, &raw);
-    std::string s = term::EnterSequence(modes_) + term::BidiSequence(modes_) + term::KeyboardSequence(modes_);
+    std::string s = term::EnterSequence(modes_) + term::BidiSequence(modes_) + term::CursorColourSequence(modes_) +
+                    term::KeyboardSequence(modes_);
     if (modes_.mouse) s += term::MouseOnSequence();
     UpdateLeaveSequence();
     gTaken = 1;
     WriteAll(s);
+    AfterProfileSwitch();
+    term::ReapplyConsoleFont();
     renderer_.Invalidate();
 }
 
@@ -157,11 +176,14 @@ void TerminalMachine::DrainEvents() {
     for (; decoder_.HasEvent(); decoder_.Pop()) {
         const term::InputEvent& e = decoder_.Front();
         if (const Key* k = std::get_if<Key>(&e)) {
+            // Keys typed while the screen cannot be shown would edit blind.
+            if (tooSmall_) continue;
             if (keys_.size() < kKeyLimit) {
                 keys_.push_back(*k);
                 if (recordBytes_) keyBytes_.push_back(decoder_.FrontBytes());
             }
         } else if (const auto* m = std::get_if<term::MouseReport>(&e)) {
+            if (tooSmall_) continue;
             int b = m->button;
             if (b & 64) {  // wheel: one line per notch
                 if ((b & 3) <= 1 && keys_.size() < kKeyLimit) {
@@ -251,8 +273,21 @@ void TerminalMachine::SetCursorShape(int first, int last) {
 }
 
 void TerminalMachine::SetVideoMode(int mode) {
+    const int old = mode_;
     mode_ = mode == 0x13 ? 0x13 : 3;
     if (mode_ == 0x13) std::fill(graphics_.begin(), graphics_.end(), 0);
+    // In graphics mode (the screen saver) a mouse that merely moves is reported too.
+    if (modes_.mouse && old != mode_) WriteAll(mode_ == 0x13 ? "\x1b[?1003h" : "\x1b[?1003l");
+}
+
+bool TerminalMachine::LoadUserFont(std::span<const uint8_t> font) {
+    font_.assign(font.begin(), font.end());
+    return modes_.linuxConsole && term::LoadConsoleFont(out_, font);
+}
+
+void TerminalMachine::RestoreRomFont() {
+    font_.clear();
+    term::DropConsoleFont();
 }
 
 void TerminalMachine::SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) {
@@ -260,8 +295,18 @@ void TerminalMachine::SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b
     palette_[size_t(index)] = {uint8_t(r & 63), uint8_t(g & 63), uint8_t(b & 63)};
 }
 
+void TerminalMachine::AfterProfileSwitch() {
+    if (!modes_.konsole) return;
+    cursorResendAt_ = NowMs() + kCursorResendMs;
+    cursorResends_ = 2;
+}
+
 void TerminalMachine::Present() {
     if (!gTaken || hungUp_) return;
+    if (cursorResendAt_ >= 0 && NowMs() >= cursorResendAt_) {
+        renderer_.ForgetCursorShape();
+        cursorResendAt_ = --cursorResends_ > 0 ? NowMs() + 10 * kCursorResendMs : -1;
+    }
     if (tooSmall_) {
         if (!enlargeShown_) {
             WriteAll(renderer_.EnlargeRequest(termCols_, termRows_, kColumns, rows_));
@@ -286,7 +331,7 @@ bool TerminalMachine::KeyAvailable() {
     ReadInput(0);
     DrainEvents();
     HandleSignals();
-    return !keys_.empty();
+    return !tooSmall_ && !keys_.empty();  // keys typed before the notice wait for the screen
 }
 
 Key TerminalMachine::ReadKey() {
@@ -373,6 +418,7 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
     // A mouse change the program has not read wakes one wait, not every
     // wait after it (a program that never reads the mouse must not spin).
     auto woken = [this] {
+        if (tooSmall_) return false;
         if (!keys_.empty()) return true;
         if (!mouseQueue_.empty() && !mouseWoken_) {
             mouseWoken_ = true;
@@ -386,9 +432,14 @@ bool TerminalMachine::WaitForInput(int milliseconds) {
         int wait = end < 0 ? -1 : int(std::max<int64_t>(0, end - NowMs()));
         int pending = decoder_.MillisecondsToDeadline();
         if (pending >= 0 && (wait < 0 || pending < wait)) wait = pending;
+        if (cursorResendAt_ >= 0) {
+            int resend = int(std::max<int64_t>(0, cursorResendAt_ - NowMs()));
+            if (wait < 0 || resend < wait) wait = resend;
+        }
         ReadInput(wait);
         DrainEvents();
         HandleSignals();
+        if (cursorResendAt_ >= 0 && NowMs() >= cursorResendAt_) Present();
         if (woken()) return true;
         if (end >= 0 && NowMs() >= end) return false;
     }

@@ -27,6 +27,10 @@ std::unique_ptr<Machine> OpenTerminalMachine(std::string& error);
 // printing a fatal message; the machine's destructor calls it too.
 void RestoreTerminal();
 
+// Writes text already in visual order (the usage screen) to standard
+// output; on a terminal, its own BiDi reordering is off around it.
+void WriteInVisualOrder(const std::string& text);
+
 class TerminalMachine : public Machine {
 public:
     // Takes over the terminal on inFd/outFd (a tty). Use OpenTerminalMachine;
@@ -59,8 +63,8 @@ public:
     int VideoMode() const override { return mode_; }
     std::span<uint8_t> Graphics() override { return graphics_; }
     void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) override;
-    void LoadUserFont(std::span<const uint8_t> font) override { font_.assign(font.begin(), font.end()); }
-    void RestoreRomFont() override { font_.clear(); }
+    bool LoadUserFont(std::span<const uint8_t> font) override;
+    void RestoreRomFont() override;
     void Present() override;
     bool KeyAvailable() override;
     Key ReadKey() override;
@@ -77,6 +81,7 @@ public:
     bool PrinterWrite(std::span<const uint8_t> bytes) override;
     bool PrinterEndJob() override;
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
+    int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
 
 private:
@@ -92,6 +97,7 @@ private:
     void TakeTerminal();   // raw mode and our modes
     void LeaveTerminal(const std::string& handoff = {});  // cooked mode, modes undone
     void UpdateLeaveSequence();
+    void AfterProfileSwitch();  // Konsole: the cursor shape is sent again once the switch applied
     int RunChild(const std::string& path, const std::vector<std::string>& args, const std::string& handoff);
     int64_t NowMs() const;
 
@@ -110,8 +116,10 @@ private:
 
     int rows_ = 25;
     int termCols_ = 80, termRows_ = 25;
-    bool tooSmall_ = false;
+    bool tooSmall_ = false;  // the enlarge notice is shown; keys and clicks are dropped
     bool enlargeShown_ = false;
+    int64_t cursorResendAt_ = -1;  // NowMs() when the cursor shape goes again; -1 none
+    int cursorResends_ = 0;
     std::vector<uint8_t> video_;
     std::vector<uint8_t> graphics_;
     std::vector<uint8_t> graphicsCells_;

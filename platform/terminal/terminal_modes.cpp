@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_modes.h"
 
+#include <cstdlib>
+
 namespace qm::term {
 
 std::string ProbeSequence(bool linuxConsole) {
@@ -31,6 +33,33 @@ std::string BidiSequence(const TerminalModes& m) {
     return s;
 }
 
+std::string BidiRestoreSequence(const TerminalModes& m) {
+    std::string s = "\x1b[8h\x1b[?1243h";
+    if (m.konsole) s += "\x1b]50;BidiRenderingEnabled=true\x07";
+    if (m.mlterm) s += "\x1b]5379;use_ctl=true\x07";
+    if (m.tmux) s += "\x1bPtmux;\x1b\x1b[8h\x1b\\";
+    return s;
+}
+
+std::string CursorColourSequence(const TerminalModes& m) { return m.mlterm ? "\x1b]12;#ffffff\x07" : ""; }
+
+TerminalModes ModesFromEnvironment() {
+    TerminalModes m;
+    m.konsole = std::getenv("KONSOLE_VERSION") != nullptr;
+    m.mlterm = std::getenv("MLTERM") != nullptr;
+    m.tmux = std::getenv("TMUX") != nullptr;
+    const char* term = std::getenv("TERM");
+    m.linuxConsole = term && std::string_view(term).starts_with("linux");
+    return m;
+}
+
+std::string InVisualOrder(std::string_view text, const TerminalModes& m) {
+    std::string s = "\x1b[8l\x1b[?1243l" + BidiSequence(m);
+    s += text;
+    s += BidiRestoreSequence(m);
+    return s;
+}
+
 std::string KeyboardSequence(const TerminalModes& m) {
     if (m.kittyFlags) return "\x1b[>" + std::to_string(m.kittyFlags) + "u";
     if (m.modifyOtherKeys) return "\x1b[>4;2m";
@@ -43,20 +72,18 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     std::string s;
     if (m.kittyFlags) s += "\x1b[<u";
     if (m.modifyOtherKeys) s += "\x1b[>4m";
-    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
     s += "\x1b[?2004l";
     s += "\x1b[?1036r";
     s += "\x1b>";
-    s += "\x1b[0m\x1b[?7h";
+    s += "\x1b[r\x1b[0m\x1b[?7h";  // the whole screen scrolls again
     s += m.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     s += "\x1b[?25h";
     if (m.linuxConsole) s += "\x1b[H\x1b[2J";
     else s += "\x1b[?1049l";
+    if (m.mlterm) s += "\x1b]112\x07";
     s += onNormalScreen;
-    s += "\x1b[8h\x1b[?1243h";
-    if (m.konsole) s += "\x1b]50;BidiRenderingEnabled=true\x07";
-    if (m.mlterm) s += "\x1b]5379;use_ctl=true\x07";
-    if (m.tmux) s += "\x1bPtmux;\x1b\x1b[8h\x1b\\";
+    s += BidiRestoreSequence(m);
     return s;
 }
 

@@ -28,6 +28,21 @@ std::string EnterSequence(const TerminalModes& m);
 // The BiDi switches of particular terminals (Konsole, mlterm, through tmux),
 // known only once the probe has named the terminal.
 std::string BidiSequence(const TerminalModes& m);
+// BiDi back on, as BidiSequence and EnterSequence switched it off.
+std::string BidiRestoreSequence(const TerminalModes& m);
+
+// mlterm draws the cursor in its default text colour, unseen on black
+// cells: a colour of its own while the editor runs (OSC 12), reset on
+// leaving (OSC 112). Nothing for other terminals.
+std::string CursorColourSequence(const TerminalModes& m);
+
+// Terminals named by the environment alone, for text written without the
+// machine and its probe.
+TerminalModes ModesFromEnvironment();
+
+// Text already in visual order for the normal screen (the usage screen):
+// every known BiDi reordering off before it and back on after it.
+std::string InVisualOrder(std::string_view text, const TerminalModes& m);
 
 // Kitty keyboard flags push, or modifyOtherKeys, as the modes say.
 std::string KeyboardSequence(const TerminalModes& m);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/cp862.h"
+#include "platform/terminal/screen_handover.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace qm {
@@ -80,6 +81,11 @@ int TerminalMachine::RunChild(const std::string& path, const std::vector<std::st
 }
 
 int TerminalMachine::RunProgram(const std::string& path, const std::vector<std::string>& args) {
+    return RunChild(path, args, {});
+}
+
+int TerminalMachine::RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
+    const term::ScreenHandover screen(Video(), rows_, cursorColumn_, cursorRow_);
     return RunChild(path, args, {});
 }
 

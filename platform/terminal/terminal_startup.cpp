@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/terminal/bios_keys.h"
+#include "platform/terminal/screen_handover.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace qm {
@@ -117,7 +118,7 @@ bool TerminalMachine::Setup(std::string& error) {
         termRows_ = ws.ws_row;
     }
     rows_ = termRows_ >= 50 ? 50 : 25;
-    tooSmall_ = termCols_ < 80 || termRows_ < rows_;
+    tooSmall_ = termCols_ < kColumns || termRows_ < rows_;
 
     renderer_.SetCaps(caps);
     TakeTerminal();
@@ -126,7 +127,7 @@ bool TerminalMachine::Setup(std::string& error) {
     std::string lname = Lower(terminalName_);
     if (lname.find("konsole") != std::string::npos || getenv("KONSOLE_VERSION")) modes_.konsole = true;
     if (lname.find("mlterm") != std::string::npos || getenv("MLTERM")) modes_.mlterm = true;
-    std::string more = term::BidiSequence(modes_);
+    std::string more = term::BidiSequence(modes_) + term::CursorColourSequence(modes_);
     if (kittyAnswered_) {
         modes_.kittyFlags = 29;
         WriteAll(term::KeyboardSequence(modes_) + "\x1b[?u\x1b[c");
@@ -149,11 +150,14 @@ bool TerminalMachine::Setup(std::string& error) {
     caps.synchronizedOutput = syncReply_;
     renderer_.SetCaps(caps);
     WriteAll(more);
+    AfterProfileSwitch();
     UpdateLeaveSequence();
     if (hungUp_) {
         error = "The terminal did not accept output.";
         return false;
     }
+    int column = cursorColumn_, row = cursorRow_;
+    if (term::ReceiveScreen(Video(), rows_, column, row)) SetCursorPosition(column, row);
     Present();
     return true;
 }

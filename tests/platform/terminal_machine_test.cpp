@@ -254,6 +254,42 @@ TEST(TerminalMachine, SmallTerminalIsAskedToGrowAndResizeRepaints) {
     EXPECT_EQ(t.Output().find("enlarge"), std::string::npos);
 }
 
+// Konsole applies its profile switch (BiDi off) a little after reading it
+// and resets the cursor shape then: the shape is sent again after a while.
+TEST(TerminalMachine, KonsoleGetsTheCursorShapeAgainAfterItsProfileSwitch) {
+    for (bool konsole : {true, false}) {
+        SCOPED_TRACE(konsole ? "Konsole" : "another terminal");
+        if (konsole) setenv("KONSOLE_VERSION", "221203", 1);
+        FakeTerminal t(80, 25);
+        auto m = OpenOn(t);
+        unsetenv("KONSOLE_VERSION");
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(t.WaitForOutput("\x1b[3 q"));  // the first frame: underline
+        EXPECT_EQ(t.Output().find("BidiRenderingEnabled=false") != std::string::npos, konsole);
+        t.ClearOutput();
+        m->WaitForInput(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(t.Output().find("\x1b[3 q") != std::string::npos, konsole);
+    }
+}
+
+// Nothing typed or clicked while the notice is shown reaches the program.
+TEST(TerminalMachine, KeysWaitWhileTheTerminalIsTooSmall) {
+    FakeTerminal t(60, 20);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(t.WaitForOutput("Please enlarge"));
+    t.Type("ab\x1b[<0;3;3M\x1b[<0;3;3m");
+    EXPECT_FALSE(m->WaitForInput(100));
+    EXPECT_FALSE(m->KeyAvailable());
+    EXPECT_EQ(m->ReadMouse().buttons, 0);
+    t.Resize(80, 25);
+    m->WaitForInput(30);
+    EXPECT_FALSE(m->KeyAvailable());
+    t.Type("d");
+    EXPECT_EQ(m->ReadKey().ch, 'd');
+}
+
 TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     FakeTerminal t(80, 25);
     auto m = OpenOn(t);

@@ -184,6 +184,53 @@ public:
         return true;
     }
 
+    struct Cell {
+        char32_t ch = U' ';
+        int fg = -1;  // SGR foreground code as tmux gives it (30..37, 90..97), -1 default
+        int bg = -1;  // 40..47, 100..107
+    };
+
+    // capture-pane -e text to cells: UTF-8 glyphs with the SGR state in force.
+    static std::vector<std::vector<Cell>> ParseCapture(const std::string& text) {
+        std::vector<std::vector<Cell>> rows(1);
+        int fg = -1, bg = -1;
+        for (size_t i = 0; i < text.size();) {
+            auto b = static_cast<unsigned char>(text[i]);
+            if (b == '\n') {
+                rows.emplace_back();
+                ++i;
+            } else if (b == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+                size_t end = text.find_first_of("ABCDEFGHJKSTfmhlr", i + 2);
+                if (end == std::string::npos) break;
+                if (text[end] == 'm') {
+                    std::string params = text.substr(i + 2, end - i - 2);
+                    if (params.empty()) params = "0";
+                    size_t p = 0;
+                    while (p <= params.size()) {
+                        size_t q = params.find(';', p);
+                        if (q == std::string::npos) q = params.size();
+                        int n = std::atoi(params.substr(p, q - p).c_str());
+                        if (n == 0) fg = bg = -1;
+                        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) fg = n;
+                        else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) bg = n;
+                        else if (n == 39) fg = -1;
+                        else if (n == 49) bg = -1;
+                        p = q + 1;
+                    }
+                }
+                i = end + 1;
+            } else {
+                int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                char32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+                for (int k = 1; k < len && i + size_t(k) < text.size(); ++k)
+                    cp = (cp << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
+                rows.back().push_back({cp, fg, bg});
+                i += size_t(len);
+            }
+        }
+        return rows;
+    }
+
     static std::string Quote(const std::string& s) {
         std::string q = "'";
         for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,18 @@ struct Undo : ControlEditor {
     struct Snapshot {
         std::string doc;
         int line, column;
+        bool blockMarked;
+        int blockStart, blockEnd;
         bool operator==(const Snapshot&) const = default;
     };
-    Snapshot Now() const { return {ShowDoc(ed), ed.currentLine, ed.cursorColumn}; }
+    Snapshot Now() const {
+        return {ShowDoc(ed), ed.currentLine, ed.cursorColumn, ed.blockMarked, ed.blockStart, ed.blockEnd};
+    }
 };
 
 void PrintTo(const Undo::Snapshot& s, std::ostream* os) {
-    *os << s.doc << "line " << s.line << " column " << s.column;
+    *os << s.doc << "line " << s.line << " column " << s.column << " block " << s.blockMarked << " "
+        << s.blockStart << ".." << s.blockEnd;
 }
 
 TEST(Undo, EachActionIsUndoneAndRedone) {
@@ -69,6 +75,10 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"Ctrl+Enter", false, {"one |two"}, "{CEnter}"},
         {"F9 justifies", false, {"|a few words that run↩", "on"}, "{F9}"},
         {"Shift+F9", false, {"a   few    |words"}, "{SF9}"},
+        {"Ctrl+F replaces through the pending keys", false, {"|one", "a cat sat"}, "{21:06}cat{Enter}tiger{Enter}"},
+        {"F8 moves a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F8}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
+        {"F7 copies a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F7}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
+        {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{63:00}", "{Down}{F6}{Down}{F6}"},
         {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
     };
     for (const Case& c : cases) {
@@ -151,7 +161,7 @@ TEST(Undo, HistoryStaysWithinItsMemoryAndKeepsTheNewestSteps) {
     u.Press("");
     // Every step rewrites a third of the document.
     for (int step = 0; step < 40; ++step) {
-        for (int n = 1; n <= 2000; ++n) u.ed.lineTable[size_t(n)][70] = char('a' + step % 26);
+        for (int n = 1; n <= 2000; ++n) LineAt(u.ed, n)[70] = char('a' + step % 26);
         UndoCheckpoint(u.ed);
     }
     EXPECT_LE(u.ed.undoBytes, kUndoMemory);
@@ -163,11 +173,76 @@ TEST(Undo, HistoryStaysWithinItsMemoryAndKeepsTheNewestSteps) {
     SetDoc(small.ed, rows);
     small.Press("");
     for (int step = 0; step < 5000; ++step) {
-        small.ed.lineTable[size_t(1 + step % 5999)][75] = 'x';
+        LineAt(small.ed, 1 + step % 5999)[75] = 'x';
         UndoCheckpoint(small.ed);
     }
     EXPECT_EQ(small.ed.undoSteps.size(), 5000u);
     EXPECT_LT(small.ed.undoBytes, 2u << 20);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(Undo, TheViewMarkingEmphasisBlanksIsNoStep) {
+    Undo u;
+    u.ed.emphasisSpacesOn = true;
+    std::vector<std::string> rows(60, "plain");
+    rows[0] = "|plain";
+    rows[40] = "an *emphasised stretch* here";
+    SetDoc(u.ed, rows);
+    u.Press("{PgDn}{PgDn}");
+    ASSERT_NE(u.ed.lineTable[41], PadLine("an *emphasised stretch* here"));  // the view marked its blank
+    EXPECT_TRUE(u.ed.undoSteps.empty());
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The text and its paragraph ends, without the cursor.
+std::string TextOf(const EditorState& ed) {
+    std::string s = ShowDoc(ed);
+    std::erase(s, '|');
+    return s;
+}
+
+// Random editing with undos and redos mixed in; then every step undone
+// gives the text the run started from, and redone the text it ended with.
+TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
+    const std::vector<const char*> keys = {
+        "a", "b", "x", " ", " ", "1", "{Enter}", "{BS}", "{Del}", "{Tab}", "{STab}", "{Up}", "{Down}",
+        "{Left}", "{Right}", "{Home}", "{End}", "{F9}", "{SF9}", "{AP}", "{CY}", "{CU}", "{CBS}", "{CDel}",
+        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}"};
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        Undo u((seed & 1) != 0);
+        u.ed.autoAlignOn = (seed & 2) != 0;
+        std::vector<std::string> rows;
+        for (int i = 0; i < 30; ++i) rows.push_back(i % 4 == 3 ? "" : "some words in a line " + std::to_string(i) + "↩");
+        SetDoc(u.ed, rows);
+        u.machine.onDry = [](HeadlessMachine& m) {
+            m.PushKey(0x01, 0x1B);  // an error box is closed
+            return true;
+        };
+        u.Press("{Up}");  // the first turn: the history takes the text as it starts
+        const std::string start = TextOf(u.ed);
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 600; ++i) u.Press(keys[rng() % keys.size()]);
+        const std::string end = TextOf(u.ed);
+        int undone = 0;
+        while (u.ed.undoDone > 0) {
+            u.Press("{2C:1A}");
+            ++undone;
+        }
+        EXPECT_EQ(TextOf(u.ed), start);
+        for (int i = 0; i < undone; ++i) u.Press("{2C:00}");
+        EXPECT_EQ(TextOf(u.ed), end);
+    }
 }
 
 }  // namespace
