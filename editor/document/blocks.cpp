@@ -275,17 +275,9 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
 }
 
 void KeyImportBlock(EditorState& ed) {
-    FileNameAnswer a = AskFileName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35,
-                                   ed.lastImportName);
-    ed.redrawAll = true;
-    ed.lastImportName = (a.confirmed ? a.name : a.field).substr(0, 75);
-    if (!a.confirmed) return;
-    if (!FileExists(a.name)) {
-        // "File not found:"
-        ErrorBox(ed, ":אצמנ אל ץבוק"_cp862, a.name);
-        return;
-    }
-    BlockImportViewer(ed, a.name, ed.currentLine);
+    const std::string name =
+        AskImportName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35);
+    if (!name.empty()) BlockImportViewer(ed, name, ed.currentLine);
 }
 
 }  // namespace qm

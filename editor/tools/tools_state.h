@@ -8,6 +8,8 @@ struct ToolsState {
     // The character table's last pick, typed again by Ctrl+T. Start-up takes
     // it from the record's lastTableCharacter; a pick updates both.
     uint8_t tableChar = 0;
+    // The user was told once that this screen cannot show the handwriting font.
+    bool fontNoticeShown = false;
 };
 
 }  // namespace qm
