@@ -227,9 +227,11 @@ void KeyAdoptTagline(EditorState& ed) {
         const std::string& name = ed.cookieFileName;
         path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : UserProgramFile(ed.programDirectory, name);
     }
-    if (!AppendTagline(path, exists, TaglineLines(block)))
-        // cannot create a file by the name:
-        ErrorBox(ed, ":םשב ץבוק רוציל ןתינ אל"_cp862, ed.cookieFileName);
+    if (AppendTagline(path, exists, TaglineLines(block))) return;
+    if (exists)
+        ErrorBox(ed, ":ץבוקל בותכל ןתינ אל"_cp862, ed.cookieFileName);  // cannot write to the file:
+    else
+        ErrorBox(ed, ":םשב ץבוק רוציל ןתינ אל"_cp862, ed.cookieFileName);  // cannot create a file by the name:
 }
 
 }  // namespace qm
