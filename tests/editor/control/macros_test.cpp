@@ -11,11 +11,12 @@
 #include "tests/editor/control/control_helpers.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/text_notation.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltEquals{0x83, 0x00};
+constexpr Key kAltEquals{kScanRecordMacro, 0x00};
 Key AltDigit(int n) { return Key{uint8_t(n == 0 ? 0x81 : 0x77 + n), 0x00}; }
 
 // An English document with its cursor at the start of line 1.
