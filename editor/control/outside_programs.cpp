@@ -100,7 +100,7 @@ void HandOverScreen(EditorState& ed) {
 }
 
 void TakeBackScreen(EditorState& ed) {
-    ed.textBottomRow = CountScreenRows(ed) == 50 ? 49 : 24;
+    ed.textBottomRow = CountScreenRows(ed) == 50 && !ed.handwritingShown ? 49 : 24;
     ed.redrawAll = true;
     DrawScreenFrame(ed);
     if (ed.mousePresent) ShowMouse(ed);

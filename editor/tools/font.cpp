@@ -48,6 +48,7 @@ void LoadHandwritingFont(EditorState& ed) {
         return;
     }
     const bool shown = ed.machine.LoadUserFont({reinterpret_cast<const uint8_t*>(font.data()), font.size()});
+    ed.handwritingShown = shown;
     if (shown) {
         UseTwentyFiveRows(ed);
     } else if (!ed.fontNoticeShown) {
@@ -66,6 +67,7 @@ void KeyHandwritingFont(EditorState& ed) {
     } else {
         ed.machine.SetVideoMode(3);
         ed.machine.RestoreRomFont();
+        ed.handwritingShown = false;
     }
     DrawScreenFrame(ed);
     ed.redrawAll = true;

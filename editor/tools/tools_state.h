@@ -10,6 +10,8 @@ struct ToolsState {
     uint8_t tableChar = 0;
     // The user was told once that this screen cannot show the handwriting font.
     bool fontNoticeShown = false;
+    // The screen shows the handwriting font (and so has 25 rows).
+    bool handwritingShown = false;
 };
 
 }  // namespace qm
