@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <unistd.h>
 
@@ -126,7 +125,7 @@ void SetRestoreTarget(int ttyIn, int ttyOut, const termios& saved) {
 
 void SetLeaveSequence(std::string_view bytes) {
     gLeaveLen = std::min(bytes.size(), sizeof gLeave);
-    memcpy(gLeave, bytes.data(), gLeaveLen);
+    std::copy_n(bytes.begin(), gLeaveLen, gLeave);
 }
 
 }  // namespace qm::term
