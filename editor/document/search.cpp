@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kTextCapacity = 75;
 constexpr int kFieldWidth = 65;
-constexpr uint8_t kScanIns = 0x52;
 
 constexpr std::array<uint8_t, 256> kFold = [] {
     std::array<uint8_t, 256> t{};

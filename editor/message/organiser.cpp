@@ -171,37 +171,37 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
         }
         DrawTypeAhead(ed, layout, typed);
 
-        const uint8_t scan = k.scan == 0xE0 ? kScanEnter : k.scan;
+        const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
         if (n > 0) {
             switch (scan) {
-            case 0x50:  // Down
+            case kScanDown:
                 if (highlight + 1 < n && ++highlight == top + kRows) ++top;
                 break;
-            case 0x48:  // Up
+            case kScanUp:
                 if (highlight > 0 && --highlight == top - 1) --top;
                 break;
-            case 0x47:  // Home
+            case kScanHome:
                 highlight = top = 0;
                 break;
-            case 0x4F:  // End
+            case kScanEnd:
                 highlight = n - 1;
                 top = std::max(0, highlight - kBack);
                 break;
-            case 0x51:  // PgDn
+            case kScanPageDown:
                 if (highlight + 1 < n) {
                     highlight = std::min(n - 1, highlight + kBack);
                     top = std::max(0, highlight - kBack);
                 }
                 break;
-            case 0x49:  // PgUp
+            case kScanPageUp:
                 if (highlight > 0) {
                     highlight = std::max(0, highlight - kBack);
                     top = std::max(0, highlight - kBack);
                 }
                 break;
-            case 0x52:  // Ins
+            case kScanIns:
                 entries[size_t(highlight)].selected = !entries[size_t(highlight)].selected;
-                PushKey(ed, 0x50, 0x00);  // Down: the highlight moves on
+                PushKey(ed, kScanDown, 0x00);  // the highlight moves on
                 break;
             default:
                 break;

@@ -18,6 +18,7 @@
 #include "editor/message/message_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -216,7 +217,7 @@ void KeyAdoptTagline(EditorState& ed) {
     FieldResult field = EditField(ed, ed.cookieFileName, 65, false, false, false);
     ed.cookieFileName = field.text.substr(0, kCookieNameCapacity);
     ed.redrawAll = true;
-    if (field.text.empty() || field.scan != 0x1C) return;
+    if (field.text.empty() || field.scan != kScanEnter) return;
 
     std::vector<std::string> block;
     for (int n = ed.blockStart; n <= ed.blockEnd; ++n) block.push_back(LineAt(ed, n));

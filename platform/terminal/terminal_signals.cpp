@@ -126,7 +126,7 @@ void SetRestoreTarget(int ttyIn, int ttyOut, const termios& saved) {
 
 void SetLeaveSequence(std::string_view bytes) {
     gLeaveLen = std::min(bytes.size(), sizeof gLeave);
-    memcpy(gLeave, bytes.data(), gLeaveLen);
+    if (gLeaveLen) memcpy(gLeave, bytes.data(), gLeaveLen);  // an empty view may hold no pointer
 }
 
 }  // namespace qm::term
