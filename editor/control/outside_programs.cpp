@@ -147,8 +147,9 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
 }
 
 void KeyDosShell(EditorState& ed) {
-    const std::vector<Line> before(ed.lineTable.begin() + 1, ed.lineTable.begin() + 1 + ed.lineCount);
     const bool scratch = WriteScratchFile(ed, kScratchFileName);
+    // The text as written (the writer puts in the configured tearline).
+    const std::vector<Line> before(ed.lineTable.begin() + 1, ed.lineTable.begin() + 1 + ed.lineCount);
     const bool ring = scratch && WriteRingFile(ed);
     const bool flags = scratch && WriteFlagsFile(ed);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <unistd.h>
 
@@ -125,7 +126,7 @@ void SetRestoreTarget(int ttyIn, int ttyOut, const termios& saved) {
 
 void SetLeaveSequence(std::string_view bytes) {
     gLeaveLen = std::min(bytes.size(), sizeof gLeave);
-    std::copy_n(bytes.begin(), gLeaveLen, gLeave);
+    if (gLeaveLen) memcpy(gLeave, bytes.data(), gLeaveLen);  // an empty view may hold no pointer
 }
 
 }  // namespace qm::term

@@ -81,6 +81,16 @@ TEST(Macros, TheDialogKeyNamesTheFile) {
     }
 }
 
+TEST(Macros, AnEndMacroRecordedWithETypesBeforeF10Saves) {
+    MacroEditor t;
+    t.ed.messageFileName = "msg.txt";
+    t.Record(Keys("z"), Key{0x12, 0x00});  // Alt+E
+    t.Type({kF10});
+    EXPECT_TRUE(t.ed.endMacroPlayed);
+    EXPECT_EQ(t.ed.exitCode, 0);
+    EXPECT_EQ(t.dir.Read("msg.txt").substr(0, 3), "zz\n");
+}
+
 TEST(Macros, OtherKeysWaitEscDropsAndAnEmptyRecordingRemoves) {
     MacroEditor t;
     t.dir.Write("QMaster.Al3", "keep");
