@@ -158,5 +158,27 @@ TEST(OutsideSession, PrintingGoesToTheSpoolerAsOneJob) {
     }
 }
 
+TEST(OutsideSession, AltHOnATerminalKeepsTheSwitchAndSaysSoOnce) {
+    Session s("golded.msg", DefaultConfigRecord());
+    std::ofstream(s.bin + "/HandFont.Bin", std::ios::binary) << std::string(4096, '\x18');
+    s.Start();
+    ASSERT_TRUE(s.tmux->WaitForText("Hello world"));
+    s.tmux->SendKeys({"M-h"});
+    ASSERT_TRUE(s.tmux->WaitForText(".ולשמ םינפוג ןעוט וניא הזה ףוסמה")) << s.tmux->Capture();
+    s.tmux->SendKeys({"Enter"});
+    ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("ףוסמה") == std::string::npos; }));
+    EXPECT_EQ(ReadConfigRecord(s.bin + "/QMaster.Cfg").handwritingFont, 1);
+    s.tmux->SendKeys({"M-h"});
+    s.tmux->SendKeys({"M-h"});
+    s.tmux->SendLiteral("x");  // typed: no box is waiting for a key
+    ASSERT_TRUE(s.tmux->WaitForText("*GOLDED.MSG")) << s.tmux->Capture();
+    EXPECT_EQ(s.tmux->Capture().find("ףוסמה"), std::string::npos);
+    EXPECT_EQ(ReadConfigRecord(s.bin + "/QMaster.Cfg").handwritingFont, 1);
+    s.tmux->SendKeys({"F12"});
+    ASSERT_TRUE(s.tmux->WaitForText("?הרימש אלל תאצל"));
+    s.tmux->SendLiteral("y");
+    EXPECT_EQ(s.ExitCode(), 1);
+}
+
 }  // namespace
 }  // namespace qm::test
