@@ -221,6 +221,7 @@ TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {
     EXPECT_EQ(command, " /C fix 'QMaster.Tmp'");
     EXPECT_EQ(o.ed.lineCount, 1);
     EXPECT_EQ(o.Text(1), "new text");
+    EXPECT_FALSE(o.ed.documentSaved);  // the text changed and has no file yet
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Tmp")));
     EXPECT_EQ(ReadFile(o.Path("qmaster.tmp")), "user's");
 }
