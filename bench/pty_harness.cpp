@@ -176,6 +176,37 @@ CpuSample SampleCpu(pid_t pid) {
   return s;
 }
 
+// Keys beyond Unicode, for PtySession::Type.
+enum : int {
+  kKeyUp = 0x110000, kKeyDown, kKeyLeft, kKeyRight, kKeyPgUp, kKeyPgDn, kKeyEnter, kKeyBackspace,
+};
+
+// Whether a thread of the process is on a CPU or waiting for one.
+bool Running(pid_t pid) {
+  std::string base = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return false;
+  bool running = false;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream stat(base + "/" + e->d_name + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), {});
+    size_t close = all.rfind(')');
+    if (close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'R') running = true;
+  }
+  closedir(dir);
+  return running;
+}
+
+// Peak resident memory of a process in kB (VmHWM).
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 class PtySession {
  public:
   PtySession(const std::vector<std::string>& argv, const fs::path& cwd,
@@ -324,6 +355,46 @@ class PtySession {
 
   void Send(const std::string& keys) { Reply(keys.data(), keys.size(), this); }
 
+  // Types one key the way the emulated terminal sends it (cursor-key and keypad modes as the
+  // program set them): a character, or one of the Key codes.
+  void Type(int key) {
+    keying_ = true;
+    switch (key) {
+      case kKeyUp: vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE); break;
+      case kKeyDown: vterm_keyboard_key(vt_, VTERM_KEY_DOWN, VTERM_MOD_NONE); break;
+      case kKeyLeft: vterm_keyboard_key(vt_, VTERM_KEY_LEFT, VTERM_MOD_NONE); break;
+      case kKeyRight: vterm_keyboard_key(vt_, VTERM_KEY_RIGHT, VTERM_MOD_NONE); break;
+      case kKeyPgUp: vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE); break;
+      case kKeyPgDn: vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE); break;
+      case kKeyEnter: vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE); break;
+      case kKeyBackspace: vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); break;
+      default: vterm_keyboard_unichar(vt_, static_cast<uint32_t>(key), VTERM_MOD_NONE);
+    }
+    keying_ = false;
+  }
+
+  // Types a key and waits until the program has answered it: it wrote something (or 20 ms
+  // passed), then nothing for 3 ms, and none of its threads is running. Returns the bytes it
+  // wrote meanwhile.
+  size_t Stroke(int key) {
+    size_t before = bytes_;
+    Type(key);
+    auto sent = Clock::now(), lastData = sent;
+    while (!ended_) {
+      size_t had = bytes_;
+      Pump(3);
+      auto now = Clock::now();
+      if (bytes_ != had) {
+        lastData = now;
+        continue;
+      }
+      bool answered = bytes_ != before || now - sent > std::chrono::milliseconds(20);
+      if (answered && now - lastData >= std::chrono::milliseconds(3) && !Running(pid_)) break;
+      if (now - sent > std::chrono::seconds(30)) break;
+    }
+    return bytes_ - before;
+  }
+
   bool RowHas(int row, const std::string& text) const { return Row(row).find(text) != std::string::npos; }
 
   bool ScreenHas(const std::string& text) const {
@@ -344,7 +415,8 @@ class PtySession {
 
  private:
   static void Answer(const char* s, size_t len, void* user) {
-    if (static_cast<PtySession*>(user)->answer_) Reply(s, len, user);
+    auto* self = static_cast<PtySession*>(user);
+    if (self->answer_ || self->keying_) Reply(s, len, user);
   }
 
   static void Reply(const char* s, size_t len, void* user) {
@@ -360,6 +432,7 @@ class PtySession {
   }
 
   bool answer_;
+  bool keying_ = false;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   pid_t pid_ = -1;
@@ -444,6 +517,8 @@ struct Options {
   std::vector<std::string> only;
   bool dump = false;
   bool keep = false;  // leaves the temporary directory (profilers need the programs' copies)
+  int keys = 1000;    // keys in the mix of the table
+  bool instructions = true;
 };
 
 class Bench {
@@ -497,11 +572,14 @@ class Bench {
   }
 
   // A fresh working directory holding only the message (vim's swap file, nano's lock and the
-  // editor's side files from an earlier run must not change the next one).
+  // editor's side files from an earlier run must not change the next one), and an empty HOME.
   fs::path FreshWorkDir() {
     fs::path dir = root_ / "work";
     std::error_code ec;
     fs::remove_all(dir, ec);
+    // Nor what an earlier run left in HOME (vim's viminfo puts the cursor where it was).
+    fs::remove_all(root_ / "home", ec);
+    fs::create_directories(root_ / "home");
     fs::create_directories(dir);
     WriteFile(dir / "golded.msg", message_);
     return dir;
@@ -592,6 +670,254 @@ class Bench {
     return failed ? 1 : 0;
   }
 
+  // ---------------------------------------------------------------------------------------------
+  // The side-by-side table: bytes per key class and over a mix of keys, peak memory, the first
+  // screen, and (with valgrind) instructions to the first screen and per key.
+
+  enum Class { kDownScroll, kUpScroll, kEnterMid, kTyped, kBackspace, kPageDown, kMix, kClasses };
+
+  struct Segment {
+    std::vector<int> keys;
+    int cls;  // -1: not counted
+  };
+  using Script = std::vector<Segment>;
+
+  static std::vector<int> Repeat(int key, int n) { return std::vector<int>(static_cast<size_t>(n), key); }
+
+  static std::vector<int> Text(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
+
+  // What each program needs first so that keys mean the same: qmaster starts in Hebrew mode
+  // (Tab switches to English), vim in normal mode.
+  static Script Prefix(const Target& t) {
+    if (t.name == "qmaster") return {{{'\t'}, -1}};
+    if (t.name == "vim") return {{{'i'}, -1}};
+    return {};
+  }
+
+  // One session per class; the cursor starts on line 1, column 1.
+  static std::vector<Script> ClassScripts() {
+    std::vector<Script> scripts;
+    scripts.push_back({{Repeat(kKeyDown, 30), -1}, {Repeat(kKeyDown, 100), kDownScroll}});
+    scripts.push_back({{Repeat(kKeyDown, 200), -1}, {Repeat(kKeyUp, 30), -1}, {Repeat(kKeyUp, 100), kUpScroll}});
+    Script enter{{Repeat(kKeyDown, 10), -1}};
+    for (int i = 0; i < 40; ++i) {
+      enter.push_back({{kKeyEnter}, kEnterMid});
+      enter.push_back({{kKeyUp}, -1});
+    }
+    scripts.push_back(enter);
+    // Typing into the middle of three lines, then taking it back with Backspace.
+    Script typing{{Repeat(kKeyDown, 7), -1}, {Repeat(kKeyRight, 20), -1}};
+    for (int i = 0; i < 3; ++i) {
+      if (i) typing.push_back({Repeat(kKeyDown, 10), -1});
+      typing.push_back({Text("some text typed "), kTyped});
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (i) typing.push_back({Repeat(kKeyUp, 10), -1});
+      typing.push_back({Repeat(kKeyBackspace, 16), kBackspace});
+    }
+    scripts.push_back(typing);
+    scripts.push_back({{Repeat(kKeyPgDn, 30), kPageDown}});
+    return scripts;
+  }
+
+  // The same pseudo-random mix for every program: arrows, paging, typing, Enter, Backspace.
+  static Script MixScript(int keys) {
+    std::vector<int> mix;
+    unsigned seed = 1000;
+    const std::string letters = "etaoinshrdlucmfwypvbgk      ";
+    for (int i = 0; i < keys; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      unsigned r = (seed >> 16) % 100;
+      if (r < 18) mix.push_back(kKeyDown);
+      else if (r < 30) mix.push_back(kKeyUp);
+      else if (r < 38) mix.push_back(kKeyRight);
+      else if (r < 46) mix.push_back(kKeyLeft);
+      else if (r < 49) mix.push_back(kKeyPgDn);
+      else if (r < 51) mix.push_back(kKeyPgUp);
+      else if (r < 56) mix.push_back(kKeyEnter);
+      else if (r < 61) mix.push_back(kKeyBackspace);
+      else mix.push_back(letters[(seed >> 8) % letters.size()]);
+    }
+    return {{mix, kMix}};
+  }
+
+  static void RunScript(PtySession& s, const Script& script, std::vector<size_t>& bytes, std::vector<int>& keys) {
+    for (const Segment& seg : script)
+      for (int key : seg.keys) {
+        size_t n = s.Stroke(key);
+        if (seg.cls >= 0) {
+          bytes[static_cast<size_t>(seg.cls)] += n;
+          ++keys[static_cast<size_t>(seg.cls)];
+        }
+      }
+  }
+
+  void UseLines(int lines) {
+    opt_.lines = lines;
+    message_ = MessageText(lines);
+  }
+
+  // The program under callgrind, its report kept away from the terminal.
+  Target UnderCallgrind(const Target& t, const std::string& valgrind) const {
+    Target c = t;
+    c.argv = {valgrind, "--tool=callgrind", "--callgrind-out-file=" + (root_ / "cg.%p").string(),
+              "--log-file=" + (root_ / "vg.%p").string()};
+    c.argv.insert(c.argv.end(), t.argv.begin(), t.argv.end());
+    return c;
+  }
+
+  // Has callgrind write what it counted since the last dump; returns that count.
+  long long DumpInstructions(pid_t pid, const std::string& control) const {
+    pid_t child = fork();
+    if (child == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string p = std::to_string(pid);
+      execl(control.c_str(), control.c_str(), "-d", p.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    waitpid(child, nullptr, 0);
+    long long count = -1;
+    for (int n = 1;; ++n) {
+      fs::path dump = root_ / ("cg." + std::to_string(pid) + "." + std::to_string(n));
+      if (!fs::exists(dump)) break;
+      std::ifstream in(dump);
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+          count = std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return count;
+  }
+
+  int Table() {
+    const int keyLines = 5000, fullLines = 5999;
+    struct Row {
+      std::vector<size_t> bytes = std::vector<size_t>(kClasses);
+      std::vector<int> keys = std::vector<int>(kClasses);
+      long peakKb = -1;
+      double firstMs = -1;
+      size_t firstBytes = 0;
+      long long startInstr = -1, mixInstr = -1;
+      int mixKeys = 0;
+    };
+    UseLines(fullLines);
+    auto targets = Targets();
+    std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
+    if (targets.empty()) return 1;
+    std::vector<Row> rows(targets.size());
+    int failed = 0;
+    auto start = [&](const Target& t, double timeoutS) -> std::unique_ptr<PtySession> {
+      auto s = Start(t);
+      auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutS * 1000));
+      if (s->WaitFor(t.ready, deadline, t.notice, t.confirm)) return s;
+      std::printf("%s: no first screen within %.0f s; screen:\n%s", t.name.c_str(), timeoutS, s->Dump().c_str());
+      ++failed;
+      return nullptr;
+    };
+
+    // Start-up and memory on the longest message the editor takes whole.
+    std::printf("first screen, %d runs each on %d lines...\n", opt_.runs, fullLines);
+    std::vector<std::vector<double>> times(targets.size());
+    for (int run = 0; run < opt_.runs; ++run)
+      for (size_t i = 0; i < targets.size(); ++i) {
+        if (auto s = start(targets[i], opt_.timeoutS)) {
+          times[i].push_back(MillisSince(s->start()));
+          rows[i].firstBytes = s->bytes();
+        }
+      }
+    for (size_t i = 0; i < targets.size(); ++i)
+      if (!times[i].empty()) rows[i].firstMs = Median(times[i]);
+    std::printf("peak memory, paging through %d lines and back...\n", fullLines);
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (auto s = start(targets[i], opt_.timeoutS)) {
+        std::vector<size_t> b(kClasses);
+        std::vector<int> k(kClasses);
+        RunScript(*s, {{Repeat(kKeyPgDn, 300), -1}, {Repeat(kKeyPgUp, 300), -1}}, b, k);
+        rows[i].peakKb = PeakKb(s->pid());
+      }
+    }
+
+    // Bytes per key on a message with room to grow.
+    UseLines(keyLines);
+    targets = Targets();
+    std::printf("bytes per key on %d lines...\n", keyLines);
+    for (size_t i = 0; i < targets.size(); ++i) {
+      std::vector<Script> scripts = ClassScripts();
+      scripts.push_back(MixScript(opt_.keys));
+      for (const Script& script : scripts) {
+        auto s = start(targets[i], opt_.timeoutS);
+        if (!s) continue;
+        RunScript(*s, Prefix(targets[i]), rows[i].bytes, rows[i].keys);
+        RunScript(*s, script, rows[i].bytes, rows[i].keys);
+      }
+    }
+
+    // Instructions, counted by callgrind.
+    auto valgrind = FindInPath("valgrind"), control = FindInPath("callgrind_control");
+    if (opt_.instructions && valgrind && control) {
+      std::printf("instructions under callgrind...\n");
+      for (size_t i = 0; i < targets.size(); ++i) {
+        UseLines(fullLines);
+        Target full = UnderCallgrind(Targets()[i], *valgrind);
+        if (auto s = start(full, 120)) rows[i].startInstr = DumpInstructions(s->pid(), *control);
+        UseLines(keyLines);
+        Target keys = UnderCallgrind(Targets()[i], *valgrind);
+        if (auto s = start(keys, 120)) {
+          std::vector<size_t> b(kClasses);
+          std::vector<int> k(kClasses);
+          RunScript(*s, Prefix(targets[i]), b, k);
+          DumpInstructions(s->pid(), *control);
+          RunScript(*s, MixScript(opt_.keys), b, k);
+          rows[i].mixInstr = DumpInstructions(s->pid(), *control);
+          rows[i].mixKeys = k[kMix];
+        }
+      }
+    } else if (opt_.instructions) {
+      std::printf("valgrind not installed: no instruction counts (apt-get install valgrind)\n");
+    }
+
+    // The table.
+    std::printf("\n80x25 pseudo-terminal, TERM=xterm-256color, terminal %s; keys on a %d-line message\n"
+                "(one session per key class, a %d-key mix), memory and start-up on %d lines\n\n",
+                opt_.silent ? "silent" : "answering like libvterm", keyLines, opt_.keys, fullLines);
+    std::printf("%-44s", "");
+    for (auto& t : targets) std::printf(" %12s", t.name.c_str());
+    bool ratio = targets.size() > 1 && targets[0].name == "qmaster" && targets[1].name == "nano";
+    if (ratio) std::printf(" %14s", "qmaster/nano");
+    std::printf("\n");
+    auto line = [&](const char* label, const std::function<double(const Row&)>& value, const char* fmt) {
+      std::printf("%-44s", label);
+      for (auto& r : rows) {
+        double v = value(r);
+        if (v < 0) std::printf(" %12s", "-");
+        else std::printf(fmt, v);
+      }
+      if (ratio) {
+        double a = value(rows[0]), b = value(rows[1]);
+        if (a >= 0 && b > 0) std::printf(" %14.2f", a / b);
+      }
+      std::printf("\n");
+    };
+    const char* names[kClasses] = {"Down, scrolling by a line", "Up, scrolling by a line", "Enter in mid-screen",
+                                   "a typed character", "Backspace", "PgDn (whole screen)", "over the mix"};
+    for (int c = 0; c < kClasses; ++c) {
+      std::string label = std::string("bytes per key: ") + names[c];
+      line(label.c_str(), [c](const Row& r) {
+        return r.keys[static_cast<size_t>(c)] ? double(r.bytes[static_cast<size_t>(c)]) / r.keys[static_cast<size_t>(c)] : -1.0;
+      }, " %12.1f");
+    }
+    line("peak memory, kB (VmHWM)", [](const Row& r) { return double(r.peakKb); }, " %12.0f");
+    line("first screen, ms (median)", [](const Row& r) { return r.firstMs; }, " %12.2f");
+    line("first screen, bytes", [](const Row& r) { return r.firstMs < 0 ? -1.0 : double(r.firstBytes); }, " %12.0f");
+    line("instructions to the first screen", [](const Row& r) { return double(r.startInstr); }, " %12.0f");
+    line("instructions per key (mix)", [](const Row& r) {
+      return r.mixInstr < 0 || !r.mixKeys ? -1.0 : double(r.mixInstr) / r.mixKeys;
+    }, " %12.0f");
+    return failed ? 1 : 0;
+  }
+
   int Idle() {
     auto targets = Targets();
     std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
@@ -665,6 +991,8 @@ class Bench {
                "[--only a,b] [--dump] [--keep]\n"
                "       pty_harness idle [--seconds S] [--settle S] [--timeout S] [--silent] "
                "[--qmaster DIR] [--only a,b]\n"
+               "       pty_harness table [--runs N] [--keys N] [--no-instructions] [--silent] "
+               "[--qmaster DIR] [--only a,b]\n"
                "       pty_harness message FILE\n");
   std::exit(2);
 }
@@ -680,7 +1008,7 @@ int main(int argc, char** argv) {
     WriteFile(argv[2], MessageText(6000));
     return 0;
   }
-  if (opt.mode != "startup" && opt.mode != "idle") Usage();
+  if (opt.mode != "startup" && opt.mode != "idle" && opt.mode != "table") Usage();
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -696,6 +1024,8 @@ int main(int argc, char** argv) {
     else if (a == "--qmaster") opt.qmasterDir = value();
     else if (a == "--dump") opt.dump = true;
     else if (a == "--keep") opt.keep = true;
+    else if (a == "--keys") opt.keys = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--no-instructions") opt.instructions = false;
     else if (a == "--only") {
       std::istringstream names(value());
       std::string n;
@@ -711,6 +1041,7 @@ int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     Bench bench(opt);
+    if (opt.mode == "table") return bench.Table();
     return opt.mode == "startup" ? bench.Startup() : bench.Idle();
   } catch (const Interrupted&) {
     std::fprintf(stderr, "pty_harness: interrupted\n");

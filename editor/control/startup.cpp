@@ -16,6 +16,7 @@
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/tools/font.h"
 #include "editor/message/templates.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
@@ -229,7 +230,6 @@ StartResult StartUp(EditorState& ed) {
     ed.mouseHeld = false;
     ed.mouseShown = true;
 
-    ed.random.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
     ed.clockSeconds = ed.machine.SecondsSinceMidnight();
     ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
     ed.randomGenerator.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
@@ -250,6 +250,7 @@ StartResult StartUp(EditorState& ed) {
 
     DrawScreenFrame(ed);
     DrawRulers(ed);
+    if (ed.config.handwritingFont) LoadHandwritingFont(ed);
 
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
 

@@ -167,7 +167,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
             if (v.cursor < v.count) ++v.cursor;
             if (v.cursor > v.top + r) ++v.top;
             break;
-        case 0x51:  // PgDn
+        case kScanPageDown:
             if (v.count - v.cursor < r) {
                 v.cursor = v.count;
                 v.top = v.count <= r ? 1 : v.count - r;
@@ -176,7 +176,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
                 v.top = std::min(v.top + r, v.count - r);
             }
             break;
-        case 0x49:  // PgUp
+        case kScanPageUp:
             if (v.cursor <= r) {
                 v.cursor = 1;
                 v.top = 1;
@@ -205,7 +205,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
                 v.end = v.cursor;
             }
             break;
-        case 0x21: {  // the F key: search the viewer's lines
+        case kScanF: {  // search the viewer's lines
             if (AskSearchText(ed, false).scan != kScanEnter) break;
             const int n = FindNextLine(v.lines, v.cursor, v.count, ed.searchText);
             if (n == 0) TellSearchNotFound(ed);
@@ -214,7 +214,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
         }
         case kScanEsc:
             return false;
-        case 0x3D:  // F3
+        case kScanF3:
             return !v.started;
         default:
             break;
@@ -255,7 +255,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
         HideCursor(ed);
         const Key k = ed.ReadKey(false, false);
         if (!ViewerKey(ed, v, k)) {
-            picked = k.scan == 0x3D;
+            picked = k.scan == kScanF3;
             break;
         }
     }
@@ -275,17 +275,9 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
 }
 
 void KeyImportBlock(EditorState& ed) {
-    FileNameAnswer a = AskFileName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35,
-                                   ed.lastImportName);
-    ed.redrawAll = true;
-    ed.lastImportName = (a.confirmed ? a.name : a.field).substr(0, 75);
-    if (!a.confirmed) return;
-    if (!FileExists(a.name)) {
-        // "File not found:"
-        ErrorBox(ed, ":אצמנ אל ץבוק"_cp862, a.name);
-        return;
-    }
-    BlockImportViewer(ed, a.name, ed.currentLine);
+    const std::string name =
+        AskImportName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35);
+    if (!name.empty()) BlockImportViewer(ed, name, ed.currentLine);
 }
 
 }  // namespace qm

@@ -23,7 +23,6 @@ namespace qm {
 namespace {
 
 constexpr size_t kLineWidth = 80;
-constexpr size_t kNameCapacity = 75;
 
 // Closes a descriptor on every path.
 struct FileHandle {
@@ -58,21 +57,6 @@ void EmptyDocument(EditorState& ed) {
     ed.blockStart = 0;
     ed.blockEnd = 0;
     ed.redrawAll = true;
-}
-
-// The name asked with one of the import dialogs, checked once more; the
-// dialog's text is kept as the next proposal. Empty when nothing is to be done.
-std::string AskImportName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
-                          int promptColumn) {
-    FileNameAnswer a = AskFileName(ed, caption, captionColumn, prompt, promptColumn, ed.lastImportName);
-    ed.redrawAll = true;
-    ed.lastImportName = (a.confirmed ? a.name : a.field).substr(0, kNameCapacity);
-    if (!a.confirmed) return std::string();
-    if (!FileExists(a.name)) {
-        TellNotFound(ed, a.name);
-        return std::string();
-    }
-    return a.name;
 }
 
 const std::string_view kLoseChanges = "(!םייקה ךמסמב םייונישה דוביאל םורגי רושיא)"_cp862;
@@ -250,6 +234,20 @@ FileNameAnswer AskFileName(EditorState& ed, std::string_view caption, int captio
     a.confirmed = last == kScanEnter && !a.name.empty();
     ed.redrawAll = true;
     return a;
+}
+
+std::string AskImportName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
+                          int promptColumn) {
+    FileNameAnswer a = AskFileName(ed, caption, captionColumn, prompt, promptColumn, ed.lastImportName);
+    ed.redrawAll = true;
+    // Kept whole: a path cut short would propose another file.
+    ed.lastImportName = a.confirmed ? a.name : a.field;
+    if (!a.confirmed) return std::string();
+    if (!FileExists(a.name)) {
+        TellNotFound(ed, a.name);
+        return std::string();
+    }
+    return a.name;
 }
 
 void KeyImportFile(EditorState& ed) {

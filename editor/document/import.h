@@ -63,4 +63,11 @@ struct FileNameAnswer {
 FileNameAnswer AskFileName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
                            int promptColumn, std::string_view proposal);
 
+// One of the import dialogs (F3, Ctrl+L, Alt+V): AskFileName with
+// lastImportName proposed, which then takes the name (or the field's text
+// when nothing was confirmed). The name, checked once more (the not-found
+// box when it is gone), or an empty text when nothing is to be done.
+std::string AskImportName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
+                          int promptColumn);
+
 }  // namespace qm

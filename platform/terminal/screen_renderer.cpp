@@ -1,6 +1,7 @@
 #include "platform/terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/cp862.h"
 
@@ -9,12 +10,23 @@ namespace {
 
 constexpr uint32_t kUnknown = 0xFFFFFFFF;
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order -> ANSI order
-// Rewriting up to this many unchanged cells is cheaper than a new cursor move.
-constexpr int kGap = 3;
+// Unchanged cells between two changes are rewritten when that is shorter
+// than moving the cursor; beyond this many a move always is.
+constexpr int kMaxGap = 8;
+// A run of changed blanks at least this long is erased (ECH) rather than written.
+constexpr int kEraseMin = 9;
+// What a row move costs in bytes, about: region, cursor, insert/delete, reset.
+constexpr int kMoveCost = 20;
+// Frames larger than this may reach the terminal in more than one read: they
+// go in synchronized-update brackets, or with the cursor hidden while drawing.
+constexpr size_t kLargeFrame = 1024;
 
 struct GlyphTable {
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<uint8_t, 256> len{};
+    // Glyphs some terminals may draw two cells wide (box drawing, symbols):
+    // after one, the cursor's column is set absolutely.
+    std::array<bool, 256> ambiguous{};
 };
 
 const GlyphTable& Glyphs() {
@@ -25,6 +37,7 @@ const GlyphTable& Glyphs() {
             AppendUtf8(s, kCp862ToUnicode[size_t(b)]);
             t.len[size_t(b)] = uint8_t(s.size());
             std::copy(s.begin(), s.end(), t.bytes[size_t(b)].begin());
+            t.ambiguous[size_t(b)] = !((b >= 0x20 && b < 0x7F) || (b >= 0x80 && b <= 0x9A));
         }
         return t;
     }();
@@ -42,7 +55,7 @@ uint32_t Visual(uint8_t ch, uint8_t attr, bool blink) {
         bg &= 7;
     }
     if (IsBlank(ch)) {
-        ch = 0x20;
+        if (ch == 0x00) ch = 0x20;
         fg = 0;
         blinking = 0;
     }
@@ -69,6 +82,13 @@ void AppendCup(std::string& out, int row, int col) {
     out += 'H';
 }
 
+// CSI n f, n left out when it is 1.
+void AppendCsi(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) AppendNumber(out, n);
+    out += final;
+}
+
 }  // namespace
 
 const std::array<uint32_t, 16> kVgaColours = {
@@ -92,7 +112,9 @@ void ScreenRenderer::Invalidate() {
     lastValid_ = false;
     clear_ = true;
     fg_ = bg_ = blinking_ = -1;
-    cursorKnown_ = false;
+    atRow_ = atCol_ = -1;
+    colExact_ = false;
+    marginsKnown_ = false;
     shapeKnown_ = false;
     visible_ = -1;
 }
@@ -143,6 +165,273 @@ void ScreenRenderer::AppendCursorShape(std::string& out, CursorShape shape) {
     shapeKnown_ = true;
 }
 
+uint32_t ScreenRenderer::BlankOf(int bg) const { return 0x20u | uint32_t(bg) << 12; }
+
+void ScreenRenderer::AppendCell(std::string& out, uint32_t v) {
+    auto ch = uint8_t(v & 0xFF);
+    int fg = int(v >> 8 & 15), bg = int(v >> 12 & 15);
+    bool blinking = (v >> 16) & 1;
+    if (ch == 0x20 || ch == 0xFF) {
+        // A blank needs only its background.
+        AppendEraseColour(out, bg);
+    } else if (fg != fg_ || bg != bg_ || int(blinking) != blinking_) {
+        AppendAttribute(out, fg, bg, blinking);
+    }
+    const GlyphTable& glyphs = Glyphs();
+    out.append(glyphs.bytes[ch].data(), glyphs.len[ch]);
+}
+
+void ScreenRenderer::AppendEraseColour(std::string& out, int bg) {
+    if (bg != bg_ || blinking_ < 0) AppendAttribute(out, fg_ >= 0 ? fg_ : 7, bg, blinking_ == 1);
+}
+
+void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
+    std::string best;
+    AppendCup(best, row + 1, col + 1);
+    if (atRow_ >= 0) {
+        // Escape sequences only: no control character reaches the terminal.
+        std::string vertical[3], horizontal[3];
+        int nv = 0, nh = 0;
+        if (atRow_ == row) {
+            nv = 1;
+        } else {
+            int d = row - atRow_;
+            bool relative = SameBand(atRow_, row);  // the region's margins stop relative moves
+            if (col == 0 && relative) {  // next or previous line, column 1
+                std::string line;
+                AppendCsi(line, d > 0 ? d : -d, d > 0 ? 'E' : 'F');
+                if (line.size() < best.size()) best = line;
+            }
+            if (relative) AppendCsi(vertical[nv++], d > 0 ? d : -d, d > 0 ? 'B' : 'A');
+            AppendCsi(vertical[nv++], row + 1, 'd');
+        }
+        if (atCol_ == col) nh++;
+        AppendCsi(horizontal[nh++], col + 1, 'G');
+        if (atCol_ >= 0 && colExact_ && atCol_ != col) {
+            int d = col - atCol_;
+            AppendCsi(horizontal[nh++], d > 0 ? d : -d, d > 0 ? 'C' : 'D');
+        }
+        for (int v = 0; v < nv; ++v)
+            for (int h = 0; h < nh; ++h)
+                if (vertical[v].size() + horizontal[h].size() < best.size()) best = vertical[v] + horizontal[h];
+    }
+    out += best;
+}
+
+void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
+    if (atRow_ == row && atCol_ == col) return;
+    AppendMove(out, row, col);
+    atRow_ = row;
+    atCol_ = col;
+    colExact_ = true;
+}
+
+bool ScreenRenderer::SameBand(int a, int b) const {
+    if (!marginsKnown_) return false;
+    if (marginTop_ < 0) return true;
+    auto band = [&](int r) { return r < marginTop_ ? 0 : r <= marginBottom_ ? 1 : 2; };
+    return band(a) == band(b);
+}
+
+// Finds rows of the frame that the terminal shows elsewhere, whole or for the
+// most part (a scroll bar beside them stays put), and has the terminal move
+// them: each move scrolls one region up or down by deleting or inserting
+// lines at its top, chosen while it saves bytes. The region stays set for
+// the next move.
+void ScreenRenderer::MoveRows(std::string& out, int rows) {
+    const bool erase = caps_.backgroundErase;
+    const auto n = size_t(rows);
+    // Fingerprints of row halves propose shifts; counts of differing cells decide.
+    constexpr uint64_t kNone = 0;  // a half that proposes nothing: blank or not known
+    auto halfHash = [](const uint32_t* p) -> uint64_t {
+        bool blank = true;
+        uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < 40; ++i) {
+            if (p[i] == kUnknown) return kNone;
+            blank = blank && p[i] == p[0] && (p[0] & 0xFF) == 0x20;
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+        return blank ? kNone : h | 1;
+    };
+    std::vector<uint64_t> wantHalf(n * 2), haveHalf(n * 2);
+    std::vector<int> diff(n), blankBg(n), blanks(n), votes(n * 2), vacatedGain(n + 1);
+    auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * 80; };
+    auto hashHave = [&](int r) {
+        haveHalf[size_t(r) * 2] = halfHash(rowOf(shadow_, r));
+        haveHalf[size_t(r) * 2 + 1] = halfHash(rowOf(shadow_, r) + 40);
+    };
+    // About the bytes that bring the terminal's row `from` to the frame's row
+    // r: a byte a differing cell, and a cursor move and colour for each run.
+    auto countDiff = [&](int r, int from) {
+        const uint32_t* w = rowOf(want_, r);
+        const uint32_t* h = rowOf(shadow_, from);
+        int d = 0, lastDiff = -100;
+        for (int c = 0; c < 80; ++c)
+            if (w[c] != h[c]) {
+                d += c - lastDiff > 4 ? 7 : 1;
+                lastDiff = c;
+            }
+        return d;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const uint32_t* w = rowOf(want_, r);
+        wantHalf[size_t(r) * 2] = halfHash(w);
+        wantHalf[size_t(r) * 2 + 1] = halfHash(w + 40);
+        hashHave(r);
+        diff[size_t(r)] = dirty_[size_t(r)] ? countDiff(r, r) : 0;
+        int count[16] = {};
+        for (int c = 0; c < 80; ++c)
+            if ((w[c] & 0xFF) == 0x20) ++count[w[c] >> 12 & 15];
+        int bg = int(std::max_element(count, count + 16) - count);
+        blankBg[size_t(r)] = bg;
+        blanks[size_t(r)] = count[bg];
+    }
+    // What a row left blank by a move still costs to paint.
+    auto blankCost = [&](int r, int bg) { return erase && blankBg[size_t(r)] == bg ? 80 - blanks[size_t(r)] : 80; };
+
+    for (int round = 0; round < 4; ++round) {
+        // Votes for shifts d (row r shows what row r + d shows now) by the rows that must change.
+        std::fill(votes.begin(), votes.end(), 0);
+        for (int r = 0; r < rows; ++r) {
+            if (diff[size_t(r)] == 0) continue;
+            for (size_t half = 0; half < 2; ++half) {
+                uint64_t h = wantHalf[size_t(r) * 2 + half];
+                if (h == kNone) continue;
+                for (int from = 0; from < rows; ++from)
+                    if (from != r && haveHalf[size_t(from) * 2 + half] == h) ++votes[size_t(from - r + rows)];
+            }
+        }
+        int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
+        for (int pick = 0; pick < 3; ++pick) {
+            auto most = std::max_element(votes.begin(), votes.end());
+            if (*most == 0) break;
+            *most = 0;
+            int d = int(most - votes.begin()) - rows, k = d > 0 ? d : -d;
+            // The run of destination rows a..b that gains most, with the rows the
+            // move leaves blank: b+1..b+k scrolling up, a-k..a-1 scrolling down.
+            int first = d > 0 ? 0 : k, last = d > 0 ? rows - 1 - k : rows - 1;
+            for (int r = 0; r < rows; ++r)
+                vacatedGain[size_t(r) + 1] = vacatedGain[size_t(r)] + diff[size_t(r)] - blankCost(r, blankBg[size_t(r)]);
+            auto vac = [&](int from, int to) { return vacatedGain[size_t(to)] - vacatedGain[size_t(from)]; };
+            int sum = 0, best = INT_MIN, a = 0, b = -1, bestStart = INT_MIN, start = first;
+            for (int r = first; r <= last; ++r) {
+                // sum: gains of rows first..r-1; bestStart: the best a <= r so far.
+                int atStart = -sum + (d > 0 ? 0 : vac(r - k, r));
+                if (atStart > bestStart) {
+                    bestStart = atStart;
+                    start = r;
+                }
+                sum += diff[size_t(r)] - countDiff(r, r + d);
+                int total = sum + bestStart + (d > 0 ? vac(r + 1, r + 1 + k) : 0);
+                if (total > best) {
+                    best = total;
+                    a = start;
+                    b = r;
+                }
+            }
+            if (b < a) continue;
+            int top = d > 0 ? a : a - k, bottom = d > 0 ? b + k : b;
+            bool sameMargins = marginsKnown_ && marginTop_ == top && marginBottom_ == bottom;
+            int gain = best - (sameMargins ? 8 : 16);
+            if (gain > bestGain) {
+                bestGain = gain;
+                bestTop = top;
+                bestBottom = bottom;
+                bestShift = d;
+            }
+        }
+        if (bestGain <= 0) break;
+        int k = bestShift > 0 ? bestShift : -bestShift;
+        int vacated = bestShift > 0 ? bestBottom - k + 1 : bestTop;
+        int bg = blankBg[size_t(vacated)];
+        if (erase) AppendEraseColour(out, bg);
+        if (!marginsKnown_ || marginTop_ != bestTop || marginBottom_ != bestBottom) {
+            out += "\x1b[";
+            AppendNumber(out, bestTop + 1);
+            out += ';';
+            AppendNumber(out, bestBottom + 1);
+            out += 'r';
+            marginsKnown_ = true;
+            marginTop_ = bestTop;
+            marginBottom_ = bestBottom;
+        }
+        AppendCup(out, bestTop + 1, 1);
+        AppendCsi(out, k, bestShift > 0 ? 'M' : 'L');
+        atRow_ = bestTop;
+        atCol_ = 0;
+        colExact_ = true;
+
+        uint32_t* base = shadow_.data();
+        if (bestShift > 0)
+            std::move(base + size_t(bestTop + k) * 80, base + size_t(bestBottom + 1) * 80, base + size_t(bestTop) * 80);
+        else
+            std::move_backward(base + size_t(bestTop) * 80, base + size_t(bestBottom + 1 - k) * 80,
+                               base + size_t(bestBottom + 1) * 80);
+        std::fill(base + size_t(vacated) * 80, base + size_t(vacated + k) * 80, erase ? BlankOf(bg) : kUnknown);
+        for (int r = bestTop; r <= bestBottom; ++r) {
+            hashHave(r);
+            dirty_[size_t(r)] = 1;
+            diff[size_t(r)] = countDiff(r, r);
+        }
+    }
+}
+
+void ScreenRenderer::PaintRow(std::string& out, int row) {
+    const uint32_t* want = want_.data() + size_t(row) * 80;
+    uint32_t* have = shadow_.data() + size_t(row) * 80;
+    const GlyphTable& glyphs = Glyphs();
+    int c = 0;
+    for (;;) {
+        while (c < 80 && have[c] == want[c]) ++c;
+        if (c == 80) return;
+        if (atRow_ == row && atCol_ >= 0 && atCol_ < c && c - atCol_ <= kMaxGap) {
+            // Rewrite the unchanged cells in between when that is shorter than a move.
+            int fg = fg_, bg = bg_, blinking = blinking_;
+            scratch_.clear();
+            bool ambiguous = false;
+            for (int j = atCol_; j < c; ++j) {
+                AppendCell(scratch_, want[j]);
+                ambiguous |= glyphs.ambiguous[want[j] & 0xFF];
+            }
+            std::string move;
+            AppendMove(move, row, c);
+            if (scratch_.size() <= move.size()) {
+                out += scratch_;
+                if (ambiguous) colExact_ = false;
+                atCol_ = c;
+            } else {
+                fg_ = fg;
+                bg_ = bg;
+                blinking_ = blinking;
+                MoveTo(out, row, c);
+            }
+        } else {
+            MoveTo(out, row, c);
+        }
+        uint32_t v = want[c];
+        if ((v & 0xFF) == 0x20 && caps_.backgroundErase) {
+            int last = c, e = c;
+            for (; e < 80 && want[e] == v; ++e)
+                if (have[e] != v) last = e;
+            int n = last - c + 1;
+            if (n >= kEraseMin) {
+                AppendEraseColour(out, int(v >> 12 & 15));
+                AppendCsi(out, n, 'X');  // erases without moving the cursor
+                std::fill(have + c, have + c + n, v);
+                c += n;
+                continue;
+            }
+        }
+        AppendCell(out, v);
+        have[c] = v;
+        if (glyphs.ambiguous[v & 0xFF]) colExact_ = false;
+        // Past the last column the cursor stays on it: where exactly is left open.
+        atCol_ = c + 1 < 80 ? c + 1 : -1;
+        ++c;
+    }
+}
+
 std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor) {
     rows = std::clamp(rows, 0, int(cells.size() / 160));
     size_t count = size_t(rows) * 80;
@@ -153,68 +442,63 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         lastValid_ = false;
     }
     if (blink != lastBlink_) lastValid_ = false;
-    const GlyphTable& glyphs = Glyphs();
+    want_.resize(count);
+    dirty_.assign(size_t(rows), 0);
+    int dirtyRows = 0;
+    for (int r = 0; r < rows; ++r) {
+        size_t start = size_t(r) * 80;
+        if (lastValid_ && std::equal(cells.begin() + long(start * 2), cells.begin() + long(start * 2 + 160),
+                                     last_.begin() + long(start * 2))) {
+            std::copy(shadow_.begin() + long(start), shadow_.begin() + long(start + 80), want_.begin() + long(start));
+            continue;
+        }
+        dirty_[size_t(r)] = 1;
+        ++dirtyRows;
+        for (size_t i = start; i < start + 80; ++i) want_[i] = Visual(cells[i * 2], cells[i * 2 + 1], blink);
+    }
     std::string body;
+    bool large = false;
     if (clear_) {
+        // Default colours: a terminal larger than the screen keeps its own
+        // colour around it. Blank runs are then erased in their colour.
+        if (!marginsKnown_ || marginTop_ >= 0) body += "\x1b[r";
+        marginsKnown_ = true;
+        marginTop_ = marginBottom_ = -1;
         body += "\x1b[0m\x1b[H\x1b[2J";
         fg_ = bg_ = -1;
         blinking_ = 0;
+        std::fill(shadow_.begin(), shadow_.end(), kUnknown);
+        atRow_ = atCol_ = 0;
+        colExact_ = true;
+        std::fill(dirty_.begin(), dirty_.end(), 1);
         clear_ = false;
+        large = true;
+    } else if (caps_.scrollRows && dirtyRows >= 2) {
+        MoveRows(body, rows);
     }
-    auto visualAt = [&](size_t i) { return Visual(cells[i * 2], cells[i * 2 + 1], blink); };
-    for (int r = 0; r < rows; ++r) {
-        size_t rowStart = size_t(r) * 80;
-        if (lastValid_ && std::equal(cells.begin() + long(rowStart * 2), cells.begin() + long(rowStart * 2 + 160),
-                                     last_.begin() + long(rowStart * 2)))
-            continue;
-        int c = 0;
-        while (c < 80) {
-            while (c < 80 && shadow_[rowStart + size_t(c)] == visualAt(rowStart + size_t(c))) ++c;
-            if (c == 80) break;
-            int last = c;
-            for (int j = c + 1; j < 80 && j - last <= kGap + 1; ++j)
-                if (shadow_[rowStart + size_t(j)] != visualAt(rowStart + size_t(j))) last = j;
-            AppendCup(body, r + 1, c + 1);
-            for (int k = c; k <= last; ++k) {
-                size_t i = rowStart + size_t(k);
-                uint32_t v = visualAt(i);
-                auto ch = uint8_t(v & 0xFF);
-                int fg = int(v >> 8 & 15), bg = int(v >> 12 & 15);
-                bool blinking = (v >> 16) & 1;
-                if (ch == 0x20) {
-                    // A blank needs only its background.
-                    if (bg != bg_) AppendAttribute(body, fg_ >= 0 ? fg_ : 7, bg, blinking_ == 1);
-                } else if (fg != fg_ || bg != bg_ || int(blinking) != blinking_) {
-                    AppendAttribute(body, fg, bg, blinking);
-                }
-                uint8_t src = cells[i * 2];
-                body.append(glyphs.bytes[src].data(), glyphs.len[src]);
-                shadow_[i] = v;
-            }
-            c = last + 1;
-        }
-    }
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) PaintRow(body, r);
+    large = large || body.size() > kLargeFrame;
 
     last_.assign(cells.begin(), cells.begin() + long(count * 2));
     lastValid_ = true;
     lastBlink_ = blink;
     bool wrote = !body.empty();
-    if (wrote) cursorKnown_ = false;  // drawing moved the terminal's cursor
     bool visible = cursor.shape != CursorShape::Hidden;
     std::string tail;
     if (visible) {
-        if (!cursorKnown_ || cursor.column != cursor_.column || cursor.row != cursor_.row) {
-            AppendCup(tail, std::clamp(cursor.row, 1, std::max(rows, 1)), std::clamp(cursor.column, 1, 80));
-            cursor_ = cursor;
-            cursorKnown_ = true;
-        }
+        int row = std::clamp(cursor.row, 1, std::max(rows, 1)) - 1, col = std::clamp(cursor.column, 1, 80) - 1;
+        if (!colExact_) atCol_ = -1;  // after a glyph of ambiguous width, only an absolute column is sure
+        MoveTo(tail, row, col);
+        cursor_ = cursor;
         if (!shapeKnown_ || shapeShown_ != cursor.shape) AppendCursorShape(tail, cursor.shape);
     }
     std::string out;
     if (!wrote && tail.empty() && visible_ == (visible ? 1 : 0)) return out;
-    if (caps_.synchronizedOutput) out += "\x1b[?2026h";
+    bool sync = caps_.synchronizedOutput && large;
+    if (sync) out += "\x1b[?2026h";
     // Without synchronized output the cursor would be seen running along.
-    if (wrote && visible_ != 0 && !caps_.synchronizedOutput) {
+    if (wrote && large && visible_ != 0 && !sync) {
         out += "\x1b[?25l";
         visible_ = 0;
     }
@@ -223,7 +507,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     if (visible && visible_ != 1) out += "\x1b[?25h";
     if (!visible && visible_ != 0) out += "\x1b[?25l";
     visible_ = visible ? 1 : 0;
-    if (caps_.synchronizedOutput) out += "\x1b[?2026l";
+    if (sync) out += "\x1b[?2026l";
     return out;
 }
 

@@ -1,6 +1,8 @@
 // Video memory -> terminal bytes. Keeps a shadow of what the terminal shows
 // and sends only the cells that differ from it, as CP862 glyphs in UTF-8
-// with SGR colours, then the cursor. Pure: the caller writes the bytes.
+// with SGR colours, then the cursor. Rows that reappear moved up or down are
+// moved by the terminal (insert/delete line inside a scrolling region), and
+// the cursor takes the shortest way. Pure: the caller writes the bytes.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -14,6 +16,11 @@ struct TerminalCaps {
     bool truecolor = false;            // 24-bit SGR colours (the VGA palette)
     bool synchronizedOutput = false;   // mode 2026 confirmed: frames in brackets
     bool linuxConsole = false;         // cursor shapes through CSI ? n c
+    // Erased cells take the current background (ED, ECH, IL, DL); without it
+    // erased cells are repainted.
+    bool backgroundErase = true;
+    // Rows moved by the terminal; off repaints them instead.
+    bool scrollRows = true;
 };
 
 enum class CursorShape { Hidden, Underline, Block };
@@ -61,10 +68,24 @@ public:
 private:
     void AppendAttribute(std::string& out, int fg, int bg, bool blinking);
     void AppendCursorShape(std::string& out, CursorShape shape);
+    // A cell's colours (as needed) and glyph at the cursor.
+    void AppendCell(std::string& out, uint32_t visual);
+    // Colours for erasing to a blank of background `bg`.
+    void AppendEraseColour(std::string& out, int bg);
+    // The shortest way from the terminal's cursor to row, col (0-based).
+    void AppendMove(std::string& out, int row, int col) const;
+    void MoveTo(std::string& out, int row, int col);
+    void MoveRows(std::string& out, int rows);
+    // Whether a relative move between the rows stays clear of the region's margins.
+    bool SameBand(int a, int b) const;
+    void PaintRow(std::string& out, int row);
+    uint32_t BlankOf(int bg) const;
 
     TerminalCaps caps_;
     std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
     int shadowRows_ = 0;
+    std::vector<uint32_t> want_;    // per cell: what the frame shows
+    std::vector<uint8_t> dirty_;    // per row: may differ from the shadow
     // The cells of the last frame as given: unchanged rows are skipped
     // without looking at their cells.
     std::vector<uint8_t> last_;
@@ -73,8 +94,16 @@ private:
     bool clear_ = true;
     // SGR state of the terminal: -1 unknown.
     int fg_ = -1, bg_ = -1, blinking_ = -1;
+    // The terminal's cursor while drawing (0-based, -1 unknown); its column
+    // is exact unless a glyph of ambiguous width was written since it was
+    // last set absolutely.
+    int atRow_ = -1, atCol_ = -1;
+    bool colExact_ = false;
+    // The scrolling region the terminal has (0-based rows; -1 the whole screen).
+    bool marginsKnown_ = false;
+    int marginTop_ = -1, marginBottom_ = -1;
+    std::string scratch_;
     CursorState cursor_;
-    bool cursorKnown_ = false;
     bool shapeKnown_ = false;
     CursorShape shapeShown_ = CursorShape::Underline;
     int visible_ = -1;  // cursor visibility on the terminal, -1 unknown

@@ -72,11 +72,11 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     std::string s;
     if (m.kittyFlags) s += "\x1b[<u";
     if (m.modifyOtherKeys) s += "\x1b[>4m";
-    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
     s += "\x1b[?2004l";
     s += "\x1b[?1036r";
     s += "\x1b>";
-    s += "\x1b[0m\x1b[?7h";
+    s += "\x1b[r\x1b[0m\x1b[?7h";  // the whole screen scrolls again
     s += m.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     s += "\x1b[?25h";
     if (m.linuxConsole) s += "\x1b[H\x1b[2J";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,11 @@ public:
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
         return cell;
     }
-    char32_t Char(int col, int row) const { return Cell(col, row).chars[0]; }
+    // A blank as a space: libvterm keeps an erased cell as no character.
+    char32_t Char(int col, int row) const {
+        char32_t c = Cell(col, row).chars[0];
+        return c ? c : U' ';
+    }
     int Fg(int col, int row) const { return Index(Cell(col, row).fg); }
     int Bg(int col, int row) const { return Index(Cell(col, row).bg); }
     std::pair<int, int> Cursor() const {
@@ -161,7 +166,7 @@ TEST(TerminalRenderer, SendsOnlyTheCellsThatChanged) {
     s.Put(12, 5, 'b', 0x1F);
     s.Put(70, 5, 'c', 0x1F);
     std::string three = r.Frame(s.cells, 25, false, kHidden);
-    EXPECT_EQ(three, "\x1b[5;10H\x1b[97;44ma═b\x1b[5;70Hc");
+    EXPECT_EQ(three, "\x1b[5;10H\x1b[97;44ma═b\x1b[70Gc");
     vt.Write(three);
     EXPECT_EQ(vt.Char(11, 5), U'═');
     EXPECT_EQ(vt.Char(12, 5), U'b');
@@ -181,7 +186,7 @@ TEST(TerminalRenderer, CursorPositionShapeAndVisibility) {
     EXPECT_TRUE(vt.visible);
 
     std::string moveOnly = r.Frame(s.cells, 25, false, {8, 3, CursorShape::Underline});
-    EXPECT_EQ(moveOnly, "\x1b[3;8H");
+    EXPECT_EQ(moveOnly, "\x1b[C");
     vt.Write(moveOnly);
     vt.Write(r.Frame(s.cells, 25, false, {8, 3, ShapeFromScanLines(0, 16)}));
     EXPECT_EQ(vt.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
@@ -190,10 +195,16 @@ TEST(TerminalRenderer, CursorPositionShapeAndVisibility) {
     EXPECT_EQ(ShapeFromScanLines(6, 7), CursorShape::Underline);
     EXPECT_EQ(ShapeFromScanLines(1, 16), CursorShape::Block);
 
-    // While cells are drawn the cursor is hidden, then shown where it belongs.
+    // While a large frame is drawn the cursor is hidden, then shown where it
+    // belongs; a small one reaches the terminal at once and leaves it on.
     vt.Write(r.Frame(s.cells, 25, false, {8, 3, CursorShape::Block}));
     EXPECT_TRUE(vt.visible);
     s.Put(1, 1, 'z', 0x07);
+    std::string small = r.Frame(s.cells, 25, false, {8, 3, CursorShape::Block});
+    EXPECT_EQ(small.find("\x1b[?25l"), std::string::npos);
+    vt.Write(small);
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) s.Put(col, row, uint8_t('a' + (row + col) % 26), uint8_t(row));
     std::string frame = r.Frame(s.cells, 25, false, {8, 3, CursorShape::Block});
     EXPECT_EQ(frame.rfind("\x1b[?25l", 0), 0u);
     vt.Write(frame);
@@ -250,6 +261,183 @@ TEST(TerminalRenderer, GraphicsModeAsHalfBlocks) {
     EXPECT_EQ(cells[2 * 160 + 1], 0x00);
 }
 
+// An editor-like frame: title and ruler rows, document lines from `top`
+// (marked lines highlighted), a status row with the line number; with a
+// scroll bar, column 80 of the text rows shows where `top` is.
+std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int rows, const std::vector<int>& marked = {},
+                                 bool scrollBar = false) {
+    std::vector<uint8_t> v(size_t(rows) * 160);
+    auto put = [&](int row, const std::string& text, uint8_t attr) {
+        for (int c = 0; c < 80; ++c) {
+            v[size_t(row * 160 + c * 2)] = c < int(text.size()) ? uint8_t(text[size_t(c)]) : ' ';
+            v[size_t(row * 160 + c * 2 + 1)] = attr;
+        }
+    };
+    put(0, " Quillmaster   golded.msg   " + std::to_string(lines.size()) + " lines", 0x70);
+    std::string ruler;
+    for (int c = 1; c <= 80; ++c) ruler += c % 10 ? (c % 5 ? char(0xFA) : '+') : char('0' + c / 10 % 10);
+    put(1, ruler, 0x13);
+    for (int row = 2; row < rows - 1; ++row) {
+        size_t i = size_t(top + row - 2);
+        if (i >= lines.size()) {
+            put(row, "", 0x17);
+            continue;
+        }
+        int n = lines[i];
+        std::string num = std::to_string(n), text;
+        uint8_t attr = 0x1E;
+        switch (n % 5) {
+            case 0: text = " JD> quoted text of line " + num + " from the earlier message"; attr = 0x1B; break;
+            case 1: text = std::string(30, ' ') + Utf8ToCp862("םולש הז והשמ בותכש ") + num; attr = 0x1F; break;
+            case 2: attr = 0x17; break;  // blank lines, all alike
+            case 3: text = "Reply " + num + " \xCD\xCD\xCD\xCD boxed \xBA " + num; break;
+            default: text = std::string(80, char('a' + n % 26)); text.replace(0, num.size(), num); attr = 0x1A;
+        }
+        if (std::find(marked.begin(), marked.end(), int(i)) != marked.end()) attr = 0x70;
+        put(row, text, attr);
+    }
+    put(rows - 1, " Line " + std::to_string(top + 1) + "  Col 1   12:34", 0x30);
+    if (scrollBar) {
+        int thumb = 3 + top * (rows - 6) / int(lines.size());
+        for (int row = 2; row < rows - 1; ++row) {
+            uint8_t ch = row == 2 ? 0x18 : row == rows - 2 ? 0x19 : row == thumb ? 0xDB : 0xB0;
+            v[size_t(row * 160 + 79 * 2)] = ch;
+            v[size_t(row * 160 + 79 * 2 + 1)] = 0x13;
+        }
+    }
+    return v;
+}
+
+// libvterm's screen after `bytes`, compared with another one cell by cell as
+// a user sees it: glyph, background, and foreground and blinking of glyphs.
+std::string Difference(const Vt& a, const Vt& b, int rows) {
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            VTermScreenCell x = a.Cell(col, row), y = b.Cell(col, row);
+            char32_t cx = a.Char(col, row), cy = b.Char(col, row);
+            bool glyph = cx != U' ' && cx != 0xA0;
+            if (cx != cy || Vt::Index(x.bg) != Vt::Index(y.bg) ||
+                (glyph && (Vt::Index(x.fg) != Vt::Index(y.fg) || x.attrs.blink != y.attrs.blink)))
+                return "row " + std::to_string(row) + " col " + std::to_string(col);
+        }
+    if (a.Cursor() != b.Cursor()) return "cursor";
+    return "";
+}
+
+std::vector<int> Numbers(int count) {
+    std::vector<int> v(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) v[size_t(i)] = i + 1;
+    return v;
+}
+
+TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
+    struct Step { std::vector<int> lines; int top, rows; std::vector<int> marked; bool scrollBar = false; };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // the first is shown, then each follows
+        size_t maxBytes;          // for the last step, all capabilities on
+    };
+    const std::vector<int> doc = Numbers(300);
+    auto inserted = doc, deleted = doc, moved = doc;
+    inserted.insert(inserted.begin() + 60, 1000);
+    deleted.erase(deleted.begin() + 60);
+    moved.erase(moved.begin() + 52, moved.begin() + 55);
+    moved.insert(moved.begin() + 61, doc.begin() + 52, doc.begin() + 55);
+    // A new row costs at most about 200 bytes (Hebrew is two bytes a glyph); a
+    // repaint of the 22 text rows is some 1200.
+    const Case cases[] = {
+        {"scroll up by one", {{doc, 50, 25, {}}, {doc, 51, 25, {}}}, 200},
+        {"scroll up by five", {{doc, 50, 25, {}}, {doc, 55, 25, {}}}, 600},
+        {"scroll down by one", {{doc, 50, 25, {}}, {doc, 49, 25, {}}}, 200},
+        {"scroll down by seven", {{doc, 50, 25, {}}, {doc, 43, 25, {}}}, 1000},
+        {"insert in mid-screen", {{doc, 50, 25, {}}, {inserted, 50, 25, {}}}, 250},
+        {"delete in mid-screen", {{doc, 50, 25, {}}, {deleted, 50, 25, {}}}, 250},
+        {"a block moved down", {{doc, 50, 25, {}}, {moved, 50, 25, {}}}, 500},
+        {"a block moved up", {{moved, 50, 25, {}}, {doc, 50, 25, {}}}, 500},
+        {"colour only", {{doc, 50, 25, {}}, {doc, 50, 25, {54, 55, 56, 57}}}, 400},
+        {"marked block scrolled", {{doc, 50, 25, {60, 61}}, {doc, 52, 25, {60, 61}}}, 600},
+        {"page down", {{doc, 50, 25, {}}, {doc, 72, 25, {}}}, 2000},
+        {"50 rows, scroll up by one", {{doc, 50, 50, {}}, {doc, 51, 50, {}}}, 200},
+        {"50 rows, insert", {{doc, 50, 50, {}}, {inserted, 50, 50, {}}}, 250},
+        {"50 rows, scroll down by twenty", {{doc, 50, 50, {}}, {doc, 30, 50, {}}}, 2000},
+        {"resize in between", {{doc, 50, 25, {}}, {doc, 51, 50, {}}, {doc, 52, 50, {}}, {doc, 53, 25, {}},
+                               {doc, 54, 25, {}}}, 300},
+        {"top reached", {{doc, 3, 25, {}}, {doc, 0, 25, {}}}, 800},
+        {"scroll bar beside the text", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}}, 200},
+        {"scroll bar, down then up", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
+                                      {doc, 51, 25, {}, true}, {doc, 50, 25, {}, true}}, 200},
+        {"scroll bar, one page", {{doc, 50, 25, {}, true}, {doc, 71, 25, {}, true}}, 2000},
+        {"end reached", {{doc, 280, 25, {}}, {doc, 285, 25, {}}}, 800},
+    };
+    struct Variant { const char* name; TerminalCaps caps; bool blink; };
+    const Variant variants[] = {
+        {"all on", {}, false},
+        {"no background erase", {false, false, false, false, true}, false},
+        {"no row moves", {false, false, false, true, false}, false},
+        {"synchronized, true colour, blinking", {true, true, false, true, true}, true},
+    };
+    for (const Variant& variant : variants) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(variant.name) + ": " + c.name);
+            ScreenRenderer r(variant.caps);
+            Vt vt(50, 80);
+            size_t bytes = 0;
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& s = c.steps[i];
+                CursorState cursor{5 + int(i), 3 + int(i), CursorShape::Underline};
+                std::vector<uint8_t> cells = EditorFrame(s.lines, s.top, s.rows, s.marked, s.scrollBar);
+                std::string frame = r.Frame(cells, s.rows, variant.blink, cursor);
+                bytes = frame.size();
+                vt.Write(frame);
+                ScreenRenderer fresh(variant.caps);
+                Vt full(50, 80);
+                full.Write(fresh.Frame(cells, s.rows, variant.blink, cursor));
+                EXPECT_EQ(Difference(vt, full, 50), "") << "step " << i;
+            }
+            if (variant.caps.scrollRows && variant.caps.backgroundErase && !variant.caps.truecolor) {
+                EXPECT_LE(bytes, c.maxBytes);
+            }
+        }
+    }
+}
+
+TEST(TerminalRenderer, RandomEditsEndAsAFullRepaintWouldShowThem) {
+    // Rows shifted by random amounts within random regions, cells and colours
+    // changed here and there: after each frame the terminal shows the frame.
+    uint32_t seed = 15;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int rows : {25, 50}) {
+        SCOPED_TRACE(rows);
+        std::vector<uint8_t> cells = EditorFrame(Numbers(400), 100, rows);
+        ScreenRenderer r;
+        Vt vt(50, 80);
+        for (int step = 0; step < 300; ++step) {
+            int top = int(next(uint32_t(rows - 1))), bottom = top + 1 + int(next(uint32_t(rows - top - 1)));
+            int k = 1 + int(next(uint32_t(bottom - top)));
+            auto row = [&](int i) { return cells.begin() + long(i) * 160; };
+            if (next(2)) std::rotate(row(top), row(top + k), row(bottom + 1));
+            else std::rotate(row(top), row(bottom + 1 - k), row(bottom + 1));
+            for (int n = int(next(6)); n > 0; --n) {
+                size_t cell = next(uint32_t(rows * 80)) * 2;
+                cells[cell] = uint8_t(next(4) ? 'A' + next(26) : 0x80 + next(27));
+                if (next(3) == 0) cells[cell + 1] = uint8_t(next(256));
+            }
+            if (next(8) == 0)
+                for (int c = 0; c < 80; ++c) cells[size_t(next(uint32_t(rows))) * 160 + size_t(c) * 2 + 1] = 0x70;
+            CursorState cursor{1 + int(next(80)), 1 + int(next(uint32_t(rows))), CursorShape::Block};
+            bool blink = step % 50 > 40;
+            vt.Write(r.Frame(cells, rows, blink, cursor));
+            ScreenRenderer fresh;
+            Vt full(50, 80);
+            full.Write(fresh.Frame(cells, rows, blink, cursor));
+            ASSERT_EQ(Difference(vt, full, 50), "") << "step " << step;
+        }
+    }
+}
+
 TEST(TerminalModes, EverythingSwitchedOnIsUndoneOnLeaving) {
     TerminalModes m;
     m.kittyFlags = 29;
@@ -271,7 +459,7 @@ TEST(TerminalModes, EverythingSwitchedOnIsUndoneOnLeaving) {
     ASSERT_NE(screen, std::string::npos);
     EXPECT_LT(leave.find("\x1b[<u"), screen);
     EXPECT_GT(leave.find("\x1b[8h"), screen);
-    for (const char* s : {"\x1b[?2004l", "\x1b>", "\x1b[?25h", "\x1b[0 q", "\x1b[?7h", "\x1b[?1036r",
+    for (const char* s : {"\x1b[r", "\x1b[?2004l", "\x1b>", "\x1b[?25h", "\x1b[0 q", "\x1b[?7h", "\x1b[?1036r",
                           "\x1bPtmux;\x1b\x1b[8h\x1b\\", "\x1b[?1000l", "\x1b[?1006l"})
         EXPECT_NE(leave.find(s), std::string::npos) << s + 1;
     EXPECT_EQ(leave.find("\x1b[>4m"), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,21 @@ TEST(ImportFile, EscKeepsTheFieldText) {
     t.Press("{F3}new.txt{Esc}");
     EXPECT_EQ(t.ed.lineCount, 3);
     EXPECT_EQ(t.ed.lastImportName, "new.txt") << "the field's text is proposed next time";
+}
+
+TEST(ImportFile, ALongChosenPathIsProposedWhole) {
+    DocEditor t;
+    t.Numbered(2, 2);
+    const std::string deep = "a_directory_with_a_rather_long_name/and_another_one_below_it";
+    std::filesystem::create_directories(t.dir / deep);
+    t.dir.Write(deep + "/notes.txt", "x\n");
+    // The mask names the directory; ".." comes first, then notes.txt.
+    t.Press({"{F3}" + deep + "{Enter}", "{Down}{Enter}"});
+    const std::string path = t.dir / (deep + "/notes.txt");
+    ASSERT_GT(path.size(), 75u);
+    EXPECT_EQ(t.ed.lastImportName, path);
+    EXPECT_EQ(t.ed.lineCount, 5);
+    EXPECT_EQ(t.Text(3), "x");
 }
 
 TEST(LoadFile, ReplacesTheDocument) {
