@@ -47,22 +47,48 @@ std::string LocateFile(const std::string& name) {
     return resolved;
 }
 
+namespace {
+
+// Where a line longer than the screen is broken: after its last blank in the
+// first 80 columns (the blank stays with the first piece), else at 80.
+size_t BreakPoint(std::string_view s) {
+    const size_t blank = s.substr(0, 80).find_last_of(' ');
+    return blank != std::string_view::npos && blank >= 1 && blank + 1 < s.size() ? blank + 1 : 80;
+}
+
+}  // namespace
+
 std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
-                                               bool* truncated) {
+                                               bool* truncated, std::vector<uint8_t>* flags) {
     std::vector<std::string> lines;
+    if (flags) flags->clear();
     size_t i = 0;
-    while (i < raw.size() && int(lines.size()) < kMaxLoadedLines) {
+    bool full = false;
+    while (i < raw.size() && !full) {
         std::string_view s = raw[i++];
         if (IsKludge(s)) {
             // The line after our own kludge is taken as it is, even past the end.
             s = i < raw.size() ? std::string_view(raw[i++]) : std::string_view();
         }
-        Line l = PadLine(s);
-        auto first = static_cast<unsigned char>(l[0]);
-        if (first == filler || first == 0xFF) l[0] = ' ';
-        lines.push_back(std::move(l));
+        // A line wider than the screen becomes several, all of one paragraph,
+        // so that no character is lost.
+        bool first = true;
+        do {
+            if (int(lines.size()) >= kMaxLoadedLines) {
+                full = true;
+                break;
+            }
+            const size_t cut = s.size() > 80 ? BreakPoint(s) : s.size();
+            Line l = PadLine(s.substr(0, cut));
+            s.remove_prefix(cut);
+            auto c1 = static_cast<unsigned char>(l[0]);
+            if (first && (c1 == filler || c1 == 0xFF)) l[0] = ' ';
+            first = false;
+            lines.push_back(std::move(l));
+            if (flags) flags->push_back(s.empty() ? 1 : 0);
+        } while (!s.empty());
     }
-    if (truncated) *truncated = i < raw.size();
+    if (truncated) *truncated = full || i < raw.size();
     return lines;
 }
 
@@ -93,7 +119,11 @@ void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
     ed.currentLine = 1;
     ed.topLine = 1;
     bool truncated = false;
-    ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated));
+    std::vector<uint8_t> flags;
+    ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated, &flags));
+    for (size_t k = 0; k < flags.size(); ++k)
+        if (!flags[k]) FlagAt(ed, int(k) + 1) = 0;
+    ed.loadedInPart = truncated;
     if (truncated) TellLinesLeftUnread(ed);
     GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
 }
