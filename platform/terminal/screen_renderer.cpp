@@ -13,6 +13,9 @@ constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order -> ANSI 
 // Unchanged cells between two changes are rewritten when that is shorter
 // than moving the cursor; beyond this many a move always is.
 constexpr int kMaxGap = 8;
+// About the bytes a run of changed cells costs besides its glyphs: a cursor
+// move and a colour.
+constexpr int kRunCost = 9;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What a row move costs in bytes, about: region, cursor, insert/delete, reset.
@@ -269,7 +272,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
         int d = 0, lastDiff = -100;
         for (int c = 0; c < 80; ++c)
             if (w[c] != h[c]) {
-                d += c - lastDiff > 4 ? 7 : 1;
+                d += c - lastDiff > 4 ? kRunCost : 1;
                 lastDiff = c;
             }
         return d;
@@ -377,10 +380,94 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     }
 }
 
+// When the row's cells reappear shifted left or right (a character typed or
+// deleted), has the terminal shift them: insert or delete characters; and
+// when the row ends in cells that stay (a scroll bar), a second shift the
+// other way just before them keeps them in place.
+void ScreenRenderer::ShiftCells(std::string& out, int row) {
+    const uint32_t* want = want_.data() + size_t(row) * 80;
+    uint32_t* have = shadow_.data() + size_t(row) * 80;
+    int from = 0;
+    while (from < 80 && have[from] == want[from]) ++from;
+    if (from >= 72) return;
+    int tail = 80;  // cells tail..79 are right already
+    while (tail > from && have[tail - 1] == want[tail - 1]) --tail;
+    const uint32_t blank = caps_.backgroundErase && bg_ >= 0 ? BlankOf(bg_) : kUnknown;
+    auto insertAt = [&](uint32_t* cells, int at, int n) {
+        std::move_backward(cells + at, cells + 80 - n, cells + 80);
+        std::fill(cells + at, cells + at + n, blank);
+    };
+    auto deleteAt = [&](uint32_t* cells, int at, int n) {
+        std::move(cells + at + n, cells + 80, cells + at);
+        std::fill(cells + 80 - n, cells + 80, blank);
+    };
+    // About the bytes that paint the row from `from` on over `cells`.
+    auto cost = [&](const uint32_t* cells) {
+        int d = 0, lastDiff = -100;
+        for (int c = from; c < 80; ++c)
+            if (want[c] != cells[c]) {
+                d += c - lastDiff > 4 ? kRunCost : 1;
+                lastDiff = c;
+            }
+        return d;
+    };
+    // A shift: `shift` cells inserted (> 0) or deleted (< 0) at `from`, and
+    // the other way at `tail` - |shift| when `keepTail`.
+    auto apply = [&](uint32_t* cells, int shift, bool keepTail) {
+        int n = shift > 0 ? shift : -shift;
+        if (shift > 0) {
+            if (keepTail) deleteAt(cells, tail - n, n);
+            insertAt(cells, from, n);
+        } else {
+            deleteAt(cells, from, n);
+            if (keepTail) insertAt(cells, tail - n, n);
+        }
+    };
+    int best = cost(have), bestShift = 0;
+    bool bestKeep = false;
+    if (best < 20) return;
+    std::array<uint32_t, 80> trial;
+    for (int n = 1; n <= 8; ++n)
+        for (int shift : {n, -n})
+            for (bool keep : {false, true}) {
+                if (keep && (tail == 80 || tail - n <= from)) continue;
+                std::copy(have, have + 80, trial.begin());
+                apply(trial.data(), shift, keep);
+                int c = cost(trial.data()) + (keep ? 16 : 8);
+                if (c < best) {
+                    best = c;
+                    bestShift = shift;
+                    bestKeep = keep;
+                }
+            }
+    if (bestShift == 0) return;
+    if (!marginsKnown_ || (marginTop_ >= 0 && (row < marginTop_ || row > marginBottom_))) {
+        // Some terminals shift no cells outside the scrolling region.
+        out += "\x1b[r";
+        marginsKnown_ = true;
+        marginTop_ = marginBottom_ = -1;
+        atRow_ = atCol_ = -1;
+    }
+    int n = bestShift > 0 ? bestShift : -bestShift;
+    // In the order apply() takes.
+    if (bestShift > 0 && bestKeep) {
+        MoveTo(out, row, tail - n);
+        AppendCsi(out, n, 'P');
+    }
+    MoveTo(out, row, from);
+    AppendCsi(out, n, bestShift > 0 ? '@' : 'P');
+    if (bestShift < 0 && bestKeep) {
+        MoveTo(out, row, tail - n);
+        AppendCsi(out, n, '@');
+    }
+    apply(have, bestShift, bestKeep);
+}
+
 void ScreenRenderer::PaintRow(std::string& out, int row) {
     const uint32_t* want = want_.data() + size_t(row) * 80;
     uint32_t* have = shadow_.data() + size_t(row) * 80;
     const GlyphTable& glyphs = Glyphs();
+    if (columns_ == 80 && caps_.scrollRows) ShiftCells(out, row);
     int c = 0;
     for (;;) {
         while (c < 80 && have[c] == want[c]) ++c;
@@ -426,8 +513,16 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
         AppendCell(out, v);
         have[c] = v;
         if (glyphs.ambiguous[v & 0xFF]) colExact_ = false;
-        // Past the last column the cursor stays on it: where exactly is left open.
-        atCol_ = c + 1 < 80 ? c + 1 : -1;
+        if (c + 1 < 80) {
+            atCol_ = c + 1;
+        } else if (columns_ == 80) {
+            // It stays in the last column, perhaps with a wrap pending: only
+            // moves that set the column or keep it are sure.
+            atCol_ = c;
+            colExact_ = false;
+        } else {
+            atCol_ = -1;
+        }
         ++c;
     }
 }

@@ -40,6 +40,10 @@ public:
     explicit ScreenRenderer(TerminalCaps caps = {}) : caps_(caps) {}
 
     void SetCaps(const TerminalCaps& caps);
+    // The terminal's width. Only on a terminal exactly 80 columns wide are
+    // cells shifted along a row (insert/delete character), since what they
+    // push past the right edge must vanish.
+    void SetTerminalColumns(int columns) { columns_ = columns; }
     const TerminalCaps& Caps() const { return caps_; }
 
     // Forget what the terminal shows (new screen, resize, after a child
@@ -79,9 +83,11 @@ private:
     // Whether a relative move between the rows stays clear of the region's margins.
     bool SameBand(int a, int b) const;
     void PaintRow(std::string& out, int row);
+    void ShiftCells(std::string& out, int row);
     uint32_t BlankOf(int bg) const;
 
     TerminalCaps caps_;
+    int columns_ = 0;  // of the terminal, 0 not known
     std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
     int shadowRows_ = 0;
     std::vector<uint32_t> want_;    // per cell: what the frame shows
