@@ -4,9 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,9 +21,7 @@ int main(int argc, char** argv) {
 
     // The usage screen needs no terminal of ours.
     if (qm::HasSwitch(arguments, "/?")) {
-        std::ostringstream usage;
-        qm::WriteUsage(usage, qm::LocaleIsUtf8());
-        qm::WriteInVisualOrder(usage.str());
+        qm::WriteInVisualOrder(qm::UsageText(qm::LocaleIsUtf8()));
         return 1;
     }
 

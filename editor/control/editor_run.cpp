@@ -1,6 +1,6 @@
 #include "editor/control/editor_run.h"
 
-#include <iostream>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -20,13 +20,18 @@ constexpr int kRangeCheck = 201;
 constexpr int kHeapOverflow = 203;
 constexpr int kUnexpected = 217;  // any other failure
 
+void WriteStdout(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int RunEditor(EditorState& ed) {
     try {
         switch (StartUp(ed)) {
             case StartResult::Usage:
-                WriteUsage(std::cout, LocaleIsUtf8());
+                WriteStdout(UsageText(LocaleIsUtf8()));
                 return 1;
             case StartResult::NoConfigProgram:
                 FinalCleanUp(ed, false);

@@ -78,9 +78,13 @@ std::vector<std::string> UsageLines() {
     return lines;
 }
 
-void WriteUsage(std::ostream& out, bool utf8) {
-    for (const std::string& line : UsageLines()) out << (utf8 ? Cp862ToUtf8(line) : line) << '\n';
-    out.flush();
+std::string UsageText(bool utf8) {
+    std::string text;
+    for (const std::string& line : UsageLines()) {
+        text += utf8 ? Cp862ToUtf8(line) : line;
+        text += '\n';
+    }
+    return text;
 }
 
 bool LocaleIsUtf8() {

@@ -1,7 +1,7 @@
 // The program's start: command line, configuration check and read, screen,
 // message and start macro.
 #pragma once
-#include <iosfwd>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,9 +26,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage screen as CP862 lines (Hebrew right-aligned to column 70).
 std::vector<std::string> UsageLines();
-// Writes it in the terminal's character set: UTF-8 when the locale's
+// Its text in the terminal's character set: UTF-8 when the locale's
 // codeset is UTF-8, else the CP862 bytes.
-void WriteUsage(std::ostream& out, bool utf8);
+std::string UsageText(bool utf8);
+// The same, written to a stream.
+inline void WriteUsage(std::ostream& out, bool utf8) { out << UsageText(utf8) << std::flush; }
 // The locale's codeset is UTF-8 (after setlocale(LC_ALL, "")).
 bool LocaleIsUtf8();
 

@@ -121,9 +121,12 @@ void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
         if (l.size() != 80) l = PadLine(l);
     const int oldCount = ed.lineCount;
     ed.lineCount = int(lines.size());
-    ed.lineTable.assign(1, BlankLine());
-    ed.lineTable.reserve(lines.size() + 1);
-    for (Line& l : lines) ed.lineTable.push_back(std::move(l));
+    // The lines' own vector becomes the table (entry 0 unused): the old
+    // document goes before a second table could be made.
+    ed.lineTable.clear();
+    ed.lineTable.shrink_to_fit();
+    lines.insert(lines.begin(), BlankLine());
+    ed.lineTable = std::move(lines);
     if (flags == Flags::Stay) {
         ed.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
         ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
