@@ -60,6 +60,7 @@ public:
     bool CursorHidden() const { return (cursorFirst_ & 0x20) != 0; }
     int presentCount = 0;
     std::vector<uint8_t> font;  // last user font loaded, empty with the ROM font
+    bool fontShown = true;      // false: a screen that cannot load a font
     std::vector<std::array<uint8_t, 3>> palette = std::vector<std::array<uint8_t, 3>>(256);
 
     // --- Mouse ---
@@ -98,7 +99,10 @@ public:
     int VideoMode() const override { return mode_; }
     std::span<uint8_t> Graphics() override { return graphics_; }
     void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) override;
-    void LoadUserFont(std::span<const uint8_t> f) override { font.assign(f.begin(), f.end()); }
+    bool LoadUserFont(std::span<const uint8_t> f) override {
+        font.assign(f.begin(), f.end());
+        return fontShown;
+    }
     void RestoreRomFont() override { font.clear(); }
     void Present() override { ++presentCount; }
     bool KeyAvailable() override;

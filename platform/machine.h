@@ -66,7 +66,9 @@ public:
     virtual int VideoMode() const = 0;
     virtual std::span<uint8_t> Graphics() = 0;  // 64000 bytes in mode 13h
     virtual void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) = 0;  // 6-bit DAC values
-    virtual void LoadUserFont(std::span<const uint8_t> font) = 0;  // 256 x 16 bytes
+    // A 256 x 16 user font (16 bytes a character). True when the screen
+    // shows it; a device that cannot load fonts keeps it and says false.
+    virtual bool LoadUserFont(std::span<const uint8_t> font) = 0;
     virtual void RestoreRomFont() = 0;
 
     // Brings the device up to date with video memory. Input calls do this

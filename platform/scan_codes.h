@@ -10,11 +10,16 @@ inline constexpr uint8_t kScanEsc = 0x01;
 inline constexpr uint8_t kScanBackspace = 0x0E;
 inline constexpr uint8_t kScanTab = 0x0F;
 inline constexpr uint8_t kScanQ = 0x10;
-// The T key (Ctrl+T types the character table's character). As previousScan
+inline constexpr uint8_t kScanE = 0x12;
+// The T key. Ctrl+T types the character table's character; as previousScan
 // it tells typing to take the character as it is, past the Hebrew key table.
-inline constexpr uint8_t kScanUntranslated = 0x14;
+inline constexpr uint8_t kScanT = 0x14;
 inline constexpr uint8_t kScanEnter = 0x1C;
+inline constexpr uint8_t kScanS = 0x1F;
+inline constexpr uint8_t kScanF = 0x21;
+inline constexpr uint8_t kScanN = 0x31;
 inline constexpr uint8_t kScanF1 = 0x3B;
+inline constexpr uint8_t kScanF3 = 0x3D;
 inline constexpr uint8_t kScanF6 = 0x40;
 inline constexpr uint8_t kScanF10 = 0x44;
 inline constexpr uint8_t kScanHome = 0x47;
@@ -25,7 +30,10 @@ inline constexpr uint8_t kScanRight = 0x4D;
 inline constexpr uint8_t kScanEnd = 0x4F;
 inline constexpr uint8_t kScanDown = 0x50;
 inline constexpr uint8_t kScanPageDown = 0x51;
+inline constexpr uint8_t kScanIns = 0x52;
 inline constexpr uint8_t kScanDel = 0x53;
+inline constexpr uint8_t kScanAlt1 = 0x78;  // Alt+1 .. Alt+9, Alt+0 follow in order
+inline constexpr uint8_t kScanAlt0 = 0x81;
 inline constexpr uint8_t kScanRecordMacro = 0x83;  // Alt+=
 inline constexpr uint8_t kScanF11 = 0x85;
 inline constexpr uint8_t kScanF12 = 0x86;

@@ -3,7 +3,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "platform/machine.h"
@@ -33,8 +32,6 @@ struct ControlState {
     int32_t clockSeconds = -1;
     int32_t lastKeyTime = 0;
     int32_t lastSaveTime = 0;
-    // The screen saver's random depths; start-up seeds it, a test sets it.
-    std::mt19937 random{};
 
     std::string programDirectory;
     std::string configPath;

@@ -18,8 +18,6 @@ namespace qm {
 
 namespace {
 
-constexpr uint8_t kScanAlt1 = 0x78, kScanAlt0 = 0x81;
-constexpr uint8_t kScanE = 0x12, kScanS = 0x1F;
 
 void DrawSaveMacroDialog(EditorState& ed) {
     ed.redrawAll = true;
@@ -50,7 +48,7 @@ std::string MacroBytes(const EditorState& ed) {
 }  // namespace
 
 std::string MacroFileName(uint8_t scan) {
-    const int digit = (scan - 0x77) % 10;
+    const int digit = (scan - kScanAlt1 + 1) % 10;
     return "QMaster.Al" + std::to_string(digit);
 }
 

@@ -59,7 +59,7 @@ void TransformKey(EditorState& ed) {
         if (HasQuotePrefix(line) && textBeyond) ed.keyChar = 0x0A;  // acts as Ctrl+Enter
     }
 
-    if (ed.keyScan == kScanDel && ed.keyChar == '.' && ed.hebrewMode) ed.previousScan = kScanUntranslated;
+    if (ed.keyScan == kScanDel && ed.keyChar == '.' && ed.hebrewMode) ed.previousScan = kScanT;
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
 

@@ -100,10 +100,18 @@ void HandOverScreen(EditorState& ed) {
 }
 
 void TakeBackScreen(EditorState& ed) {
-    ed.textBottomRow = CountScreenRows(ed) == 50 ? 49 : 24;
+    ed.textBottomRow = CountScreenRows(ed) == 50 && !ed.handwritingShown ? 49 : 24;
     ed.redrawAll = true;
     DrawScreenFrame(ed);
     if (ed.mousePresent) ShowMouse(ed);
+}
+
+std::vector<Line> Text(const EditorState& ed) {
+    return {ed.lineTable.begin() + 1, ed.lineTable.begin() + 1 + ed.lineCount};
+}
+
+bool SameText(const EditorState& ed, const std::vector<Line>& text) {
+    return int(text.size()) == ed.lineCount && std::equal(text.begin(), text.end(), ed.lineTable.begin() + 1);
 }
 
 // The quote characters around `at`..`at + 2` when both sides have the same one.
@@ -147,8 +155,9 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
 }
 
 void KeyDosShell(EditorState& ed) {
-    const std::vector<Line> before(ed.lineTable.begin() + 1, ed.lineTable.begin() + 1 + ed.lineCount);
     const bool scratch = WriteScratchFile(ed, kScratchFileName);
+    // The text as written (the writer puts in the configured tearline).
+    const std::vector<Line> before = Text(ed);
     const bool ring = scratch && WriteRingFile(ed);
     const bool flags = scratch && WriteFlagsFile(ed);
 
@@ -161,16 +170,13 @@ void KeyDosShell(EditorState& ed) {
 
     if (scratch && ReloadFrom(ed, kScratchFileName, true)) {
         if (flags) ReadFlagsFile(ed);
-        const bool same = int(before.size()) == ed.lineCount &&
-                          std::equal(before.begin(), before.end(), ed.lineTable.begin() + 1);
-        if (!same) ed.documentSaved = false;
+        if (!SameText(ed, before)) ed.documentSaved = false;
     }
     if (ring) ReadRingFile(ed);
-    if (scratch) {
-        RemoveSideFile(kScratchFileName);
-        RemoveSideFile(kRingFileName);
-        RemoveSideFile(kFlagsFileName);
-    }
+    // Only the files written here are removed.
+    if (scratch) RemoveSideFile(kScratchFileName);
+    if (ring) RemoveSideFile(kRingFileName);
+    if (flags) RemoveSideFile(kFlagsFileName);
     TakeBackScreen(ed);
 }
 
@@ -183,13 +189,15 @@ void KeyRunProgram(EditorState& ed) {
     // program does not run (the writer has told the user why).
     const bool written = named ? WriteMessageFile(ed, file, false) : WriteScratchFile(ed, file);
     if (!written) return;
+    const std::vector<Line> before = Text(ed);
     const bool ring = WriteRingFile(ed);
 
     HandOverScreen(ed);
     if (command.find_first_not_of(' ') != std::string::npos) ed.machine.RunShell(" /C " + command);
 
     // A message file the program removed: the text stays and is not saved.
-    if (!ReloadFrom(ed, file, !named)) ed.documentSaved = false;
+    // A scratch copy it changed: the text is no longer the one saved.
+    if (!ReloadFrom(ed, file, !named) || (!named && !SameText(ed, before))) ed.documentSaved = false;
     if (ring) {
         ReadRingFile(ed);
         RemoveSideFile(kRingFileName);

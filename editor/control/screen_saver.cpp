@@ -42,7 +42,7 @@ void RunScreenSaver(EditorState& ed) {
     MouseState start;
     if (ed.mousePresent) start = m.ReadMouse();
 
-    StarField stars = StartStars(ed.random);
+    StarField stars = StartStars(ed.randomGenerator);
     m.SetVideoMode(0x13);
     for (int c = 1; c <= 255; ++c) m.SetPaletteEntry(c, uint8_t(c / 3), uint8_t(c / 3), uint8_t(c / 3));
 

@@ -14,6 +14,7 @@
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
+#include "editor/tools/font.h"
 #include "editor/message/templates.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
@@ -159,7 +160,6 @@ StartResult StartUp(EditorState& ed) {
     ed.mouseHeld = false;
     ed.mouseShown = true;
 
-    ed.random.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
     ed.clockSeconds = ed.machine.SecondsSinceMidnight();
     ed.lastKeyTime = ed.lastSaveTime = ed.clockSeconds;
     ed.randomGenerator.seed(uint32_t(ed.machine.MillisecondsSinceMidnight()));
@@ -180,6 +180,7 @@ StartResult StartUp(EditorState& ed) {
 
     DrawScreenFrame(ed);
     DrawRulers(ed);
+    if (ed.config.handwritingFont) LoadHandwritingFont(ed);
 
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
 

@@ -167,7 +167,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
             if (v.cursor < v.count) ++v.cursor;
             if (v.cursor > v.top + r) ++v.top;
             break;
-        case 0x51:  // PgDn
+        case kScanPageDown:
             if (v.count - v.cursor < r) {
                 v.cursor = v.count;
                 v.top = v.count <= r ? 1 : v.count - r;
@@ -176,7 +176,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
                 v.top = std::min(v.top + r, v.count - r);
             }
             break;
-        case 0x49:  // PgUp
+        case kScanPageUp:
             if (v.cursor <= r) {
                 v.cursor = 1;
                 v.top = 1;
@@ -205,7 +205,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
                 v.end = v.cursor;
             }
             break;
-        case 0x21: {  // the F key: search the viewer's lines
+        case kScanF: {  // search the viewer's lines
             if (AskSearchText(ed, false).scan != kScanEnter) break;
             const int n = FindNextLine(v.lines, v.cursor, v.count, ed.searchText);
             if (n == 0) TellSearchNotFound(ed);
@@ -214,7 +214,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
         }
         case kScanEsc:
             return false;
-        case 0x3D:  // F3
+        case kScanF3:
             return !v.started;
         default:
             break;
@@ -255,7 +255,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
         HideCursor(ed);
         const Key k = ed.ReadKey(false, false);
         if (!ViewerKey(ed, v, k)) {
-            picked = k.scan == 0x3D;
+            picked = k.scan == kScanF3;
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "editor/document/document_keys.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "editor/text/typing.h"
 #include "editor/view/editor_dialogs.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr size_t kTextCapacity = 75;
 constexpr int kFieldWidth = 65;
-constexpr uint8_t kScanIns = 0x52;
 
 constexpr std::array<uint8_t, 256> kFold = [] {
     std::array<uint8_t, 256> t{};
@@ -57,6 +57,18 @@ bool FindInDocument(EditorState& ed) {
     GoToLine(ed, n);
     PutCursorOnMatch(ed);
     return true;
+}
+
+// The key that types c: typing in Hebrew passes keys through the Hebrew key
+// table, which would turn a "." of the replacement into a final tsadi; the
+// key that the table turns into c is pushed instead.
+uint8_t KeyTyping(EditorState& ed, uint8_t c) {
+    if (MapKey(ed, c) == c) return c;
+    for (size_t k = 0; k < kHebrewKeys.size(); ++k) {
+        const auto key = uint8_t(kHebrewKeys[k]);
+        if (ed.hebrewKeyTargets[k] == c && MapKey(ed, key) == c) return key;
+    }
+    return c;  // no key types it here (a small Latin letter in Hebrew)
 }
 
 }  // namespace
@@ -144,9 +156,9 @@ void KeySearchReplace(EditorState& ed) {
     if (overwrite) PushKey(ed, kScanIns, 0xE0);
     for (size_t i = 0; i < ed.searchText.size(); ++i) PushKey(ed, kScanDel, 0xE0);
     if (ed.hebrewMode)
-        for (char c : r) PushKey(ed, 0, uint8_t(c));
+        for (char c : r) PushKey(ed, 0, KeyTyping(ed, uint8_t(c)));
     else
-        for (auto it = r.rbegin(); it != r.rend(); ++it) PushKey(ed, 0, uint8_t(*it));
+        for (auto it = r.rbegin(); it != r.rend(); ++it) PushKey(ed, 0, KeyTyping(ed, uint8_t(*it)));
     if (overwrite) PushKey(ed, kScanIns, 0xE0);
     ed.redrawAll = true;
 }

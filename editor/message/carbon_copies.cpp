@@ -19,7 +19,13 @@ constexpr size_t kAddressCapacity = 20;
 constexpr size_t kRowWidth = 57;
 
 bool BeginsNoCase(const std::string& line, std::string_view prefix) {
-    return line.size() >= prefix.size() && UpperCase(line.substr(0, prefix.size())) == prefix;
+    if (line.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != prefix[i]) return false;
+    }
+    return true;
 }
 
 Person MakePerson(std::string name, std::string address) {
@@ -106,14 +112,15 @@ void KeyCarbonCopies(EditorState& ed) {
 
     std::vector<std::string> names;
     names.reserve(people.size());
-    for (const Person& p : people) names.push_back(p.name);
+    for (Person& p : people) names.push_back(std::move(p.name));
     std::vector<OrganiserEntry> entries;
     entries.reserve(people.size());
     for (size_t i : InsertionOrder(names)) {
-        const Person& p = people[i];
-        entries.push_back(OrganiserEntry{p.name, CarbonCopyRow(p), CarbonCopyLine(p), false});
+        entries.push_back(OrganiserEntry{std::move(names[i]), std::move(people[i].address), false});
     }
-    OrganiserLayout layout{10, 70, 31, caption, 11, int(kRowWidth), false};
+    OrganiserLayout layout{10, 70, 31, caption, 11, int(kRowWidth), false,
+                           [](const OrganiserEntry& e) { return CarbonCopyRow(Person{e.key, e.detail}); },
+                           [](const OrganiserEntry& e) { return CarbonCopyLine(Person{e.key, e.detail}); }};
     std::vector<std::string> chosen;
     RunOrganiser(ed, layout, entries, chosen);
     InsertOrganiserLines(ed, chosen);

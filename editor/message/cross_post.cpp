@@ -78,14 +78,16 @@ void KeyCrossPost(EditorState& ed) {
         areas.push_back(ParseAreaLine(l));
     std::vector<std::string> tags;
     tags.reserve(areas.size());
-    for (const Area& a : areas) tags.push_back(a.tag);
+    for (const Area& a : areas) tags.push_back(a.tag);  // kept: the order refers to them
     std::vector<OrganiserEntry> entries;
     entries.reserve(areas.size());
     for (size_t i : InsertionOrder(tags))
-        entries.push_back(OrganiserEntry{areas[i].tag, CrossPostRow(areas[i]), "XP:" + areas[i].tag, false});
+        entries.push_back(OrganiserEntry{std::move(areas[i].tag), std::move(areas[i].description), false});
 
     // organiser of copies in different areas
-    OrganiserLayout layout{5, 74, 25, " םינוש םירוזיאב םיקתוע ןגראמ "_cp862, 6, int(kRowWidth), true};
+    OrganiserLayout layout{5, 74, 25, " םינוש םירוזיאב םיקתוע ןגראמ "_cp862, 6, int(kRowWidth), true,
+                           [](const OrganiserEntry& e) { return CrossPostRow(Area{e.key, e.detail}); },
+                           [](const OrganiserEntry& e) { return "XP:" + e.key; }};
     std::vector<std::string> chosen;
     RunOrganiser(ed, layout, entries, chosen);
     InsertOrganiserLines(ed, chosen);

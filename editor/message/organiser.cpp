@@ -36,37 +36,27 @@ std::vector<size_t> InsertionOrder(const std::vector<std::string>& keys) {
         auto it = std::partition_point(minima.begin(), minima.end(), [&](size_t m) { return !(keys[m] < k); });
         return it == minima.end() ? n : *it;
     };
-    // Among equal keys: those that arrived while the key was the smallest
-    // so far start with their first arrival (it was the list's head), the
-    // rest of them right after it, newest first; those that arrived after a
-    // smaller key stand before all of them, newest first.
-    std::vector<int> group(n);
-    std::vector<size_t> byKey(n);
-    for (size_t i = 0; i < n; ++i) byKey[i] = i;
-    std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    // Among equal keys (a run of the stable sort, in arrival order): those
+    // that arrived after a smaller key stand first, newest first; then the
+    // first of those that arrived while the key was the smallest so far (it
+    // was the list's head), and right after it the rest of them, newest first.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
     for (size_t s = 0; s < n;) {
-        size_t e = s;
-        while (e < n && keys[byKey[e]] == keys[byKey[s]]) ++e;
-        const size_t cut = firstSmaller(keys[byKey[s]]);
-        bool headSeen = false;
-        for (size_t j = s; j < e; ++j) {  // in arrival order
-            const size_t i = byKey[j];
-            if (i > cut) {
-                group[i] = 0;
-            } else {
-                group[i] = headSeen ? 2 : 1;
-                headSeen = true;
-            }
+        size_t e = s + 1;
+        while (e < n && keys[order[e]] == keys[order[s]]) ++e;
+        if (e - s > 1) {
+            const size_t cut = firstSmaller(keys[order[s]]);
+            auto later = std::partition_point(order.begin() + long(s), order.begin() + long(e),
+                                              [cut](size_t i) { return i < cut; });
+            // [s, later): head first, then the others; [later, e): after a smaller key.
+            if (later - order.begin() > long(s)) std::reverse(order.begin() + long(s) + 1, later);
+            std::reverse(later, order.begin() + long(e));
+            std::rotate(order.begin() + long(s), later, order.begin() + long(e));
         }
         s = e;
     }
-    std::vector<size_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (int c = keys[a].compare(keys[b]); c != 0) return c < 0;
-        if (group[a] != group[b]) return group[a] < group[b];
-        return a > b;
-    });
     return order;
 }
 
@@ -100,12 +90,15 @@ std::string TypeAheadAfterKey(const std::string& text, uint8_t scan, uint8_t cha
     return t;
 }
 
-int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::vector<std::string>& upperKeys,
-                  const std::string& text, bool areas) {
+int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::string& text, bool areas) {
     const std::string wanted = UpperCase(text);
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
     for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string& k = areas ? entries[i].key : upperKeys[i];
-        if (k.starts_with(wanted)) return int(i);
+        const std::string& k = entries[i].key;
+        if (k.size() < wanted.size()) continue;
+        size_t j = 0;
+        while (j < wanted.size() && (areas ? k[j] : upper(k[j])) == wanted[j]) ++j;
+        if (j == wanted.size()) return int(i);
     }
     return -1;
 }
@@ -126,7 +119,7 @@ void DrawRows(EditorState& ed, const OrganiserLayout& layout, const std::vector<
         const OrganiserEntry& e = entries[size_t(i)];
         PutText(ed, std::string(1, e.selected ? char(kMarker) : ' '), layout.markerColumn, row);
         ed.textAttribute = i == highlight ? 0xF7 : 0x7F;
-        PutText(ed, e.row, layout.markerColumn + 1, row);
+        PutText(ed, layout.row(e), layout.markerColumn + 1, row);
     }
 }
 
@@ -155,11 +148,6 @@ void DrawStatusRow(EditorState& ed) {
 bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<OrganiserEntry>& entries,
                   std::vector<std::string>& chosen) {
     const int n = int(entries.size());
-    std::vector<std::string> upperKeys;
-    if (!layout.areaTypeAhead) {
-        upperKeys.reserve(entries.size());
-        for (const OrganiserEntry& e : entries) upperKeys.push_back(UpperCase(e.key));
-    }
     int highlight = 0;
     int top = 0;
     std::string typed;
@@ -177,43 +165,43 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
         bool edited = false;
         typed = TypeAheadAfterKey(typed, k.scan, k.ch, layout.areaTypeAhead, &edited);
         if (edited && n > 0) {
-            const int found = FindTypeAhead(entries, upperKeys, typed, layout.areaTypeAhead);
+            const int found = FindTypeAhead(entries, typed, layout.areaTypeAhead);
             if (found >= 0) highlight = found;
             top = std::max(0, highlight - kBack);
         }
         DrawTypeAhead(ed, layout, typed);
 
-        const uint8_t scan = k.scan == 0xE0 ? kScanEnter : k.scan;
+        const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
         if (n > 0) {
             switch (scan) {
-            case 0x50:  // Down
+            case kScanDown:
                 if (highlight + 1 < n && ++highlight == top + kRows) ++top;
                 break;
-            case 0x48:  // Up
+            case kScanUp:
                 if (highlight > 0 && --highlight == top - 1) --top;
                 break;
-            case 0x47:  // Home
+            case kScanHome:
                 highlight = top = 0;
                 break;
-            case 0x4F:  // End
+            case kScanEnd:
                 highlight = n - 1;
                 top = std::max(0, highlight - kBack);
                 break;
-            case 0x51:  // PgDn
+            case kScanPageDown:
                 if (highlight + 1 < n) {
                     highlight = std::min(n - 1, highlight + kBack);
                     top = std::max(0, highlight - kBack);
                 }
                 break;
-            case 0x49:  // PgUp
+            case kScanPageUp:
                 if (highlight > 0) {
                     highlight = std::max(0, highlight - kBack);
                     top = std::max(0, highlight - kBack);
                 }
                 break;
-            case 0x52:  // Ins
+            case kScanIns:
                 entries[size_t(highlight)].selected = !entries[size_t(highlight)].selected;
-                PushKey(ed, 0x50, 0x00);  // Down: the highlight moves on
+                PushKey(ed, kScanDown, 0x00);  // the highlight moves on
                 break;
             default:
                 break;
@@ -228,8 +216,8 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
     chosen.clear();
     if (enter) {
         for (const OrganiserEntry& e : entries)
-            if (e.selected) chosen.push_back(e.output);
-        if (chosen.empty() && n > 0) chosen.push_back(entries[size_t(highlight)].output);
+            if (e.selected) chosen.push_back(layout.output(e));
+        if (chosen.empty() && n > 0) chosen.push_back(layout.output(entries[size_t(highlight)]));
     }
     return enter;
 }

@@ -12,8 +12,7 @@ struct EditorState;
 
 struct OrganiserEntry {
     std::string key;     // what the list is sorted by and type-ahead matches
-    std::string row;     // the row text from the column after the marker
-    std::string output;  // the line Enter inserts
+    std::string detail;  // the address or the description
     bool selected = false;
 };
 
@@ -31,6 +30,10 @@ struct OrganiserLayout {
     int markerColumn;         // the row text starts one column right of it
     int rowWidth;             // characters of row text
     bool areaTypeAhead;       // cross-posting's rules (capitals, "_", 40-character stop)
+    // The row text from the column after the marker, and the line Enter
+    // inserts; made only for the rows shown and the entries chosen.
+    std::string (*row)(const OrganiserEntry&);
+    std::string (*output)(const OrganiserEntry&);
 };
 
 // The type-ahead text after one key, by the carbon-copy rules (areas:
@@ -41,8 +44,7 @@ std::string TypeAheadAfterKey(const std::string& text, uint8_t scan, uint8_t cha
 
 // The first entry whose key begins with the text (carbon copies compare
 // both upper-cased; areas compare the key as stored), or -1.
-int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::vector<std::string>& upperKeys,
-                  const std::string& text, bool areas);
+int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::string& text, bool areas);
 
 // The list window; true on Enter. The entries must be in list order. The
 // chosen lines (every selected entry, else the highlighted one; none for an

@@ -18,6 +18,7 @@
 #include "editor/message/message_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -216,7 +217,7 @@ void KeyAdoptTagline(EditorState& ed) {
     FieldResult field = EditField(ed, ed.cookieFileName, 65, false, false, false);
     ed.cookieFileName = field.text.substr(0, kCookieNameCapacity);
     ed.redrawAll = true;
-    if (field.text.empty() || field.scan != 0x1C) return;
+    if (field.text.empty() || field.scan != kScanEnter) return;
 
     std::vector<std::string> block;
     for (int n = ed.blockStart; n <= ed.blockEnd; ++n) block.push_back(LineAt(ed, n));
@@ -227,9 +228,11 @@ void KeyAdoptTagline(EditorState& ed) {
         const std::string& name = ed.cookieFileName;
         path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : UserProgramFile(ed.programDirectory, name);
     }
-    if (!AppendTagline(path, exists, TaglineLines(block)))
-        // cannot create a file by the name:
-        ErrorBox(ed, ":םשב ץבוק רוציל ןתינ אל"_cp862, ed.cookieFileName);
+    if (AppendTagline(path, exists, TaglineLines(block))) return;
+    if (exists)
+        ErrorBox(ed, ":ץבוקל בותכל ןתינ אל"_cp862, ed.cookieFileName);  // cannot write to the file:
+    else
+        ErrorBox(ed, ":םשב ץבוק רוציל ןתינ אל"_cp862, ed.cookieFileName);  // cannot create a file by the name:
 }
 
 }  // namespace qm

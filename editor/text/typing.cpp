@@ -220,7 +220,7 @@ void TypeKey(EditorState& ed, uint8_t c) {
 
 void TypeCharacter(EditorState& ed) {
     KeepCursorOnGrid(ed);
-    if (ed.keyChar == 0 && ed.previousScan != kScanUntranslated) return;
+    if (ed.keyChar == 0 && ed.previousScan != kScanT) return;
     if (BreaksTextFile(ed.keyChar)) return;
     ed.documentSaved = false;
     if (IsQuoteLocked(ed, ed.currentLine)) return;
@@ -258,7 +258,7 @@ void TypeCharacter(EditorState& ed) {
 
     // The character stored, and the one whose class decides the cursor: a
     // final mem counts as the Hebrew letter it is.
-    const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kScanUntranslated;
+    const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kScanT;
     const uint8_t stored = mapped ? MapKey(ed, key) : key;
     const uint8_t kind = mapped && stored == ed.config.finalMemCharacter ? kFinalMem : stored;
 

@@ -50,7 +50,7 @@ DocumentFigures WorkOutFigures(const EditorState& ed) {
     const int32_t lineEnd = ed.messageCrLf ? 2 : 1;  // as the writer will end them
     f.sizeAfterSaving = lineEnd * (ed.lineCount - 1);
     for (int n = 1; n <= ed.lineCount; ++n) {
-        const Line& line = ed.lineTable.at(size_t(n));
+        const Line& line = LineAt(ed, n);
         if (IsBlank(line, 1, 80)) continue;
         if (IsQuoted(line)) ++f.quotedLines;
         f.words += WordsOf(line);

@@ -283,11 +283,11 @@ std::string ChooseFile(ScreenState& s, std::string_view text) {
                 pos.selected = count;
                 if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
                 break;
-            case 0x49:  // PgUp
+            case kScanPageUp:
                 pos.selected = pos.selected <= 15 ? 1 : pos.selected - 15;
                 if (pos.selected < pos.top) pos.top = pos.selected;
                 break;
-            case 0x51:  // PgDn
+            case kScanPageDown:
                 pos.selected = std::min(pos.selected + 15, count);
                 if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
                 break;

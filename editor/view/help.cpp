@@ -21,7 +21,6 @@ namespace {
 constexpr int kWidth = 63;
 constexpr int kRows = kHelpRows;
 constexpr int kHintRow = 23;
-constexpr uint8_t kScanPgUp = 0x49, kScanPgDn = 0x51;
 
 constexpr auto kHelpLines = std::to_array<std::string_view>({
     "הצונה יבגל הרזע - F1"_cp862,
@@ -102,12 +101,12 @@ constexpr std::string_view kUp = " \x18 ", kDown = " \x19 ";
 
 std::span<const Hint> HintsFor(int top) {
     static constexpr Hint kAtStart[] = {
-        {kDown, 33, 33, 35, kScanDown}, {" PgDn ", 37, 37, 42, kScanPgDn}, {" End ", 44, 44, 46, kScanEnd}};
+        {kDown, 33, 33, 35, kScanDown}, {" PgDn ", 37, 37, 42, kScanPageDown}, {" End ", 44, 44, 46, kScanEnd}};
     static constexpr Hint kAtEnd[] = {
-        {kUp, 33, 33, 35, kScanUp}, {" PgUp ", 37, 37, 42, kScanPgUp}, {" Home ", 44, 44, 47, kScanHome}};
+        {kUp, 33, 33, 35, kScanUp}, {" PgUp ", 37, 37, 42, kScanPageUp}, {" Home ", 44, 44, 47, kScanHome}};
     static constexpr Hint kBetween[] = {
         {kUp, 24, 24, 26, kScanUp},         {kDown, 28, 28, 30, kScanDown},
-        {" PgUp ", 32, 32, 37, kScanPgUp},  {" PgDn ", 39, 39, 44, kScanPgDn},
+        {" PgUp ", 32, 32, 37, kScanPageUp},  {" PgDn ", 39, 39, 44, kScanPageDown},
         {" Home ", 46, 46, 51, kScanHome},  {" End ", 53, 53, 57, kScanEnd}};
     if (top == 1) return kAtStart;
     if (top == kLastTop) return kAtEnd;
@@ -115,8 +114,8 @@ std::span<const Hint> HintsFor(int top) {
 }
 
 bool Scrolls(uint8_t scan) {
-    return scan == kScanHome || scan == kScanUp || scan == kScanPgUp || scan == kScanEnd || scan == kScanDown ||
-           scan == kScanPgDn;
+    return scan == kScanHome || scan == kScanUp || scan == kScanPageUp || scan == kScanEnd || scan == kScanDown ||
+           scan == kScanPageDown;
 }
 
 void DrawHints(EditorState& ed, int top) {
@@ -148,8 +147,8 @@ int ScrollHelp(int top, uint8_t scan) {
     switch (scan) {
         case kScanDown: return top + kRows - 1 < kLineCount ? top + 1 : top;
         case kScanUp: return top > 1 ? top - 1 : top;
-        case kScanPgDn: return top + kRows > kLastTop ? kLastTop : top + kRows;
-        case kScanPgUp: return top > kRows + 1 ? top - kRows : 1;
+        case kScanPageDown: return top + kRows > kLastTop ? kLastTop : top + kRows;
+        case kScanPageUp: return top > kRows + 1 ? top - kRows : 1;
         case kScanEnd: return kLastTop;
         case kScanHome: return 1;
         default: return top;

@@ -131,6 +131,8 @@ void DrawStatusLine(EditorState& ed) {
     ed.textAttribute = ed.config.colorStatusLines;
     PutClipped(ed, ed.macroRecording ? std::string_view(kRecordingText) : std::string_view(kStatusText), 2, StatusRow(ed));
     if (ed.drawingMode) DrawDrawingHint(ed);
+    // The fixed text blanks the clock and memory fields: they come back at once.
+    DrawClockAndMemory(ed, ed.clockSeconds >= 0 ? ed.clockSeconds : ed.machine.SecondsSinceMidnight());
 }
 
 void DrawDrawingHint(EditorState& ed) {

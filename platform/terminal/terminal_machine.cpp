@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/scan_codes.h"
+#include "platform/terminal/console_font.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace qm {
@@ -113,6 +114,7 @@ void TerminalMachine::TakeTerminal() {
     gTaken = 1;
     WriteAll(s);
     AfterProfileSwitch();
+    term::ReapplyConsoleFont();
     renderer_.Invalidate();
 }
 
@@ -272,8 +274,21 @@ void TerminalMachine::SetCursorShape(int first, int last) {
 }
 
 void TerminalMachine::SetVideoMode(int mode) {
+    const int old = mode_;
     mode_ = mode == 0x13 ? 0x13 : 3;
     if (mode_ == 0x13) std::fill(graphics_.begin(), graphics_.end(), 0);
+    // In graphics mode (the screen saver) a mouse that merely moves is reported too.
+    if (modes_.mouse && old != mode_) WriteAll(mode_ == 0x13 ? "\x1b[?1003h" : "\x1b[?1003l");
+}
+
+bool TerminalMachine::LoadUserFont(std::span<const uint8_t> font) {
+    font_.assign(font.begin(), font.end());
+    return modes_.linuxConsole && term::LoadConsoleFont(out_, font);
+}
+
+void TerminalMachine::RestoreRomFont() {
+    font_.clear();
+    term::DropConsoleFont();
 }
 
 void TerminalMachine::SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) {

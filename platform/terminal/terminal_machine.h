@@ -63,8 +63,8 @@ public:
     int VideoMode() const override { return mode_; }
     std::span<uint8_t> Graphics() override { return graphics_; }
     void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) override;
-    void LoadUserFont(std::span<const uint8_t> font) override { font_.assign(font.begin(), font.end()); }
-    void RestoreRomFont() override { font_.clear(); }
+    bool LoadUserFont(std::span<const uint8_t> font) override;
+    void RestoreRomFont() override;
     void Present() override;
     bool KeyAvailable() override;
     Key ReadKey() override;

@@ -72,7 +72,7 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     std::string s;
     if (m.kittyFlags) s += "\x1b[<u";
     if (m.modifyOtherKeys) s += "\x1b[>4m";
-    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+    if (m.mouse) s += "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
     s += "\x1b[?2004l";
     s += "\x1b[?1036r";
     s += "\x1b>";

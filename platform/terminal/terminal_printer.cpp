@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,9 +37,28 @@ bool InPath(const char* program) {
 
 }  // namespace
 
+namespace {
+
+// The parallel port's status register as the BIOS reports it: acknowledge
+// and error read the other way round.
+uint8_t BiosStatus(int raw) { return uint8_t((raw ^ 0x48) & 0xF8); }
+
+// The status of /dev/lp0 (it must be writable).
+uint8_t ParallelPortStatus() {
+    const int fd = open("/dev/lp0", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOSPC ? 0x30 : 0x08;  // out of paper; else not selected
+    int raw = 0;
+    const bool known = ioctl(fd, LPGETSTATUS, &raw) == 0;
+    close(fd);
+    return known ? BiosStatus(raw) : 0x90;
+}
+
+}  // namespace
+
 uint8_t TerminalMachine::PrinterStatus() {
     if (printerFd_ >= 0) return 0x90;
-    if (access("/dev/lp0", W_OK) == 0 || InPath("lp")) return 0x90;  // selected, not busy
+    if (access("/dev/lp0", W_OK) == 0) return ParallelPortStatus();
+    if (InPath("lp")) return 0x90;  // the spooler: selected, not busy
     return 0x08;  // not selected
 }
 

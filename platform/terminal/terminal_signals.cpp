@@ -6,6 +6,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "platform/terminal/console_font.h"
+
 namespace qm::term {
 
 volatile sig_atomic_t gStopSignal = 0;
@@ -39,7 +41,7 @@ void Wake() {
 
 }  // namespace
 
-// Async-signal-safe: only write() and tcsetattr().
+// Async-signal-safe: only write(), tcsetattr() and ioctl().
 void RestoreRaw() {
     if (!gTaken) return;
     gTaken = 0;
@@ -51,6 +53,7 @@ void RestoreRaw() {
         done += size_t(n);
     }
     tcsetattr(gTtyIn, TCSADRAIN, &gSaved);
+    RestoreConsoleFont();
 }
 
 namespace {
@@ -123,7 +126,7 @@ void SetRestoreTarget(int ttyIn, int ttyOut, const termios& saved) {
 
 void SetLeaveSequence(std::string_view bytes) {
     gLeaveLen = std::min(bytes.size(), sizeof gLeave);
-    memcpy(gLeave, bytes.data(), gLeaveLen);
+    if (gLeaveLen) memcpy(gLeave, bytes.data(), gLeaveLen);  // an empty view may hold no pointer
 }
 
 }  // namespace qm::term

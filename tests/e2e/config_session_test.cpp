@@ -39,11 +39,12 @@ struct Install {
             fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
         std::ofstream(work + "/golded.msg", std::ios::binary) << "Hello\n\n AD> a quoted line\n";
     }
-    // Runs `program arguments` in a new tmux, the exit code written to rc.
-    void Start(const std::string& program, const std::string& arguments) {
+    // Runs `program arguments` in a new tmux (in work/ unless told), the
+    // exit code written to rc.
+    void Start(const std::string& program, const std::string& arguments, const std::string& directory = {}) {
         fs::remove(root / "rc");
         Tmux::Options o;
-        o.directory = work;
+        o.directory = directory.empty() ? work : directory;
         o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
         const std::string run = Tmux::Quote(bin + "/" + program) + " " + arguments + "; echo $? > " +
                                 Tmux::Quote(root / "rc");
@@ -117,8 +118,9 @@ TEST(ConfigSession, TheHebrewRightMarginSetInQmconfigIsOnTheEditorsRuler) {
     EXPECT_FALSE(fs::exists(in.bin + "/TempCfg.$$$"));
     EXPECT_EQ(std::distance(fs::directory_iterator(in.work), {}), 1) << "nothing but the message in the current directory";
 
-    // The editor as the mail reader starts it.
-    in.Start("qmaster", Tmux::Quote(in.work + "/golded.msg"));
+    // The editor as the mail reader starts it: by full path, on the full
+    // path of the message, from a directory of its own.
+    in.Start("qmaster", Tmux::Quote(in.work + "/golded.msg"), in.root.path());
     ASSERT_TRUE(in.WaitFor("Quillmaster 1.32")) << in.tmux->Capture();
     ASSERT_TRUE(in.tmux->WaitFor([&](const std::string&) { return in.ColumnOf(2, ']') == 50; }))
         << in.tmux->Capture();

@@ -307,6 +307,7 @@ TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     setenv("COMSPEC", "/bin/true", 1);
     t.ClearOutput();
     EXPECT_EQ(m->RunShell(""), 0);
+    EXPECT_TRUE(t.WaitForOutput(note));  // the reader may still be catching up
     std::string out = t.Output();
     size_t normal = out.find("\x1b[?1049l");
     ASSERT_NE(normal, std::string::npos);

@@ -11,11 +11,12 @@
 #include "tests/editor/control/control_helpers.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/text_notation.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltEquals{0x83, 0x00};
+constexpr Key kAltEquals{kScanRecordMacro, 0x00};
 Key AltDigit(int n) { return Key{uint8_t(n == 0 ? 0x81 : 0x77 + n), 0x00}; }
 
 // An English document with its cursor at the start of line 1.
@@ -78,6 +79,16 @@ TEST(Macros, TheDialogKeyNamesTheFile) {
         t.Record(Keys("x"), c.answer);
         EXPECT_EQ(t.dir.Read(c.file), std::string("\x2d" "x", 2));
     }
+}
+
+TEST(Macros, AnEndMacroRecordedWithETypesBeforeF10Saves) {
+    MacroEditor t;
+    t.ed.messageFileName = "msg.txt";
+    t.Record(Keys("z"), Key{0x12, 0x00});  // Alt+E
+    t.Type({kF10});
+    EXPECT_TRUE(t.ed.endMacroPlayed);
+    EXPECT_EQ(t.ed.exitCode, 0);
+    EXPECT_EQ(t.dir.Read("msg.txt").substr(0, 3), "zz\n");
 }
 
 TEST(Macros, OtherKeysWaitEscDropsAndAnEmptyRecordingRemoves) {

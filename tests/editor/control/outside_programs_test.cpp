@@ -221,6 +221,7 @@ TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {
     EXPECT_EQ(command, " /C fix 'QMaster.Tmp'");
     EXPECT_EQ(o.ed.lineCount, 1);
     EXPECT_EQ(o.Text(1), "new text");
+    EXPECT_FALSE(o.ed.documentSaved);  // the text changed and has no file yet
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Tmp")));
     EXPECT_EQ(ReadFile(o.Path("qmaster.tmp")), "user's");
 }
@@ -244,6 +245,46 @@ TEST(OutsideProgram, AnEmptyCommandStartsNothing) {
     KeyRunProgram(o.ed);
     EXPECT_TRUE(o.machine.programCalls.empty());
     EXPECT_EQ(ReadFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Answers each wait for a key with the next of `keys` (Enter on the error
+// box, Esc on the save-as dialog).
+void Answer(Outside& o, std::vector<Key> keys) {
+    o.machine.onDry = [keys, i = size_t(0)](HeadlessMachine& m) mutable {
+        if (i >= keys.size()) return false;
+        m.PushKey(keys[i++]);
+        return true;
+    };
+}
+
+TEST(DosShell, AScratchFileThatCannotBeWrittenKeepsEverythingInMemory) {
+    Outside o;
+    fs::create_directory(o.Path("QMaster.Tmp"));
+    Answer(o, {{0x1C, 0x0D}, {0x01, 0x1B}});
+    KeyDosShell(o.ed);
+    EXPECT_EQ(o.machine.programCalls.size(), 1u);  // the shell still runs
+    EXPECT_EQ(o.Text(3), "third of them");
+    EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(o.Ring(), (std::vector<std::string>{"gone 3", "gone 2", "gone 1"}));
+    EXPECT_TRUE(fs::is_directory(o.Path("QMaster.Tmp")));
+    EXPECT_FALSE(fs::exists(o.Path("QMaster.Del")));
+}
+
+TEST(OutsideProgram, AMessageFileThatCannotBeWrittenRunsNothing) {
+    Outside o;
+    o.ed.messageFileName = o.Path("m.txt");
+    fs::create_directory(o.ed.messageFileName);
+    o.ed.config.externalCommand = "fix @F";
+    Answer(o, {{0x1C, 0x0D}, {0x01, 0x1B}});
+    KeyRunProgram(o.ed);
+    EXPECT_TRUE(o.machine.programCalls.empty());
+    EXPECT_EQ(o.Text(2), "second");
 }
 
 }  // namespace

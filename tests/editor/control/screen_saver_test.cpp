@@ -87,7 +87,7 @@ struct Waiting : ControlEditor {
     Waiting(int minutes) {
         ed.config.screenSaverMinutes = uint8_t(minutes);
         ed.clockSeconds = ed.lastKeyTime = machine.SecondsSinceMidnight();
-        ed.random.seed(42);
+        ed.randomGenerator.seed(42);
     }
     // Idle until the saver drew `wanted` frames (or `limit` seconds passed
     // without it), then `stop` should end it; three frames later a key does.

@@ -136,6 +136,15 @@ TEST(Replace, HebrewWordInHebrewMode) {
     }
 }
 
+TEST(Replace, PunctuationOfAHebrewReplacementStaysAsTyped) {
+    DocEditor t(true);
+    SetDoc(t.ed, {"x", EndAt(64, "בכ םולש")});
+    // In the Hebrew field the key / types a full stop.
+    t.Press({"{21:06}שלום{Enter}", "דה/{Enter}"});
+    EXPECT_EQ(t.ed.replaceText, std::string(".הד"_cp862));
+    EXPECT_EQ(t.TextUtf8(2), EndAt(64, "בכ .הד"));
+}
+
 TEST(Replace, EscOrNotFoundChangesNothing) {
     for (const char* keys : {"cat{Esc}", "cat{Enter}dog{Esc}", "{Enter}"}) {
         SCOPED_TRACE(keys);

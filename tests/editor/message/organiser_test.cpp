@@ -82,11 +82,18 @@ TEST(TypeAhead, RulesOfBothLists) {
 
 std::vector<OrganiserEntry> Entries(const std::vector<std::string>& keys) {
     std::vector<OrganiserEntry> out;
-    for (const std::string& k : keys) out.push_back(OrganiserEntry{k, k + " row", "OUT " + k, false});
+    for (const std::string& k : keys) out.push_back(OrganiserEntry{k, k + " row", false});
     return out;
 }
 
-const OrganiserLayout kLayout{10, 70, 31, " caption ", 11, 57, false};
+std::string Row(const OrganiserEntry& e) {
+    std::string r = e.detail;
+    r.resize(57, '.');
+    return r;
+}
+std::string Out(const OrganiserEntry& e) { return "OUT " + e.key; }
+
+const OrganiserLayout kLayout{10, 70, 31, " caption ", 11, 57, false, Row, Out};
 const Key kDown{0x50, 0x00}, kUp{0x48, 0x00}, kIns{0x52, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
 const Key kEnd{0x4F, 0x00}, kHome{0x47, 0x00}, kPgDn{0x51, 0x00}, kPgUp{0x49, 0x00}, kKeypadEnter{0xE0, 0x0D};
 
@@ -131,7 +138,7 @@ TEST(Organiser, TypeAheadFindsTheFirstMatchAndKeepsItOtherwise) {
     // A digit clears the text, so the next letter starts a new search.
     EXPECT_EQ(Pick(t, entries, {{0x24, 'j'}, {0x02, '1'}, {0x2C, 'z'}, kEnter}), std::vector<std::string>{"OUT Zed"});
     // Areas compare the tag as stored with the upper-cased text.
-    const OrganiserLayout areas{5, 74, 25, " c ", 6, 66, true};
+    const OrganiserLayout areas{5, 74, 25, " c ", 6, 66, true, Row, Out};
     auto tags = Entries({"HEB.CHAT", "HEB_X", "heb.low"});
     EXPECT_EQ(Pick(t, tags, {{0x23, 'h'}, {0x12, 'e'}, {0x30, 'b'}, {0x39, ' '}, kEnter}, areas),
               std::vector<std::string>{"OUT HEB_X"});
@@ -145,7 +152,6 @@ TEST(Organiser, CellsOfRowsBorderAndStatus) {
     std::vector<std::string> keys;
     for (int i = 0; i < 30; ++i) keys.push_back("n" + std::string(1, char('A' + i / 10)) + char('0' + i % 10));
     auto entries = Entries(keys);
-    for (auto& e : entries) e.row.resize(57, '.');
     bool checked = false;
     t.machine.onDry = [&](HeadlessMachine& m) {
         if (checked) return false;
@@ -157,7 +163,7 @@ TEST(Organiser, CellsOfRowsBorderAndStatus) {
         EXPECT_EQ(m.Attr(12, 14), 0xF7);
         EXPECT_EQ(m.Attr(68, 14), 0xF7);
         EXPECT_EQ(m.Attr(69, 14), 0x7F);
-        EXPECT_EQ(m.RowBytes(14).substr(11, 57), entries[10].row);
+        EXPECT_EQ(m.RowBytes(14).substr(11, 57), Row(entries[10]));
         EXPECT_EQ(m.RowBytes(21).substr(11, 4), "nB7 ");
         // " nb " framed by "──" pairs to 40 characters, centred on column 40.
         std::string dashes;

@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "editor/editor_state.h"
 #include "editor/message/message_keys.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 
 namespace qm {
@@ -272,6 +273,24 @@ TEST(AdoptTagline, DialogCellsAndCreateError) {
     EXPECT_EQ(fieldAttr, 0x0F);
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":םשב ץבוק רוציל ןתינ אל"_cp862)), std::string::npos);
     EXPECT_NE(t.machine.ScreenText().find("no/such/dir/c.txt"), std::string::npos);
+}
+
+TEST(AdoptTagline, AFileTheUserMayNotWriteIsReportedAndKept) {
+    TestEditor t;
+    t.SetLines({"T"});
+    t.ed.blockMarked = true;
+    t.ed.blockStart = t.ed.blockEnd = 1;
+    t.dir.Write("c.txt", "A\r\n");
+    chmod((t.dir / "c.txt").c_str(), 0444);
+    t.ed.cookieFileName = "c.txt";
+    {
+        test::AsNobody nobody({t.dir.path(), t.dir / "c.txt"});
+        ASSERT_TRUE(nobody.ok());
+        AdoptWithKeys(t, {kEnter, kEnter});  // the name, then the error box
+    }
+    EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":ץבוקל בותכל ןתינ אל"_cp862)), std::string::npos)
+        << t.machine.ScreenText();
+    EXPECT_EQ(t.dir.Read("c.txt"), "A\r\n");
 }
 
 }  // namespace

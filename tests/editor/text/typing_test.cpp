@@ -194,7 +194,7 @@ TEST(Typing, MapKeyFollowsTheRecordsFinalMem) {
 TEST(Typing, CharacterTableKeyIsTypedUnmapped) {
     TestEditor t;
     SetDoc(t.ed, {At(64, "|")});
-    t.ed.keyScan = kScanUntranslated;
+    t.ed.keyScan = kScanT;
     PressKeys(t.ed, t.machine, "t");
     EXPECT_EQ(ShowDoc(t.ed), Doc({EndAt(64, "| t")}));
 }

@@ -6,11 +6,12 @@
 #include "editor/control/main_loop.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltT{0x14, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
+constexpr Key kAltT{kScanT, 0x00}, kEnter{kScanEnter, 0x0D}, kEsc{kScanEsc, 0x1B};
 
 // Alt+T from the main loop with these keys typed in the table.
 void OpenTable(TestEditor& t, const std::vector<Key>& keys) {

@@ -136,6 +136,9 @@ TEST(LineDrawing, FirstF5AndDiagonalMovesOnlySetTheAnchor) {
     EXPECT_FALSE(d.ed.drawingMode);
     EXPECT_EQ(d.ed.drawAnchorLine, 0);
     EXPECT_EQ(d.ed.keyScan, 0);  // the Esc does not go on to leave the editor
+    const std::string status = d.machine.RowText(d.ed.textBottomRow + 1);
+    EXPECT_EQ(status.find("[F5]"), std::string::npos);
+    EXPECT_NE(status.find("12:00:00"), std::string::npos);  // the clock stays on the redrawn line
 }
 
 TEST(LineDrawing, ChoosingASetIsSavedAtOnceAndEscKeepsIt) {

@@ -9,12 +9,13 @@
 #include "editor/tools/tool_keys.h"
 #include "platform/cp862.h"
 #include "tests/support/editor_fixture.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 namespace {
 
-constexpr Key kEnter{0x1C, 0x0D};
-constexpr Key kN{0x31, 'n'};
+constexpr Key kEnter{kScanEnter, 0x0D};
+constexpr Key kN{kScanN, 'n'};
 
 struct Printing : test::TestEditor {
     // Keys given one at a time when a dialog waits; the screen at each wait.

@@ -4,12 +4,13 @@
 
 #include "editor/control/main_loop.h"
 #include "tests/support/editor_fixture.h"
+#include "platform/scan_codes.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kDown{0x50, 0xE0}, kUp{0x48, 0xE0}, kPgDn{0x51, 0xE0}, kPgUp{0x49, 0xE0}, kHome{0x47, 0xE0},
-    kEnd{0x4F, 0xE0}, kEsc{0x01, 0x1B};
+constexpr Key kDown{kScanDown, 0xE0}, kUp{kScanUp, 0xE0}, kPgDn{kScanPageDown, 0xE0}, kPgUp{kScanPageUp, 0xE0},
+    kHome{kScanHome, 0xE0}, kEnd{kScanEnd, 0xE0}, kEsc{kScanEsc, 0x1B};
 
 // The help screen as the main loop opens it (F1). Each step is a key or a
 // click on the hint row; after it the window is looked at.

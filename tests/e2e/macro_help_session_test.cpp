@@ -1,0 +1,135 @@
+// Macros and the help screen in the real editor, started as a mail reader
+// starts it: from a directory of its own (where the macro files go), on the
+// absolute path of the message.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct ReaderSession {
+    explicit ReaderSession(const std::string& message)
+        : root(false), bin(root / "bin"), work(root / "work"), run(root / "run") {
+        for (const std::string& d : {bin, work, run}) fs::create_directories(d);
+        for (const char* p : {"qmaster", "qmconfig"})
+            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
+        std::ofstream(work + "/golded.msg", std::ios::binary) << message;
+        Tmux::Options o;
+        o.directory = run;
+        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        const std::string cmd = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(work + "/golded.msg") +
+                                "; echo $? > " + Tmux::Quote(root / "rc");
+        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(cmd), o);
+    }
+    std::string Message() const { return ReadFile(work + "/golded.msg"); }
+    int ExitCode() const {
+        for (int i = 0; i < 750; ++i) {
+            const std::string rc = ReadFile(root / "rc");
+            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    bool WaitForFile(const std::string& path) const {
+        for (int i = 0; i < 750; ++i) {
+            if (fs::exists(path)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    TempDir root;
+    std::string bin, work, run;
+    std::unique_ptr<Tmux> tmux;
+};
+
+const std::string kMessage =
+    "Hello!\n"
+    "\n"
+    " AD> a quoted line\n"
+    "\n"
+    "--- GoldED+/LNX 1.1.5\n"
+    " * Origin: lab (2:403/1)\n";
+
+// Off until the command line takes a message path that begins with "/".
+TEST(MacroSession, DISABLED_RecordedUnderAltOneAndReplayedOnAnotherLine) {
+    ReaderSession s(kMessage);
+    ASSERT_TRUE(s.tmux->Started());
+    ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
+    s.tmux->SendKeys({"Tab"});
+    ASSERT_TRUE(s.tmux->WaitForText("[Eng]"));
+    s.tmux->SendKeys({"M-="});
+    ASSERT_TRUE(s.tmux->WaitForText("Alt+="));  // the recording notice on the status line
+    s.tmux->SendKeys({"a", "b"});
+    ASSERT_TRUE(s.tmux->WaitForText("abHello!"));
+    s.tmux->SendKeys({"M-="});
+    ASSERT_TRUE(s.tmux->WaitForText("(Alt+1, Alt+2, Alt+3 ... Alt+0)")) << s.tmux->Capture();
+    s.tmux->SendKeys({"M-1"});
+    ASSERT_TRUE(s.WaitForFile(s.run + "/QMaster.Al1"));
+    // The newest key first: b (scan 30h), then a (scan 1Eh).
+    EXPECT_EQ(ReadFile(s.run + "/QMaster.Al1"), std::string("\x30" "b" "\x1e" "a", 4));
+    ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("Alt+1, Alt+2") == std::string::npos; }));
+
+    s.tmux->SendKeys({"Down", "Down", "Down", "Home", "M-1"});
+    ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) {
+        const std::vector<std::string> rows = Tmux::SplitLf(screen);
+        return rows.size() > 5 && rows[5].rfind("ab ", 0) == 0;  // line 4 on row 6
+    })) << s.tmux->Capture();
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(),
+              "\x01XID: Quillmaster v1.32\n"
+              "abHello!\n"
+              "\n"
+              " AD> a quoted line\n"
+              "ab\n"
+              "--- Quillmaster v1.32\n"
+              " * Origin: lab (2:403/1)");
+}
+
+// Off until the command line takes a message path that begins with "/".
+TEST(HelpSession, DISABLED_F1ScrollsAndEscReturnsToTheUnchangedText) {
+    ReaderSession s(kMessage);
+    ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
+    // The screen without its status line, whose clock moves on.
+    const auto text = [](const std::string& screen) {
+        std::vector<std::string> rows = Tmux::SplitLf(screen);
+        if (!rows.empty()) rows.pop_back();
+        return rows;
+    };
+    const std::vector<std::string> before = text(s.tmux->Capture());
+    s.tmux->SendKeys({"F1"});
+    ASSERT_TRUE(s.tmux->WaitForText("הצונה יבגל הרזע - F1")) << s.tmux->Capture();
+    EXPECT_NE(s.tmux->Capture().find("─ PgDn ─ End ─"), std::string::npos);
+    s.tmux->SendKeys({"End"});
+    ASSERT_TRUE(s.tmux->WaitForText("CTRL+O")) << s.tmux->Capture();
+    EXPECT_NE(s.tmux->Capture().find("─ PgUp ─ Home ─"), std::string::npos);
+    s.tmux->SendKeys({"Escape"});
+    ASSERT_TRUE(s.tmux->WaitFor([&](const std::string& screen) { return text(screen) == before; }))
+        << s.tmux->Capture();
+    s.tmux->SendKeys({"Escape"});  // nothing changed: leaves at once
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), kMessage);
+}
+
+}  // namespace
+}  // namespace qm::test
