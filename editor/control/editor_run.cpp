@@ -30,9 +30,13 @@ void WriteStdout(const std::string& text) {
 int RunEditor(EditorState& ed) {
     try {
         switch (StartUp(ed)) {
-            case StartResult::Usage:
-                WriteStdout(UsageText(LocaleIsUtf8()));
-                return 1;
+            case StartResult::Usage: {
+                std::string answer, complaint;
+                const int code = AnswerWithoutEditing(ParseCommandLine(ed.arguments), answer, complaint, LocaleIsUtf8());
+                std::fputs(complaint.c_str(), stderr);
+                WriteStdout(answer);
+                return code;
+            }
             case StartResult::NoConfigProgram:
                 FinalCleanUp(ed, false);
                 ed.exitCode = 1;
@@ -58,14 +62,18 @@ int RunEditor(EditorState& ed) {
         ErrorTrap(ed, kRangeCheck, e.what());
     } catch (const std::exception& e) {
         ErrorTrap(ed, kUnexpected, e.what());
+    } catch (...) {
+        ErrorTrap(ed, kUnexpected, "unknown failure");
     }
     return ed.exitCode;
 }
 
-int RunEditor(Machine& machine, const std::vector<std::string>& arguments) {
+int RunEditor(Machine& machine, const std::vector<std::string>& arguments, std::string* notice) {
     EditorState ed(machine);
     ed.arguments = arguments;
-    return RunEditor(ed);
+    const int code = RunEditor(ed);
+    if (notice) *notice = RescueNotice(ed);
+    return code;
 }
 
 }  // namespace qm

@@ -77,7 +77,7 @@ void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, bool trunc
     ed.topLine = 1;
     ReplaceDocument(ed, std::move(lines));
     if (truncated) TellLinesLeftUnread(ed);
-    GoToLine(ed, ed.config.startLine);
+    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
 }
 
 }  // namespace
