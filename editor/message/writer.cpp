@@ -97,7 +97,8 @@ std::string TargetOf(const std::string& name) {
 namespace {
 
 // The writer proper: the document as the message file `fileName`, written to `target`.
-bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress) {
+bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
+                   bool offerSaveAs) {
     std::string& tearline = ed.config.tearline;
     SubstituteVersion(tearline);
 
@@ -139,7 +140,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     if (err != 0) {
         // "Cannot save a file by the name:"
         ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, fileName);
-        SaveAsDialog(ed);
+        if (offerSaveAs) SaveAsDialog(ed);
         return false;
     }
 
@@ -154,7 +155,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
 }  // namespace
 
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
-    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress);
+    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress, true);
 }
 
 bool WriteScratchFile(EditorState& ed, const std::string& path) {
@@ -162,7 +163,7 @@ bool WriteScratchFile(EditorState& ed, const std::string& path) {
     // period stay as they were.
     const int exitCode = ed.exitCode;
     const int32_t lastSave = ed.lastSaveTime;
-    const bool ok = WriteDocument(ed, path, path, false);
+    const bool ok = WriteDocument(ed, path, path, false, false);
     ed.exitCode = exitCode;
     ed.lastSaveTime = lastSave;
     return ok;
