@@ -12,6 +12,7 @@
 
 #include "common/screen.h"
 #include "editor/control/editor_run.h"
+#include "editor/control/error_trap.h"
 #include "editor/control/startup.h"
 #include "editor/editor_state.h"
 #include "platform/headless.h"
@@ -21,12 +22,12 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 
-    // The usage screen needs no terminal of ours.
-    if (qm::HasSwitch(arguments, "/?")) {
-        std::ostringstream usage;
-        qm::WriteUsage(usage, qm::LocaleIsUtf8());
-        qm::WriteInVisualOrder(usage.str());
-        return 1;
+    // The usage screen, the version and a bad option need no terminal of ours.
+    std::ostringstream answer;
+    const int answered = qm::AnswerWithoutEditing(qm::ParseCommandLine(arguments), answer, std::cerr, qm::LocaleIsUtf8());
+    if (answered >= 0) {
+        qm::WriteInVisualOrder(answer.str());
+        return answered;
     }
 
     // QM_HEADLESS: start up on a machine without a device and stop at the
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
         qm::EditorState ed(machine);
         ed.arguments = arguments;
         try {
-            return qm::RunEditor(ed);
+            const int code = qm::RunEditor(ed);
+            if (const std::string notice = qm::RescueNotice(ed); !notice.empty())
+                std::fprintf(stderr, "%s\n", notice.c_str());
+            return code;
         } catch (const qm::ScriptExhausted&) {
             return ed.exitCode;
         }
@@ -48,7 +52,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qmaster: %s\n", error.empty() ? "cannot use this terminal." : error.c_str());
         return 1;
     }
-    const int code = qm::RunEditor(*machine, arguments);
+    std::string notice;
+    const int code = qm::RunEditor(*machine, arguments, &notice);
     machine.reset();  // hands the terminal back before the process ends
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return code;
 }

@@ -36,6 +36,7 @@ struct ControlState {
     std::string programDirectory;
     std::string configPath;
     bool configFromCommandLine = false;  // /C= named configPath
+    int commandLineStartLine = -1;       // +N, in place of the record's startLine; -1 = none
     std::string messageFileName;
 
     bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves
@@ -47,6 +48,8 @@ struct ControlState {
     // wait, not at once, so that the user can act on the error.
     int autosaveFailedTurn = -1;   // mainLoopTurns when it failed; -1 = none
     int mainLoopTurns = 0;
+    std::string autosaveFile;  // the copy this run's autosave writes; removed at a normal end
+    std::string rescueFile;    // where the rescue copy went
 };
 
 }  // namespace qm

@@ -26,8 +26,7 @@ int RunEditor(EditorState& ed) {
     try {
         switch (StartUp(ed)) {
             case StartResult::Usage:
-                WriteUsage(std::cout, LocaleIsUtf8());
-                return 1;
+                return AnswerWithoutEditing(ParseCommandLine(ed.arguments), std::cout, std::cerr, LocaleIsUtf8());
             case StartResult::NoConfigProgram:
                 FinalCleanUp(ed, false);
                 ed.exitCode = 1;
@@ -53,14 +52,18 @@ int RunEditor(EditorState& ed) {
         ErrorTrap(ed, kRangeCheck, e.what());
     } catch (const std::exception& e) {
         ErrorTrap(ed, kUnexpected, e.what());
+    } catch (...) {
+        ErrorTrap(ed, kUnexpected, "unknown failure");
     }
     return ed.exitCode;
 }
 
-int RunEditor(Machine& machine, const std::vector<std::string>& arguments) {
+int RunEditor(Machine& machine, const std::vector<std::string>& arguments, std::string* notice) {
     EditorState ed(machine);
     ed.arguments = arguments;
-    return RunEditor(ed);
+    const int code = RunEditor(ed);
+    if (notice) *notice = RescueNotice(ed);
+    return code;
 }
 
 }  // namespace qm

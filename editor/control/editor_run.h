@@ -9,7 +9,9 @@ namespace qm {
 class Machine;
 struct EditorState;
 
-int RunEditor(Machine& machine, const std::vector<std::string>& arguments);
+// `notice`, when given, receives the line for standard error once the
+// terminal is back (where a rescue copy went), or "".
+int RunEditor(Machine& machine, const std::vector<std::string>& arguments, std::string* notice = nullptr);
 // The same on a state the caller built (tests preset programDirectory).
 int RunEditor(EditorState& ed);
 

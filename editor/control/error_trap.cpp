@@ -2,9 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "common/files.h"
+#include "common/program_files.h"
+#include "editor/document/load.h"
 #include "common/screen.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
@@ -56,9 +62,88 @@ std::string RescueFileName(const EditorState& ed) {
     return name;
 }
 
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string RealDirectory(const std::string& dir) {
+    char* real = realpath(dir.c_str(), nullptr);
+    if (!real) return "";
+    std::string r = real;
+    std::free(real);
+    return r == "/" ? r : r + "/";
+}
+
+// "NAME.EXT", then "NAME-1.EXT", "NAME-2.EXT" ...: the first that no file
+// in the directory has, in any letter case.
+std::string FreeName(const std::string& dir, const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    for (int n = 0; n < 1000; ++n) {
+        const std::string candidate = dir + (n == 0 ? name : stem + "-" + std::to_string(n) + ext);
+        struct stat st;
+        if (lstat(ResolvePath(candidate).c_str(), &st) != 0) return candidate;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::vector<std::string> CopyDirectories(const EditorState& ed) {
+    std::vector<std::string> dirs;
+    auto add = [&dirs](const std::string& dir) {
+        const std::string real = RealDirectory(dir);
+        if (!real.empty() && std::find(dirs.begin(), dirs.end(), real) == dirs.end()) dirs.push_back(real);
+    };
+    add(".");
+    if (!ed.messageFileName.empty()) add(DirectoryOf(LocateFile(ed.messageFileName)));
+    if (!ed.programDirectory.empty()) add(ProgramDataDirectory(ed.programDirectory));
+    const char* tmp = std::getenv("TMPDIR");
+    add(tmp && tmp[0] == '/' ? tmp : "/tmp");
+    return dirs;
+}
+
+std::string WriteCopyInFreePlace(EditorState& ed, const std::string& name, bool showProgress) {
+    for (const std::string& dir : CopyDirectories(ed)) {
+        // A name taken meanwhile is skipped, never replaced.
+        for (int tries = 0; tries < 3; ++tries) {
+            const std::string path = FreeName(dir, name);
+            if (path.empty()) break;
+            const int err = WriteDocumentCopy(ed, path, true, showProgress);
+            if (err == 0) return path;
+            if (err != EEXIST) break;
+        }
+    }
+    return "";
+}
+
+namespace {
+
+// The rescue copy, whatever happened before: every failure here is caught,
+// so that the trap always ends.
+void Rescue(EditorState& ed, bool showProgress) {
+    const std::string name = RescueFileName(ed);
+    try {
+        ed.rescueFile = WriteCopyInFreePlace(ed, name, showProgress);
+    } catch (...) {
+        // Drawing the progress may be what fails: once more without it.
+        try {
+            if (showProgress) ed.rescueFile = WriteCopyInFreePlace(ed, name, false);
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
 void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
     const std::string rescue = RescueFileName(ed);
-    bool terminalGone = false;
+    bool windowShown = false;
     try {
         HideCursor(ed);
         ed.textAttribute = 0x4F;
@@ -85,30 +170,29 @@ void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
         // Only Enter closes the window; the keyboard is read directly.
         while (ed.machine.ReadKey().ch != 0x0D) {
         }
-    } catch (const TerminalGone&) {
-        terminalGone = true;
+        windowShown = true;
+    } catch (...) {
+        // The terminal went away, or drawing failed (out of memory): the
+        // text is saved all the same.
     }
-    try {
-        WriteMessageFile(ed, rescue, !terminalGone);
-    } catch (const std::exception&) {
-        // Nothing more can be done for the text; the end stays quiet.
-    }
+    Rescue(ed, windowShown);
     try {
         ResetScreen(ed);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
-    ed.exitCode = 0;
 }
 
 void RescueOnHangup(EditorState& ed) {
-    try {
-        WriteMessageFile(ed, RescueFileName(ed), false);
-    } catch (const std::exception&) {
-    }
+    Rescue(ed, false);
     try {
         ResetScreen(ed);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
+}
+
+std::string RescueNotice(const EditorState& ed) {
+    if (ed.rescueFile.empty()) return "";
+    return "qmaster: the text was saved in " + ed.rescueFile + "; the message file was not written.";
 }
 
 }  // namespace qm

@@ -2,10 +2,13 @@
 // still leaves the user's text in a file.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qm {
 
 struct EditorState;
+
+inline constexpr const char* kAutosaveFileName = "QMaster.Sav";
 
 // The file the document is rescued to: ShortName of the message file in the
 // current directory, or QMaster.Err; QMaster.Err also when that short name
@@ -13,11 +16,27 @@ struct EditorState;
 std::string RescueFileName(const EditorState& ed);
 
 // The error window with the number and the address, waiting for Enter; then
-// the rescue copy, the screen handed back, exitCode 0. `where` identifies
-// the failure (shown as the address).
+// the rescue copy (rescueFile) and the screen handed back. The exit code
+// stays: the message file was not written by the trap. `where` identifies
+// the failure (shown as the address). Any failure while the window is drawn
+// or waits still leads to the rescue copy.
 void ErrorTrap(EditorState& ed, int errorCode, const std::string& where);
 
 // The terminal is gone (SIGHUP, SIGTERM): the rescue copy at once, no window.
 void RescueOnHangup(EditorState& ed);
+
+// The line for standard error once the terminal is back: where the rescue
+// copy went; empty when there was none.
+std::string RescueNotice(const EditorState& ed);
+
+// Where copies of the text (rescue, autosave) may go, each directory once,
+// absolute and ending in "/": the current directory, the message file's,
+// the user's data directory, the temporary directory.
+std::vector<std::string> CopyDirectories(const EditorState& ed);
+
+// Writes a copy of the document as `name`, or a free variant of it
+// (NAME-1.EXT ...), in the first of those directories that takes it; an
+// existing file is never replaced. Returns the path, or "" when none did.
+std::string WriteCopyInFreePlace(EditorState& ed, const std::string& name, bool showProgress);
 
 }  // namespace qm

@@ -2,6 +2,8 @@
 // F12 (leave without saving), Esc (ask), and the final clean-up.
 #include "editor/control/leaving.h"
 
+#include <unistd.h>
+
 #include "common/dialogs.h"
 #include "common/mouse.h"
 #include "common/screen.h"
@@ -86,6 +88,11 @@ void KeyEscape(EditorState& ed) {
 }
 
 void FinalCleanUp(EditorState& ed, bool releaseLines) {
+    // A normal end: the autosave copy has done its job. After a crash it stays.
+    if (!ed.autosaveFile.empty()) {
+        unlink(ed.autosaveFile.c_str());
+        ed.autosaveFile.clear();
+    }
     if (releaseLines) ReplaceDocument(ed, {});
     ResetScreenColours(ed);
     EnableBlink(ed);

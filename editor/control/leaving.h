@@ -8,7 +8,7 @@ struct EditorState;
 
 // Hands the screen back as the program found it: document lines released
 // (when releaseLines), grey on black, blink, normal cursor, mouse pointer
-// hidden, standard font. The caller ends the process with ed.exitCode.
+// hidden, standard font; this run's autosave copy removed. The caller ends the process with ed.exitCode.
 void FinalCleanUp(EditorState& ed, bool releaseLines);
 
 }  // namespace qm

@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "common/dialogs.h"
 #include "common/mouse.h"
 #include "common/screen.h"
+#include "editor/control/error_trap.h"
 #include "editor/control/screen_saver.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/typing.h"
 #include "editor/view/view.h"
+#include "platform/cp862.h"
 
 namespace qm {
 
@@ -30,8 +33,16 @@ void Autosave(EditorState& ed) {
     const int minutes = ed.config.autosaveMinutes;
     if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
     if (SecondsElapsed(ed.lastSaveTime, ed.clockSeconds) < minutes * 60) return;
-    const std::string name = ed.messageFileName.empty() ? std::string("QMaster.Sav") : ed.messageFileName;
-    const bool ok = WriteMessageFile(ed, name, true);
+    // The copy goes to a side file, never to the message file: a mail reader
+    // takes a changed message file as the reply, even one the user abandons.
+    bool ok = !ed.autosaveFile.empty() && WriteDocumentCopy(ed, ed.autosaveFile, false, true) == 0;
+    if (!ok) {
+        ed.autosaveFile = WriteCopyInFreePlace(ed, kAutosaveFileName, true);
+        ok = !ed.autosaveFile.empty();
+        // "Cannot save a file by the name:"
+        if (!ok) ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, kAutosaveFileName);
+    }
+    if (ok) ed.lastSaveTime = ed.clockSeconds;
     // A failed save is tried again at the main loop's next wait, so that the
     // key the user answers the error with is handled first.
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;

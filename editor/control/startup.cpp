@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -14,6 +15,7 @@
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
+#include "editor/message/writer.h"
 #include "editor/tools/font.h"
 #include "editor/message/templates.h"
 #include "editor/view/view.h"
@@ -26,8 +28,6 @@ namespace {
 constexpr std::string_view kAuthorCredit = "the QM team";  // as on the top line
 constexpr int kUsageRightColumn = 70;
 
-bool StartsWithSlash(const std::string& s) { return !s.empty() && s[0] == '/'; }
-
 std::string RightAligned(std::string_view text, int endColumn) {
     std::string line;
     if (int(text.size()) < endColumn) line.assign(size_t(endColumn) - text.size(), ' ');
@@ -37,17 +37,91 @@ std::string RightAligned(std::string_view text, int endColumn) {
 
 }  // namespace
 
+namespace {
+
+// "+N": a plus sign and digits only; a number past any line saturates.
+bool ParseStartLine(const std::string& a, int& line) {
+    if (a.size() < 2 || a[0] != '+') return false;
+    long long n = 0;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] < '0' || a[i] > '9') return false;
+        n = std::min(n * 10 + (a[i] - '0'), 1000000000LL);
+    }
+    line = int(n);
+    return true;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine c;
-    if (!arguments.empty() && !StartsWithSlash(arguments[0])) c.messageFileName = arguments[0];
-    for (const std::string& a : arguments)
+    bool optionsEnded = false;
+    auto fileName = [&c](const std::string& a) {
+        if (c.messageFileName.empty()) c.messageFileName = a;
+    };
+    for (const std::string& a : arguments) {
+        if (optionsEnded) {
+            fileName(a);
+            continue;
+        }
+        const std::string upper = UpperCase(a);
+        if (upper == "/E") c.english = true;
+        else if (upper == "/T") c.noTimeSlices = true;
+        else if (upper == "/M") c.noMouse = true;
+        else if (upper == "/?") c.usage = true;
         // The whole name: a path cut short would read another file.
-        if (UpperCase(a.substr(0, 3)) == "/C=") c.configPath = a.substr(3);
-    c.english = HasSwitch(arguments, "/E");
-    c.noTimeSlices = HasSwitch(arguments, "/T");
-    c.noMouse = HasSwitch(arguments, "/M");
-    c.usage = HasSwitch(arguments, "/?");
+        else if (upper.compare(0, 3, "/C=") == 0) c.configPath = a.substr(3);
+        else if (a == "--") optionsEnded = true;
+        else if (a == "--help" || a == "-h") c.help = true;
+        else if (a == "--version") c.version = true;
+        else if (!a.empty() && a[0] == '-') {
+            if (c.badOption.empty()) c.badOption = a;
+        } else if (!ParseStartLine(a, c.startLine)) {
+            fileName(a);
+        }
+    }
     return c;
+}
+
+std::vector<std::string> EnglishHelpLines() {
+    return {
+        "Usage: qmaster [FileName] [/E] [/T] [/M] [/C=<FileName>] [+N] [--] ...",
+        "",
+        "  FileName       the message file to edit: the first argument that is not a switch",
+        "  /E             start in English mode (the default is Hebrew mode)",
+        "  /T             do not give idle time back to the system",
+        "  /M             no mouse support (the terminal keeps the mouse for selecting)",
+        "  /C=<FileName>  use that file as the configuration record",
+        "  /?             the usage screen alone",
+        "  +N             start on line N (GoldED+: EDITOR qmaster @file +@line)",
+        "  -h, --help     this text",
+        "  --version      the name and version",
+        "  --             every later argument is a file name",
+        "",
+        "Switches take any letter case and may stand before or after the file name.",
+        "Exit code: 0 when the message file was written during the run, else 1.",
+    };
+}
+
+int AnswerWithoutEditing(const CommandLine& cl, std::ostream& out, std::ostream& err, bool utf8) {
+    if (!cl.badOption.empty()) {
+        err << "qmaster: unknown option '" << cl.badOption << "'; see 'qmaster --help'.\n";
+        err.flush();
+        return 1;
+    }
+    if (cl.usage || cl.help) {
+        WriteUsage(out, utf8);
+        if (cl.help)
+            for (const std::string& line : EnglishHelpLines()) out << line << '\n';
+        out.flush();
+        return 1;
+    }
+    if (cl.version) {
+        out << "Quillmaster " << kVersionText << '\n';
+        out.flush();
+        return 0;
+    }
+    return -1;
 }
 
 std::vector<std::string> UsageLines() {
@@ -138,7 +212,7 @@ bool CheckAndReadConfig(EditorState& ed) {
 
 StartResult StartUp(EditorState& ed) {
     const CommandLine cl = ParseCommandLine(ed.arguments);
-    if (cl.usage) {
+    if (cl.usage || cl.help || cl.version || !cl.badOption.empty()) {
         if (ed.mousePresent) HideMouse(ed);
         return StartResult::Usage;
     }
@@ -181,6 +255,7 @@ StartResult StartUp(EditorState& ed) {
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn;
 
     ed.messageFileName = cl.messageFileName;
+    ed.commandLineStartLine = cl.startLine;
     LoadMessageWithTemplate(ed);
     ed.documentLoaded = true;
     ed.messageFileName = cl.messageFileName;

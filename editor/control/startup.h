@@ -13,16 +13,33 @@ inline constexpr const char* kConfigProgramName = "qmconfig";
 // Tells the configuration program that the editor started it (byte DBh).
 inline constexpr const char* kConfigFromEditorArgument = "\xDB";
 
-// What the command line says (arguments without the program name).
+// What the command line says (arguments without the program name). A switch
+// is an argument equal to /E, /T, /M or /? or beginning with /C= (any letter
+// case); beside them +N, --help, -h, --version and "--" (after which every
+// argument is a file name). Any other argument is a file name; the first one,
+// wherever it stands, is the message file, kept whole.
 struct CommandLine {
-    std::string messageFileName;  // first argument unless it begins with "/"
+    std::string messageFileName;  // the first file name, empty when none
     std::string configPath;       // from the last /C=, empty when none
     bool english = false;         // /E
     bool noTimeSlices = false;    // /T
     bool noMouse = false;         // /M
     bool usage = false;           // /?
+    bool help = false;            // --help, -h: usage and the switches in English
+    bool version = false;         // --version
+    int startLine = -1;           // the last +N; -1 = the record's startLine
+    std::string badOption;        // the first other argument beginning with "-"
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What a command line answers without editing: an unknown option (one line
+// on err), the usage screen (/?; with --help or -h followed by the switches
+// in English) or the version line on out. Returns the exit code, or -1 when
+// the editor is to start.
+int AnswerWithoutEditing(const CommandLine& cl, std::ostream& out, std::ostream& err, bool utf8);
+
+// The switches explained in English, after the usage screen of --help.
+std::vector<std::string> EnglishHelpLines();
 
 // The usage screen as CP862 lines (Hebrew right-aligned to column 70).
 std::vector<std::string> UsageLines();
@@ -34,7 +51,7 @@ bool LocaleIsUtf8();
 
 enum class StartResult {
     Edit,             // the main loop follows
-    Usage,            // /?: nothing was started, exit code 1
+    Usage,            // /?, --help, --version or a bad option: nothing was started
     NoConfigProgram,  // the configuration program could not be started: exit code 1
 };
 

@@ -95,7 +95,7 @@ void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
     bool truncated = false;
     ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated));
     if (truncated) TellLinesLeftUnread(ed);
-    GoToLine(ed, ed.config.startLine);
+    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }

@@ -28,7 +28,8 @@ void TellLinesLeftUnread(EditorState& ed);
 
 // Loads the message at start-up: the file `path` (usually messageFileName,
 // or the template result) replaces the line store, every line ends its
-// paragraph, the cursor goes to the record's startLine when it exists. A
+// paragraph, the cursor goes to the command line's start line (+N), else the
+// record's startLine, when it exists. A
 // missing or empty file gives one blank line. Records in messageCrLf
 // whether the file ended its lines in CR LF.
 void LoadMessageFile(EditorState& ed, const std::string& path);

@@ -1,7 +1,10 @@
 #include "editor/message/writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -96,44 +99,97 @@ std::string TargetOf(const std::string& name) {
 
 namespace {
 
-// The writer proper: the document as the message file `fileName`, written to `target`.
-bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
-                   bool offerSaveAs) {
-    std::string& tearline = ed.config.tearline;
-    SubstituteVersion(tearline);
-
+// The message as the writer writes it, handed on a line at a time (with its
+// line end) so that a rescue needs no second copy of the text in memory.
+// `tearline` comes back as the record's tearline after the write and
+// `tearlineLines` as the lines that take it.
+template <class Put>
+void ComposeMessage(EditorState& ed, ProgressBar* bar, std::string& tearline, std::vector<int>& tearlineLines,
+                    Put put) {
     const std::string eol = ed.messageCrLf ? "\r\n" : "\n";
     const int n = ed.lineCount;
     if (n < 1 || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line count out of range");
     const auto line = [&](int k) -> const Line& { return ed.lineTable[size_t(k)]; };
 
-    // Built in memory and written in one step; the document and the
-    // tearline change only once the file is safely written.
-    std::string out;
-    out.reserve(size_t(n) * 40 + 32);
     if (line(n).find(" * Origin: ") != std::string::npos ||
         (n > 1 && line(n - 1).find(" * Origin: ") != std::string::npos))
-        out += "\x01XID: " + std::string(kProductName) + eol;
+        put("\x01XID: " + std::string(kProductName) + eol);
 
-    std::string newTearline = tearline;
-    std::vector<int> tearlineLines;
-    std::optional<ProgressBar> bar;
-    if (showProgress) bar.emplace(ed);
     for (int j = 1; j <= n; ++j) {
         if (bar) bar->Show(j, n);
         std::string s = line(j);
         if (TakesFiller(s)) s[0] = char(ed.config.hebrewMarginFiller);
-        if (s.compare(0, 4, "--- ") == 0 && !newTearline.empty() && j >= n - 1) {
-            if (UpperCase(newTearline).find("VORTA") != std::string::npos ||
-                newTearline.find("הטרוו"_cp862) != std::string::npos)
-                newTearline = kProductName;
-            s = "--- " + newTearline;
+        if (s.compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
+            if (UpperCase(tearline).find("VORTA") != std::string::npos ||
+                tearline.find("הטרוו"_cp862) != std::string::npos)
+                tearline = kProductName;
+            s = "--- " + tearline;
             tearlineLines.push_back(j);
         }
         TrimRight(s);
-        out += s;
-        if (j != n || s.empty()) out += eol;
+        if (j != n || s.empty()) s += eol;
+        put(s);
     }
+}
+
+std::string SubstitutedTearline(const EditorState& ed) {
+    std::string t = ed.config.tearline;
+    SubstituteVersion(t);
+    return t;
+}
+
+bool IsMessageFile(const EditorState& ed, const std::string& fileName) {
+    if (ed.messageFileName.empty()) return false;
+    if (fileName == ed.messageFileName) return true;
+    struct stat a {}, b {};
+    return stat(LocateFile(fileName).c_str(), &a) == 0 && stat(LocateFile(ed.messageFileName).c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A new file written a line at a time; it must not exist yet.
+int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int err = 0;
+    std::string tearline = SubstitutedTearline(ed);
+    std::vector<int> tearlineLines;
+    try {
+        ComposeMessage(ed, bar, tearline, tearlineLines, [&](const std::string& s) {
+            const char* p = s.data();
+            size_t left = s.size();
+            while (left > 0 && !err) {
+                ssize_t w = write(fd, p, left);
+                if (w < 0) {
+                    if (errno != EINTR) err = errno;
+                } else {
+                    p += w;
+                    left -= size_t(w);
+                }
+            }
+        });
+    } catch (...) {
+        close(fd);
+        unlink(path.c_str());
+        throw;
+    }
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (err) unlink(path.c_str());
+    return err;
+}
+
+// The writer proper: the document as the message file `fileName`, written to `target`.
+bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
+                   bool offerSaveAs) {
+    // Built in memory and written in one step; the document and the
+    // tearline change only once the file is safely written.
+    std::string out;
+    out.reserve(size_t(std::max(ed.lineCount, 1)) * 40 + 32);
+    std::string newTearline = SubstitutedTearline(ed);
+    std::vector<int> tearlineLines;
+    std::optional<ProgressBar> bar;
+    if (showProgress) bar.emplace(ed);
+    ComposeMessage(ed, bar ? &*bar : nullptr, newTearline, tearlineLines, [&out](const std::string& s) { out += s; });
 
     int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
     ed.redrawAll = true;
@@ -144,15 +200,36 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
         return false;
     }
 
-    tearline = newTearline;
+    ed.config.tearline = newTearline;
     for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
-    ed.exitCode = 0;
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
-    if (fileName == ed.messageFileName) ed.documentSaved = true;
+    // Only a write of the message file itself tells the caller that the
+    // message was written.
+    if (IsMessageFile(ed, fileName)) {
+        ed.exitCode = 0;
+        ed.documentSaved = true;
+    }
     return true;
 }
 
 }  // namespace
+
+int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, bool showProgress) {
+    std::optional<ProgressBar> bar;
+    if (showProgress) bar.emplace(ed);
+    ed.redrawAll = true;
+    if (!create || ed.writeFileHook) {
+        std::string out, tearline = SubstitutedTearline(ed);
+        std::vector<int> tearlineLines;
+        ComposeMessage(ed, bar ? &*bar : nullptr, tearline, tearlineLines, [&out](const std::string& s) { out += s; });
+        if (ed.writeFileHook) {
+            if (create && access(path.c_str(), F_OK) == 0) return EEXIST;
+            return ed.writeFileHook(path, out);
+        }
+        return WriteFileAtomic(path, out);
+    }
+    return CreateAndWrite(ed, path, bar ? &*bar : nullptr);
+}
 
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
     return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress, true);

@@ -15,8 +15,16 @@ inline constexpr const char* kProductName = "Quillmaster v1.32";
 // message carries an origin line, the configured tearline, the Hebrew margin
 // filler, trimmed lines. With showProgress, a progress bar is drawn.
 // Returns true when the file was written; on failure the old file is left
-// intact, the user is told and the save-as dialog offered.
+// intact, the user is told and the save-as dialog offered. Only a write of
+// messageFileName sets exitCode to 0 and the saved mark.
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
+
+// A copy of the document, written as the message would be, in a side file
+// (autosave, rescue): the document, the record's tearline, the exit code and
+// the saved mark stay as they are, and no box is shown. With `create` the
+// file must not exist yet (an existing file is never replaced: EEXIST);
+// otherwise it is replaced whole. Returns 0 or an errno value.
+int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, bool showProgress);
 
 // The same text written to exactly `path` (no case-insensitive lookup; a
 // symbolic link there is replaced, not followed), without the progress box;

@@ -169,7 +169,7 @@ TEST(EditorSession, HangupLeavesTheRescueCopyWithTheText) {
     const int pid = s.EditorPid();
     ASSERT_GT(pid, 1);
     ASSERT_EQ(kill(pid, SIGHUP), 0);
-    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.ExitCode(), 1) << "the message file was not written";
     // The message file lives in the current directory: the rescue goes to
     // QMaster.Err and the message itself stays as the mail reader wrote it.
     const std::string rescue = ReadFile(s.work + "/QMaster.Err");

@@ -3,12 +3,17 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/run_error.h"
 #include "editor/control/error_trap.h"
 #include "editor/control/main_loop.h"
 #include "tests/editor/control/control_helpers.h"
 #include "platform/scan_codes.h"
+#include "tests/support/as_nobody.h"
 
 namespace qm::test {
 namespace {
@@ -36,18 +41,30 @@ struct Idle : ControlEditor {
     }
 };
 
-TEST(Autosave, WritesOneMinuteAfterTheFirstChange) {
-    Idle t;
-    t.machine.SetTime(1000);
-    t.ed.lastSaveTime = 1000;
-    t.ed.documentSaved = false;
-    t.WaitUntil(1059);
-    EXPECT_EQ(t.dir.Read("msg.txt"), "old\n");
-    t.ed.documentSaved = false;
-    t.WaitUntil(1062);
-    EXPECT_EQ(t.dir.Read("msg.txt"), "changed text");
-    EXPECT_EQ(t.ed.exitCode, 0);
-    EXPECT_TRUE(t.ed.documentSaved);
+// The copy goes to QMaster.Sav in the current directory, with or without a
+// message name; the message file, the exit code and the saved mark stay.
+TEST(Autosave, WritesItsCopyOneMinuteAfterTheFirstChange) {
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        Idle t;
+        if (!named) t.ed.messageFileName.clear();
+        t.machine.SetTime(1000);
+        t.ed.lastSaveTime = 1000;
+        t.ed.documentSaved = false;
+        t.WaitUntil(1059);
+        EXPECT_FALSE(t.dir.Exists("QMaster.Sav"));
+        t.WaitUntil(1062);
+        EXPECT_EQ(t.dir.Read("QMaster.Sav"), "changed text");
+        EXPECT_EQ(t.dir.Read("msg.txt"), "old\n");
+        EXPECT_EQ(t.ed.exitCode, 1);
+        EXPECT_FALSE(t.ed.documentSaved);
+        EXPECT_EQ(t.ed.autosaveFile, t.dir / "QMaster.Sav");
+        // The next one replaces this run's own copy.
+        t.SetLines({"changed again"});
+        t.WaitUntil(1125);
+        EXPECT_EQ(t.dir.Read("QMaster.Sav"), "changed again");
+        EXPECT_FALSE(t.dir.Exists("QMaster-1.Sav"));
+    }
 }
 
 TEST(Autosave, NothingWrittenForAnUnchangedText) {
@@ -56,17 +73,21 @@ TEST(Autosave, NothingWrittenForAnUnchangedText) {
     t.ed.documentSaved = true;
     t.WaitUntil(1200);
     EXPECT_EQ(t.dir.Read("msg.txt"), "old\n");
+    EXPECT_FALSE(t.dir.Exists("QMaster.Sav"));
     EXPECT_EQ(t.ed.exitCode, 1);
 }
 
-TEST(Autosave, WithoutANameGoesToQMasterSav) {
+TEST(Autosave, AnEarlierCopyIsKeptAndTheNewOneTakesAFreeName) {
     Idle t;
-    t.ed.messageFileName.clear();
+    t.dir.Write("qmaster.sav", "left by a crash");
+    t.dir.Write("QMaster-1.Sav", "and another");
     t.machine.SetTime(1000);
     t.ed.lastSaveTime = 1000;
     t.ed.documentSaved = false;
     t.WaitUntil(1065);
-    EXPECT_EQ(t.dir.Read("QMaster.Sav"), "changed text");
+    EXPECT_EQ(t.dir.Read("qmaster.sav"), "left by a crash");
+    EXPECT_EQ(t.dir.Read("QMaster-1.Sav"), "and another");
+    EXPECT_EQ(t.dir.Read("QMaster-2.Sav"), "changed text");
 }
 
 TEST(Autosave, StillWritesAcrossMidnight) {
@@ -75,41 +96,73 @@ TEST(Autosave, StillWritesAcrossMidnight) {
     t.ed.lastSaveTime = 86400 - 30;
     t.ed.documentSaved = false;
     t.WaitUntil(45);  // the clock wrapped to 00:00:45
-    EXPECT_EQ(t.dir.Read("msg.txt"), "changed text");
+    EXPECT_EQ(t.dir.Read("QMaster.Sav"), "changed text");
 }
 
 TEST(Autosave, AFailedSaveIsTriedAgainAtTheNextWait) {
     Idle t;
+    bool failing = true;
     int attempts = 0;
     t.ed.writeFileHook = [&](const std::string& path, std::string_view contents) {
-        return ++attempts == 1 ? EACCES : WriteFileAtomic(path, contents);
+        ++attempts;
+        return failing ? EACCES : WriteFileAtomic(path, contents);
     };
     t.machine.SetTime(1000);
     t.ed.lastSaveTime = 1000;
     t.ed.documentSaved = false;
-    // The failure shows the error box and the save-as dialog; then the user's
-    // key is handled before the save is tried again.
-    int phase = 0;
+    // No place takes the copy: the error box; then the user's key is handled
+    // before the save is tried again.
+    std::string box;
     t.machine.onDry = [&](HeadlessMachine& m) {
-        if (phase == 0 && attempts == 1) {
+        if (attempts > 0 && box.empty()) {
+            box = m.ScreenText();
             m.PushKey(kEnterKey);  // error box
-            m.PushKey(kEsc);       // save-as dialog
             m.PushKey(kNoOp);
-            phase = 1;
         }
         return true;
     };
-    t.machine.SetTime(1000);
     MainLoopTurn(t.ed);  // waits, autosave fails, the key ends the wait
-    EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(t.dir.Read("msg.txt"), "old\n");
+    EXPECT_NE(box.find("QMaster.Sav"), std::string::npos) << box;
+    EXPECT_GE(attempts, 1);
+    EXPECT_FALSE(t.dir.Exists("QMaster.Sav"));
+    failing = false;
     t.machine.onDry = [&](HeadlessMachine& m) {
-        if (attempts >= 2) m.PushKey(kNoOp);
+        if (t.dir.Exists("QMaster.Sav")) m.PushKey(kNoOp);
         return true;
     };
     MainLoopTurn(t.ed);
-    EXPECT_EQ(attempts, 2);
-    EXPECT_EQ(t.dir.Read("msg.txt"), "changed text");
+    EXPECT_EQ(t.dir.Read("QMaster.Sav"), "changed text");
+    EXPECT_EQ(t.dir.Read("msg.txt"), "old\n");
+}
+
+// F12 after an autosave: the mail reader's file is as it gave it, the exit
+// code says nothing was written, and the copy goes at the normal end. After
+// a crash it stays.
+TEST(Autosave, AbandonedReplyLeavesTheMessageFileAndTheCopyGoes) {
+    for (bool crash : {false, true}) {
+        SCOPED_TRACE(crash);
+        ControlEditor t;
+        ConfigRecord r = DefaultConfigRecord();
+        r.autosaveMinutes = 1;
+        r.screenSaverMinutes = 0;
+        t.WriteConfig(r);
+        t.dir.Write("golded.msg", "quoted\n");
+        t.machine.SetTime(1000);
+        int phase = 0;
+        t.machine.onDry = [&](HeadlessMachine& m) {
+            if (phase == 0) m.PushKey(Letter('x'));
+            else if (phase == 1 && !t.dir.Exists("QMaster.Sav")) return true;  // the clock runs on
+            else if (phase == 1 && crash) m.SimulateHangup(SIGHUP);
+            else if (phase == 1) m.PushKey(kF12);
+            else if (phase == 2) m.PushKey(Letter('y'));  // "leave without saving?"
+            else m.PushKey(kEnterKey);
+            ++phase;
+            return true;
+        };
+        EXPECT_EQ(t.Run({t.dir / "golded.msg", "/E"}), 1);
+        EXPECT_EQ(t.dir.Read("golded.msg"), "quoted\n");
+        EXPECT_EQ(t.dir.Exists("QMaster.Sav"), crash);
+    }
 }
 
 // F11 fails with a disk write error once: the error trap shows its window,
@@ -140,7 +193,7 @@ TEST(ErrorTrap, RunErrorShowsTheWindowAndRescuesTheText) {
         m.PushKey(kEnterKey);
         return true;
     };
-    EXPECT_EQ(t.Run({"sub/msg.txt"}), 0);
+    EXPECT_EQ(t.Run({"sub/msg.txt"}), 1) << "the message file was not written";
     EXPECT_NE(window.find("תבותכב ,םושיב 101 רפסמ הלקת הערא"), std::string::npos) << window;
     EXPECT_NE(window.find("MSG.TXT ץבוקב רמשת העדוהה"), std::string::npos);
     EXPECT_EQ(keysInWindow, 2);
@@ -174,11 +227,87 @@ TEST(ErrorTrap, HangupWritesTheRescueCopyAtOnce) {
         return true;
     };
     const int code = t.Run({"msg.txt"});
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     // The rescue copy holds the text; no window waited for a key.
     ASSERT_TRUE(t.dir.Exists("QMaster.Err"));
     EXPECT_NE(t.dir.Read("QMaster.Err").find("line one"), std::string::npos) << t.dir.Read("QMaster.Err");
     EXPECT_EQ(t.dir.Read("msg.txt"), "line one\n");
+}
+
+// An earlier rescue copy stays; the new one takes a free name, and the
+// notice says where it went.
+TEST(ErrorTrap, RescueNeverReplacesAnEarlierCopy) {
+    ControlEditor t;
+    t.dir.Write("msg.txt", "line one\n");
+    t.dir.Write("QMaster.Err", "earlier rescue");
+    t.machine.onDry = [](HeadlessMachine& m) {
+        m.SimulateHangup(SIGHUP);
+        return true;
+    };
+    EXPECT_EQ(t.Run({"msg.txt"}), 1);
+    EXPECT_EQ(t.dir.Read("QMaster.Err"), "earlier rescue");
+    EXPECT_NE(t.dir.Read("QMaster-1.Err").find("line one"), std::string::npos);
+    EXPECT_EQ(t.ed.rescueFile, t.dir / "QMaster-1.Err");
+    EXPECT_EQ(RescueNotice(t.ed), "qmaster: the text was saved in " + (t.dir / "QMaster-1.Err") +
+                                      "; the message file was not written.");
+}
+
+// A current directory that refuses the copy: the message file's directory,
+// then the user's data directory, then the temporary directory.
+TEST(ErrorTrap, RescueFindsAnotherDirectory) {
+    ControlEditor t;
+    const std::string work = t.dir / "work", mail = t.dir / "mail", tmp = t.dir / "tmp";
+    for (const std::string& d : {work, mail, tmp}) std::filesystem::create_directories(d);
+    t.dir.Write("mail/golded.msg", "reply text\n");
+    setenv("TMPDIR", tmp.c_str(), 1);
+    // A per-user directory that cannot be made (inside the read-only one).
+    setenv("XDG_CONFIG_HOME", (work + "/xdg").c_str(), 1);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    chmod(work.c_str(), 0555);
+    struct Case {
+        const char* what;
+        mode_t mailMode, dataMode;
+        std::string expected;
+    } cases[] = {
+        {"the message file's directory", 0755, 0755, mail + "/GOLDED-1.MSG"},
+        {"the user's data directory", 0555, 0755, t.dir / "GOLDED.MSG"},
+        {"the temporary directory", 0555, 0555, tmp + "/GOLDED.MSG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(mail.c_str(), c.mailMode);
+        chmod(t.dir.path().c_str(), c.dataMode);
+        ControlEditor u;  // its own program directory, handed to the first one's
+        u.ed.programDirectory = t.dir.path() + "/";
+        WriteConfigRecord(t.dir / "QMaster.Cfg", DefaultConfigRecord());
+        ASSERT_EQ(chdir(work.c_str()), 0);
+        u.machine.onDry = [](HeadlessMachine& m) {
+            m.SimulateHangup(SIGHUP);
+            return true;
+        };
+        {
+            test::AsNobody nobody({t.dir.path(), work, mail, tmp, mail + "/golded.msg", t.dir / "QMaster.Cfg"});
+            ASSERT_TRUE(nobody.ok());
+            EXPECT_EQ(u.Run({mail + "/golded.msg"}), 1);
+        }
+        EXPECT_EQ(u.ed.rescueFile, c.expected);
+        EXPECT_NE(t.dir.Read(c.expected.substr(t.dir.path().size() + 1)).find("reply text"), std::string::npos);
+        EXPECT_EQ(t.dir.Read("mail/golded.msg"), "reply text\n");
+    }
+}
+
+// Drawing the window fails (out of memory): the copy is written all the same.
+TEST(ErrorTrap, AFailureInsideTheWindowStillRescues) {
+    ControlEditor t;
+    t.dir.Write("msg.txt", "line one\n");
+    int waits = 0;
+    t.machine.onDry = [&](HeadlessMachine&) -> bool {
+        if (waits++ == 0) throw RunError(100, "disk read error");  // into the trap
+        throw std::bad_alloc();                                     // while its window waits
+    };
+    EXPECT_EQ(t.Run({"msg.txt"}), 1);
+    EXPECT_EQ(waits, 2);
+    EXPECT_NE(t.dir.Read("QMaster.Err").find("line one"), std::string::npos);
 }
 
 }  // namespace

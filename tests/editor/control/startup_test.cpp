@@ -17,34 +17,112 @@ namespace {
 struct CommandLineCase {
     std::vector<std::string> args;
     std::string message;
-    std::string config;  // "" = none given
-    bool english, noSlices, noMouse, usage;
+    std::string config = "";  // "" = none given
+    std::string flags = "";   // E english, T no slices, M no mouse, ? usage, H help, V version
+    int startLine = -1;
+    std::string bad = "";
 };
 
-TEST(CommandLine, SwitchesFromATable) {
+TEST(CommandLine, ArgumentsFromATable) {
+    const std::string longPath = "/home/fido/" + std::string(120, 'd') + "/golded.msg";
     const CommandLineCase cases[] = {
-        {{}, "", "", false, false, false, false},
-        {{"msg.txt"}, "msg.txt", "", false, false, false, false},
-        {{"/E"}, "", "", true, false, false, false},  // a switch first: no message file
-        {{"msg.txt", "/e", "/t", "/m"}, "msg.txt", "", true, true, true, false},
-        {{"msg.txt", "/E5", "/MX"}, "msg.txt", "", false, false, false, false},  // whole argument only
-        {{"a.msg", "/c=d:\\cfg\\my.cfg"}, "a.msg", "d:\\cfg\\my.cfg", false, false, false, false},
-        {{"/C=first.cfg", "x", "/c=Second.Cfg"}, "", "Second.Cfg", false, false, false, false},  // last wins
-        // A long path is kept whole: cut short it would name another file.
+        {{}, ""},
+        {{"msg.txt"}, "msg.txt"},
+        // A mail reader's absolute path is a file name, not a switch, wherever it stands.
+        {{"/home/fido/golded/golded.msg"}, "/home/fido/golded/golded.msg"},
+        {{"/E", "/home/x/golded.msg"}, "/home/x/golded.msg", "", "E"},
+        {{"/home/x/golded.msg", "/e"}, "/home/x/golded.msg", "", "E"},
+        {{"/E"}, "", "", "E"},
+        {{"msg.txt", "/e", "/t", "/m"}, "msg.txt", "", "ETM"},
+        // A switch is the whole argument: anything else that begins with "/" is a name.
+        {{"/E5", "msg.txt"}, "/E5"},
+        {{"msg.txt", "/E5", "/MX"}, "msg.txt"},
+        {{longPath}, longPath},
+        {{"a.msg", "/c=d:\\cfg\\my.cfg"}, "a.msg", "d:\\cfg\\my.cfg"},
+        {{"/C=first.cfg", "x", "/c=Second.Cfg"}, "x", "Second.Cfg"},  // the last /C= wins
         {{"/C=/home/user/.config/quillmaster/" + std::string(60, 'a')}, "",
-         "/home/user/.config/quillmaster/" + std::string(60, 'a'), false, false, false, false},
-        {{"m", "/?"}, "m", "", false, false, false, true},
-        {{"m", "other", "/X"}, "m", "", false, false, false, false},  // unknown arguments ignored
+         "/home/user/.config/quillmaster/" + std::string(60, 'a')},
+        {{"m", "/?"}, "m", "", "?"},
+        {{"m", "other"}, "m"},  // later names are ignored
+        {{"a name with blanks.msg"}, "a name with blanks.msg"},
+        // +N anywhere; the last one wins; anything but digits is a name.
+        {{"/home/x/golded.msg", "+12"}, "/home/x/golded.msg", "", "", 12},
+        {{"+3", "m", "+7"}, "m", "", "", 7},
+        {{"+0", "m"}, "m", "", "", 0},
+        {{"+99999999999999", "m"}, "m", "", "", 1000000000},
+        {{"+", "+1a"}, "+"},
+        {{"--help"}, "", "", "H"},
+        {{"m", "-h"}, "m", "", "H"},
+        {{"--version", "m"}, "m", "", "V"},
+        {{"-x", "m", "--frob"}, "m", "", "", -1, "-x"},
+        {{"-"}, "", "", "", -1, "-"},
+        {{"--HELP"}, "", "", "", -1, "--HELP"},
+        // "--" ends the options: switches, +N and dashes after it are names.
+        {{"--", "/E"}, "/E"},
+        {{"/M", "--", "-x", "+5"}, "-x", "", "M"},
+        {{"--", "--"}, "--"},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const CommandLine cl = ParseCommandLine(c.args);
         EXPECT_EQ(cl.messageFileName, c.message);
         EXPECT_EQ(cl.configPath, c.config);
-        EXPECT_EQ(cl.english, c.english);
-        EXPECT_EQ(cl.noTimeSlices, c.noSlices);
-        EXPECT_EQ(cl.noMouse, c.noMouse);
-        EXPECT_EQ(cl.usage, c.usage);
+        std::string flags;
+        for (auto [on, letter] : {std::pair{cl.english, 'E'}, {cl.noTimeSlices, 'T'}, {cl.noMouse, 'M'},
+                                  {cl.usage, '?'}, {cl.help, 'H'}, {cl.version, 'V'}})
+            if (on) flags += letter;
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(cl.startLine, c.startLine);
+        EXPECT_EQ(cl.badOption, c.bad);
+    }
+}
+
+TEST(CommandLine, AnswersWithoutEditing) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;  // expected within the output; "" = nothing written
+    } cases[] = {
+        {{"m"}, -1, "", ""},
+        {{"/?"}, 1, "QMaster.Exe [FileName...]", ""},
+        {{"--help"}, 1, "+N             start on line N", ""},
+        {{"--version"}, 0, "Quillmaster 1.32\n", ""},
+        {{"--bogus", "--help"}, 1, "", "qmaster: unknown option '--bogus'; see 'qmaster --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutEditing(ParseCommandLine(c.args), out, err, true), c.code);
+        if (c.out.empty()) EXPECT_EQ(out.str(), "");
+        else EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+        EXPECT_EQ(err.str(), c.err);
+    }
+    std::ostringstream out, err;
+    AnswerWithoutEditing(ParseCommandLine({"/?"}), out, err, true);
+    EXPECT_EQ(out.str().find("start on line N"), std::string::npos) << "/? shows the usage screen alone";
+}
+
+TEST(StartUp, StartLineFromTheCommandLineInPlaceOfTheRecords) {
+    struct Case {
+        std::vector<std::string> args;
+        int recordLine, expected;
+    } cases[] = {
+        {{"m.msg"}, 3, 3},
+        {{"m.msg", "+5"}, 3, 5},
+        {{"+2", "m.msg"}, 0, 2},
+        {{"m.msg", "+50"}, 3, 1},  // beyond the end: as the record's start line there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ControlEditor t;
+        ConfigRecord r = DefaultConfigRecord();
+        r.startLine = uint16_t(c.recordLine);
+        t.WriteConfig(r);
+        t.dir.Write("m.msg", "1\n2\n3\n4\n5\n6\n");
+        t.ed.arguments = c.args;
+        ASSERT_EQ(StartUp(t.ed), StartResult::Edit);
+        EXPECT_EQ(t.ed.currentLine, c.expected);
+        EXPECT_EQ(t.ed.config.startLine, c.recordLine) << "the record keeps its own";
     }
 }
 
@@ -137,7 +215,7 @@ TEST(StartUp, ConfigFileStillMissingAfterTheProgramGoesToTheErrorTrap) {
     t.dir.Write("golded.msg", "original text\n");
     std::filesystem::remove(t.dir / "QMaster.Cfg");
     t.Keys({kEnterKey});  // closes the error window
-    EXPECT_EQ(t.Run({"golded.msg"}), 0);
+    EXPECT_EQ(t.Run({"golded.msg"}), 1);
     // Nothing was loaded yet: the rescue goes to QMaster.Err and the message
     // file keeps what the mail reader gave.
     EXPECT_TRUE(t.dir.Exists("QMaster.Err"));

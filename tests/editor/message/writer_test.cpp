@@ -111,12 +111,13 @@ TEST(WriteMessageFile, StateAfterASave) {
     t.ed.documentSaved = false;
     t.ed.redrawAll = false;
     ASSERT_TRUE(WriteMessageFile(t.ed, "QMaster.Tmp", false));
-    EXPECT_EQ(t.ed.exitCode, 0);
+    EXPECT_EQ(t.ed.exitCode, 1) << "only the message file tells the caller it was written";
     EXPECT_EQ(t.ed.lastSaveTime, 3602);
     EXPECT_FALSE(t.ed.documentSaved) << "only the message file counts";
     EXPECT_TRUE(t.ed.redrawAll);
-    ASSERT_TRUE(WriteMessageFile(t.ed, "golded.msg", false));
+    ASSERT_TRUE(WriteMessageFile(t.ed, t.dir / "golded.msg", false)) << "the same file by another name";
     EXPECT_TRUE(t.ed.documentSaved);
+    EXPECT_EQ(t.ed.exitCode, 0);
 }
 
 TEST(WriteMessageFile, ProgressBarFillsTheWindow) {
