@@ -179,7 +179,8 @@ int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
 }
 
 // The writer proper: the document as the message file `fileName`, written to `target`.
-bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress) {
+bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
+                   bool offerSaveAs) {
     // Built in memory and written in one step; the document and the
     // tearline change only once the file is safely written.
     std::string out;
@@ -195,7 +196,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     if (err != 0) {
         // "Cannot save a file by the name:"
         ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, fileName);
-        SaveAsDialog(ed);
+        if (offerSaveAs) SaveAsDialog(ed);
         return false;
     }
 
@@ -231,7 +232,7 @@ int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, boo
 }
 
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
-    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress);
+    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress, true);
 }
 
 bool WriteScratchFile(EditorState& ed, const std::string& path) {
@@ -239,7 +240,7 @@ bool WriteScratchFile(EditorState& ed, const std::string& path) {
     // period stay as they were.
     const int exitCode = ed.exitCode;
     const int32_t lastSave = ed.lastSaveTime;
-    const bool ok = WriteDocument(ed, path, path, false);
+    const bool ok = WriteDocument(ed, path, path, false, false);
     ed.exitCode = exitCode;
     ed.lastSaveTime = lastSave;
     return ok;
