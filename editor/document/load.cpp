@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/dialogs.h"
@@ -47,9 +48,13 @@ std::string LocateFile(const std::string& name) {
     return resolved;
 }
 
-std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
-                                               bool* truncated) {
+namespace {
+
+template <class Text>
+std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned char filler, bool* truncated) {
     std::vector<std::string> lines;
+    // Room for all, and for the table's unused entry 0 (ReplaceDocument).
+    lines.reserve(std::min(raw.size(), size_t(kMaxLoadedLines)) + 1);
     size_t i = 0;
     while (i < raw.size() && int(lines.size()) < kMaxLoadedLines) {
         std::string_view s = raw[i++];
@@ -64,6 +69,22 @@ std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& r
     }
     if (truncated) *truncated = i < raw.size();
     return lines;
+}
+
+// The loaded lines become the document, the cursor on the configured start line.
+void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, bool truncated) {
+    ed.currentLine = 1;
+    ed.topLine = 1;
+    ReplaceDocument(ed, std::move(lines));
+    if (truncated) TellLinesLeftUnread(ed);
+    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
+}
+
+}  // namespace
+
+std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
+                                               bool* truncated) {
+    return DocumentLines(raw, filler, truncated);
 }
 
 void TellLinesLeftUnread(EditorState& ed) {
@@ -84,18 +105,22 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     std::optional<std::string> data = ReadWholeFile(name);
     if (!data) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
     bool crlf = false;
-    std::vector<std::string> raw = SplitTextLines(*data, &crlf);
+    bool truncated = false;
+    std::vector<std::string> lines;
+    {
+        // The file's bytes and the views of its lines go before the document takes the lines.
+        std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
+        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated);
+    }
+    data.reset();
     ed.messageCrLf = crlf;
-    LoadMessageLines(ed, raw);
+    TakeLoadedLines(ed, std::move(lines), truncated);
 }
 
 void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
-    ed.currentLine = 1;
-    ed.topLine = 1;
     bool truncated = false;
-    ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated));
-    if (truncated) TellLinesLeftUnread(ed);
-    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
+    std::vector<std::string> lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated);
+    TakeLoadedLines(ed, std::move(lines), truncated);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }
