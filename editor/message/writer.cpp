@@ -99,6 +99,10 @@ std::string TargetOf(const std::string& name) {
 
 namespace {
 
+// The product word in Hebrew; held here, outside the template below, where
+// clang would not emit the literal's instantiation.
+const std::string kProductWordHebrew{std::string_view("הטרוו"_cp862)};
+
 // The message as the writer writes it, handed on a line at a time (with its
 // line end) so that a rescue needs no second copy of the text in memory.
 // `tearline` comes back as the record's tearline after the write and
@@ -121,7 +125,7 @@ void ComposeMessage(EditorState& ed, ProgressBar* bar, std::string& tearline, st
         if (TakesFiller(s)) s[0] = char(ed.config.hebrewMarginFiller);
         if (s.compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
             if (UpperCase(tearline).find("VORTA") != std::string::npos ||
-                tearline.find("הטרוו"_cp862) != std::string::npos)
+                tearline.find(kProductWordHebrew) != std::string::npos)
                 tearline = kProductName;
             s = "--- " + tearline;
             tearlineLines.push_back(j);
