@@ -90,12 +90,14 @@ std::string ResolvePath(std::string_view path) {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
-    struct stat st;
+    struct stat st {};
     if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(f);
         return std::nullopt;
     }
     std::string data;
+    // One buffer of the file's size: growing it would hold the old and the new at once.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(size_t(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
@@ -127,25 +129,30 @@ std::string ReadFileStart(const std::string& path, size_t size) {
     return bytes;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
+std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* crlf) {
     // ^Z is DOS's end-of-file mark only as the last byte; elsewhere it is text.
     if (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     bool first = true;
     if (crlf) *crlf = false;
     size_t start = 0;
     for (size_t i = 0; i < data.size(); ++i) {
         char c = data[i];
         if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(data.substr(start, i - start));
+        lines.push_back(data.substr(start, i - start));
         bool pair = c == '\r' && i + 1 < data.size() && data[i + 1] == '\n';
         if (first && crlf) *crlf = pair;
         first = false;
         if (pair) ++i;
         start = i + 1;
     }
-    if (start < data.size()) lines.emplace_back(data.substr(start));
+    if (start < data.size()) lines.push_back(data.substr(start));
     return lines;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
+    std::vector<std::string_view> views = SplitTextLineViews(data, crlf);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 namespace {

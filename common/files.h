@@ -23,6 +23,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // end gives no extra empty line. `crlf`, when given, reports whether the
 // first line end was CR LF.
 std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf = nullptr);
+// The same lines as views into `data` (which must outlive them).
+std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* crlf = nullptr);
 
 // At most `size` bytes from the start of a file (fewer when it is shorter).
 // A file that cannot be opened or read is a RunError with the DOS number.

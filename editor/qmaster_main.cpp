@@ -4,9 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,10 +21,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 
     // The usage screen, the version and a bad option need no terminal of ours.
-    std::ostringstream answer;
-    const int answered = qm::AnswerWithoutEditing(qm::ParseCommandLine(arguments), answer, std::cerr, qm::LocaleIsUtf8());
+    std::string answer, complaint;
+    const int answered = qm::AnswerWithoutEditing(qm::ParseCommandLine(arguments), answer, complaint, qm::LocaleIsUtf8());
     if (answered >= 0) {
-        qm::WriteInVisualOrder(answer.str());
+        std::fputs(complaint.c_str(), stderr);
+        qm::WriteInVisualOrder(answer);
         return answered;
     }
 

@@ -1,6 +1,6 @@
 #include "editor/control/editor_run.h"
 
-#include <iostream>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -20,13 +20,23 @@ constexpr int kRangeCheck = 201;
 constexpr int kHeapOverflow = 203;
 constexpr int kUnexpected = 217;  // any other failure
 
+void WriteStdout(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int RunEditor(EditorState& ed) {
     try {
         switch (StartUp(ed)) {
-            case StartResult::Usage:
-                return AnswerWithoutEditing(ParseCommandLine(ed.arguments), std::cout, std::cerr, LocaleIsUtf8());
+            case StartResult::Usage: {
+                std::string answer, complaint;
+                const int code = AnswerWithoutEditing(ParseCommandLine(ed.arguments), answer, complaint, LocaleIsUtf8());
+                std::fputs(complaint.c_str(), stderr);
+                WriteStdout(answer);
+                return code;
+            }
             case StartResult::NoConfigProgram:
                 FinalCleanUp(ed, false);
                 ed.exitCode = 1;

@@ -1,7 +1,10 @@
 #include "editor/control/macros.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <fstream>
 
 #include "common/dialogs.h"
 #include "common/files.h"
@@ -51,11 +54,15 @@ std::string MacroFileName(uint8_t scan) {
 
 void LoadMacro(EditorState& ed, const std::string& fileName) {
     if (!FileExists(fileName)) return;
-    std::ifstream file(ResolvePath(fileName), std::ios::binary | std::ios::ate);
-    if (!file) return;  // there but not to be opened: as if missing
-    const std::streamoff size = file.tellg();
-    if (size < 0) throw RunError(DosErrorFromErrno(EIO, false), "cannot read macro " + fileName);
-    const size_t keys = size_t(size) / 2;
+    const int fd = open(ResolvePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;  // there but not to be opened: as if missing
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        throw RunError(DosErrorFromErrno(e ? e : EIO, false), "cannot read macro " + fileName);
+    }
+    const size_t keys = size_t(st.st_size) / 2;
     // Key 1 of the file is the last one typed; the stack serves its top
     // first, so file key k goes highest. When room runs out the keys typed
     // first (the end of the file) are the ones kept, and only they are read.
@@ -64,9 +71,16 @@ void LoadMacro(EditorState& ed, const std::string& fileName) {
     const size_t skip = keys - take;
     std::string bytes(2 * take, '\0');
     errno = 0;
-    file.seekg(std::streamoff(2 * skip));
-    if (take > 0 && !file.read(bytes.data(), std::streamsize(bytes.size())))
-        throw RunError(DosErrorFromErrno(errno ? errno : EIO, false), "cannot read macro " + fileName);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, off_t(2 * skip + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    const int e = errno;
+    close(fd);
+    if (got < bytes.size()) throw RunError(DosErrorFromErrno(e ? e : EIO, false), "cannot read macro " + fileName);
     for (size_t i = 0; i < take; ++i)
         ed.keyQueue[size_t(ed.queuedKeyCount) + 1 + i] =
             Key{static_cast<uint8_t>(bytes[2 * i]), static_cast<uint8_t>(bytes[2 * i + 1])};

@@ -103,22 +103,24 @@ std::vector<std::string> EnglishHelpLines() {
     };
 }
 
-int AnswerWithoutEditing(const CommandLine& cl, std::ostream& out, std::ostream& err, bool utf8) {
+int AnswerWithoutEditing(const CommandLine& cl, std::string& out, std::string& err, bool utf8) {
     if (!cl.badOption.empty()) {
-        err << "qmaster: unknown option '" << cl.badOption << "'; see 'qmaster --help'.\n";
-        err.flush();
+        err += "qmaster: unknown option '" + cl.badOption + "'; see 'qmaster --help'.\n";
         return 1;
     }
     if (cl.usage || cl.help) {
-        WriteUsage(out, utf8);
+        out += UsageText(utf8);
         if (cl.help)
-            for (const std::string& line : EnglishHelpLines()) out << line << '\n';
-        out.flush();
+            for (const std::string& line : EnglishHelpLines()) {
+                out += line;
+                out += '\n';
+            }
         return 1;
     }
     if (cl.version) {
-        out << "Quillmaster " << kVersionText << '\n';
-        out.flush();
+        out += "Quillmaster ";
+        out += kVersionText;
+        out += '\n';
         return 0;
     }
     return -1;
@@ -153,9 +155,13 @@ std::vector<std::string> UsageLines() {
     return lines;
 }
 
-void WriteUsage(std::ostream& out, bool utf8) {
-    for (const std::string& line : UsageLines()) out << (utf8 ? Cp862ToUtf8(line) : line) << '\n';
-    out.flush();
+std::string UsageText(bool utf8) {
+    std::string text;
+    for (const std::string& line : UsageLines()) {
+        text += utf8 ? Cp862ToUtf8(line) : line;
+        text += '\n';
+    }
+    return text;
 }
 
 bool LocaleIsUtf8() {

@@ -1,7 +1,7 @@
 // The program's start: command line, configuration check and read, screen,
 // message and start macro.
 #pragma once
-#include <iosfwd>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,16 +36,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // on err), the usage screen (/?; with --help or -h followed by the switches
 // in English) or the version line on out. Returns the exit code, or -1 when
 // the editor is to start.
-int AnswerWithoutEditing(const CommandLine& cl, std::ostream& out, std::ostream& err, bool utf8);
+// The texts are added to out and err (no streams, so that the program
+// carries none of their machinery).
+int AnswerWithoutEditing(const CommandLine& cl, std::string& out, std::string& err, bool utf8);
+inline int AnswerWithoutEditing(const CommandLine& cl, std::ostream& out, std::ostream& err, bool utf8) {
+    std::string o, e;
+    const int code = AnswerWithoutEditing(cl, o, e, utf8);
+    err << e << std::flush;
+    out << o << std::flush;
+    return code;
+}
 
 // The switches explained in English, after the usage screen of --help.
 std::vector<std::string> EnglishHelpLines();
 
 // The usage screen as CP862 lines (Hebrew right-aligned to column 70).
 std::vector<std::string> UsageLines();
-// Writes it in the terminal's character set: UTF-8 when the locale's
+// Its text in the terminal's character set: UTF-8 when the locale's
 // codeset is UTF-8, else the CP862 bytes.
-void WriteUsage(std::ostream& out, bool utf8);
+std::string UsageText(bool utf8);
+// The same, written to a stream.
+inline void WriteUsage(std::ostream& out, bool utf8) { out << UsageText(utf8) << std::flush; }
 // The locale's codeset is UTF-8 (after setlocale(LC_ALL, "")).
 bool LocaleIsUtf8();
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/dialogs.h"
@@ -56,12 +57,13 @@ size_t BreakPoint(std::string_view s) {
     return blank != std::string_view::npos && blank >= 1 && blank + 1 < s.size() ? blank + 1 : 80;
 }
 
-}  // namespace
-
-std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
-                                               bool* truncated, std::vector<uint8_t>* flags) {
+template <class Text>
+std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned char filler, bool* truncated,
+                                       std::vector<uint8_t>* flags) {
     std::vector<std::string> lines;
     if (flags) flags->clear();
+    // Room for all, and for the table's unused entry 0 (ReplaceDocument).
+    lines.reserve(std::min(raw.size(), size_t(kMaxLoadedLines)) + 1);
     size_t i = 0;
     bool full = false;
     while (i < raw.size() && !full) {
@@ -92,6 +94,26 @@ std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& r
     return lines;
 }
 
+// The loaded lines become the document, the cursor on the configured start line.
+void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std::vector<uint8_t>& flags,
+                     bool truncated) {
+    ed.currentLine = 1;
+    ed.topLine = 1;
+    ReplaceDocument(ed, std::move(lines));
+    for (size_t k = 0; k < flags.size(); ++k)
+        if (!flags[k]) FlagAt(ed, int(k) + 1) = 0;
+    ed.loadedInPart = truncated;
+    if (truncated) TellLinesLeftUnread(ed);
+    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
+}
+
+}  // namespace
+
+std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
+                                               bool* truncated, std::vector<uint8_t>* flags) {
+    return DocumentLines(raw, filler, truncated, flags);
+}
+
 void TellLinesLeftUnread(EditorState& ed) {
     // "The file is too long:" / "only its first 5999 lines were read."
     ErrorBox(ed, ":ידמ ךורא ץבוקה"_cp862, ".תונושארה תורושה 5999 קר ונעטנ"_cp862);
@@ -110,22 +132,24 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     std::optional<std::string> data = ReadWholeFile(name);
     if (!data) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
     bool crlf = false;
-    std::vector<std::string> raw = SplitTextLines(*data, &crlf);
+    bool truncated = false;
+    std::vector<std::string> lines;
+    std::vector<uint8_t> flags;
+    {
+        // The file's bytes and the views of its lines go before the document takes the lines.
+        std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
+        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
+    }
+    data.reset();
     ed.messageCrLf = crlf;
-    LoadMessageLines(ed, raw);
+    TakeLoadedLines(ed, std::move(lines), flags, truncated);
 }
 
 void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
-    ed.currentLine = 1;
-    ed.topLine = 1;
     bool truncated = false;
     std::vector<uint8_t> flags;
-    ReplaceDocument(ed, DocumentLinesFromText(raw, ed.config.hebrewMarginFiller, &truncated, &flags));
-    for (size_t k = 0; k < flags.size(); ++k)
-        if (!flags[k]) FlagAt(ed, int(k) + 1) = 0;
-    ed.loadedInPart = truncated;
-    if (truncated) TellLinesLeftUnread(ed);
-    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
+    std::vector<std::string> lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
+    TakeLoadedLines(ed, std::move(lines), flags, truncated);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }

@@ -99,6 +99,10 @@ std::string TargetOf(const std::string& name) {
 
 namespace {
 
+// The product word in Hebrew; held here, outside the template below, where
+// clang would not emit the literal's instantiation.
+const std::string kProductWordHebrew{std::string_view("הטרוו"_cp862)};
+
 // The message as the writer writes it, handed on a line at a time (with its
 // line end) so that a rescue needs no second copy of the text in memory.
 // `tearline` comes back as the record's tearline after the write and
@@ -121,7 +125,7 @@ void ComposeMessage(EditorState& ed, ProgressBar* bar, std::string& tearline, st
         if (TakesFiller(s)) s[0] = char(ed.config.hebrewMarginFiller);
         if (s.compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
             if (UpperCase(tearline).find("VORTA") != std::string::npos ||
-                tearline.find("הטרוו"_cp862) != std::string::npos)
+                tearline.find(kProductWordHebrew) != std::string::npos)
                 tearline = kProductName;
             s = "--- " + tearline;
             tearlineLines.push_back(j);
@@ -179,7 +183,8 @@ int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
 }
 
 // The writer proper: the document as the message file `fileName`, written to `target`.
-bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress) {
+bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
+                   bool offerSaveAs) {
     // Built in memory and written in one step; the document and the
     // tearline change only once the file is safely written.
     std::string out;
@@ -195,7 +200,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     if (err != 0) {
         // "Cannot save a file by the name:"
         ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, fileName);
-        SaveAsDialog(ed);
+        if (offerSaveAs) SaveAsDialog(ed);
         return false;
     }
 
@@ -263,7 +268,7 @@ bool MayOverwrite(EditorState& ed, const std::string& fileName, const std::strin
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
     const std::string target = TargetOf(LocateFile(fileName));
     if (!MayOverwrite(ed, fileName, target)) return false;
-    return WriteDocument(ed, fileName, target, showProgress);
+    return WriteDocument(ed, fileName, target, showProgress, true);
 }
 
 void RememberFileStamp(EditorState& ed, const std::string& fileName) {
@@ -276,7 +281,7 @@ bool WriteScratchFile(EditorState& ed, const std::string& path) {
     // period stay as they were.
     const int exitCode = ed.exitCode;
     const int32_t lastSave = ed.lastSaveTime;
-    const bool ok = WriteDocument(ed, path, path, false);
+    const bool ok = WriteDocument(ed, path, path, false, false);
     ed.exitCode = exitCode;
     ed.lastSaveTime = lastSave;
     return ok;

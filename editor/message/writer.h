@@ -34,7 +34,8 @@ int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, boo
 
 // The same text written to exactly `path` (no case-insensitive lookup; a
 // symbolic link there is replaced, not followed), without the progress box;
-// the exit code stays. For the scratch copy around outside programs.
+// the exit code stays; a failure is told but no other name is asked for.
+// For the scratch copy around outside programs.
 bool WriteScratchFile(EditorState& ed, const std::string& path);
 
 // F2: asks for a name (the message name proposed), confirms overwriting an

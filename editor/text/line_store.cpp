@@ -25,6 +25,16 @@ void FreeSpare(EditorState& ed) {
     ed.lineFlags.resize(size_t(ed.lineCount) + 1);
 }
 
+// Lines at..at+count-1 go behind the last line, the lines after them move
+// up in their place (by their handles, not their bytes).
+void MoveToEnd(EditorState& ed, int at, int count) {
+    auto n = [](int k) { return long(k); };
+    std::rotate(ed.lineTable.begin() + n(at), ed.lineTable.begin() + n(at + count),
+                ed.lineTable.begin() + n(ed.lineCount + 1));
+    std::rotate(ed.lineFlags.begin() + n(at), ed.lineFlags.begin() + n(at + count),
+                ed.lineFlags.begin() + n(ed.lineCount + 1));
+}
+
 void Touch(EditorState& ed, int n) {
     ed.touchedFirst = std::min(ed.touchedFirst, n);
     ed.touchedLast = std::max(ed.touchedLast, n);
@@ -64,12 +74,15 @@ void InsertBlankLines(EditorState& ed, int at, int count) {
     ed.linesMoved = true;
     if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
     EnsureEntries(ed, ed.lineCount + count);
-    for (int k = ed.lineCount; k >= std::min(at, ed.lineCount); --k) {
-        ed.lineTable[size_t(k + count)] = ed.lineTable[size_t(k)];
-        ed.lineFlags[size_t(k + count)] = ed.lineFlags[size_t(k)];
-    }
+    // The buffers above the document take the place of the new lines: the
+    // lines move by their handles, not their bytes.
+    auto n = [](int k) { return long(k); };
+    std::rotate(ed.lineTable.begin() + n(at), ed.lineTable.begin() + n(ed.lineCount + 1),
+                ed.lineTable.begin() + n(ed.lineCount + count + 1));
+    std::rotate(ed.lineFlags.begin() + n(at), ed.lineFlags.begin() + n(ed.lineCount + 1),
+                ed.lineFlags.begin() + n(ed.lineCount + count + 1));
     for (int k = at; k < at + count; ++k) {
-        ed.lineTable[size_t(k)] = BlankLine();
+        ed.lineTable[size_t(k)].assign(80, ' ');
         ed.lineFlags[size_t(k)] = 0;
     }
 }
@@ -79,10 +92,7 @@ void DeleteLines(EditorState& ed, int at, int count) {
     ed.linesMoved = true;
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
-    for (int k = at + count; k <= ed.lineCount; ++k) {
-        ed.lineTable[size_t(k - count)] = ed.lineTable[size_t(k)];
-        ed.lineFlags[size_t(k - count)] = ed.lineFlags[size_t(k)];
-    }
+    MoveToEnd(ed, at, count);
     if (at + count == ed.lineCount + 1) {
         // Lines reaching the end leave line `at` behind as a blank line.
         ed.lineTable[size_t(at)] = BlankLine();
@@ -111,9 +121,12 @@ void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
         if (l.size() != 80) l = PadLine(l);
     const int oldCount = ed.lineCount;
     ed.lineCount = int(lines.size());
-    ed.lineTable.assign(1, BlankLine());
-    ed.lineTable.reserve(lines.size() + 1);
-    for (Line& l : lines) ed.lineTable.push_back(std::move(l));
+    // The lines' own vector becomes the table (entry 0 unused): the old
+    // document goes before a second table could be made.
+    ed.lineTable.clear();
+    ed.lineTable.shrink_to_fit();
+    lines.insert(lines.begin(), BlankLine());
+    ed.lineTable = std::move(lines);
     if (flags == Flags::Stay) {
         ed.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
         ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
@@ -135,10 +148,7 @@ void DeleteLinesToRing(EditorState& ed, int first, int count) {
     count = std::min(count, ed.lineCount - first + 1);
     for (int k = first; k < first + count; ++k)
         if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(k)]);
-    for (int k = first + count; k <= ed.lineCount; ++k) {
-        ed.lineTable[size_t(k - count)] = ed.lineTable[size_t(k)];
-        ed.lineFlags[size_t(k - count)] = ed.lineFlags[size_t(k)];
-    }
+    MoveToEnd(ed, first, count);
     if (count == ed.lineCount) {
         ed.lineTable[1] = BlankLine();
         --count;

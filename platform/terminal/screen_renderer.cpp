@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/cp862.h"
 
@@ -9,10 +10,14 @@ namespace qm::term {
 namespace {
 
 constexpr uint32_t kUnknown = 0xFFFFFFFF;
+constexpr uint64_t kNoHalf = 0;  // a row half that proposes no move
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order -> ANSI order
 // Unchanged cells between two changes are rewritten when that is shorter
 // than moving the cursor; beyond this many a move always is.
 constexpr int kMaxGap = 8;
+// About the bytes a run of changed cells costs besides its glyphs: a cursor
+// move and a colour.
+constexpr int kRunCost = 9;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What a row move costs in bytes, about: region, cursor, insert/delete, reset.
@@ -49,17 +54,10 @@ bool IsBlank(uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
 // What a cell looks like: glyph, colours, blinking. Blanks show only their
 // background, so their foreground is left out of the comparison.
 uint32_t Visual(uint8_t ch, uint8_t attr, bool blink) {
-    uint32_t fg = attr & 15, bg = attr >> 4, blinking = 0;
-    if (blink) {
-        blinking = bg >> 3;
-        bg &= 7;
-    }
-    if (IsBlank(ch)) {
-        if (ch == 0x00) ch = 0x20;
-        fg = 0;
-        blinking = 0;
-    }
-    return ch | fg << 8 | bg << 12 | blinking << 16;
+    // Bits: glyph 0-7, foreground 8-11, background 12-15, blinking 16.
+    uint32_t a = blink ? uint32_t(attr & 0x7F) | uint32_t(attr >> 7) << 8 : attr;
+    if (IsBlank(ch)) return (ch ? ch : 0x20u) | (a & 0x70u) << 8 | (blink ? 0u : (a & 0x80u) << 8);
+    return ch | a << 8;
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -109,6 +107,7 @@ void ScreenRenderer::SetCaps(const TerminalCaps& caps) {
 
 void ScreenRenderer::Invalidate() {
     std::fill(shadow_.begin(), shadow_.end(), kUnknown);
+    std::fill(haveInfoOk_.begin(), haveInfoOk_.end(), 0);
     lastValid_ = false;
     clear_ = true;
     fg_ = bg_ = blinking_ = -1;
@@ -186,36 +185,56 @@ void ScreenRenderer::AppendEraseColour(std::string& out, int bg) {
 }
 
 void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
-    std::string best;
-    AppendCup(best, row + 1, col + 1);
+    // Candidates as (final, parameter), final 0 for none; escape sequences
+    // only: no control character reaches the terminal.
+    struct Csi {
+        char final = 0;
+        int n = 1;
+        int Length() const { return final ? 3 + (n != 1 ? Digits(n) : 0) : 0; }
+        static int Digits(int v) { return v < 10 ? 1 : v < 100 ? 2 : 3; }
+    };
+    int cupLength = 3 + (row != 0 || col != 0 ? Csi::Digits(row + 1) : 0) + (col != 0 ? 1 + Csi::Digits(col + 1) : 0);
+    Csi bestV, bestH;
+    int best = cupLength;
+    bool cup = true;
     if (atRow_ >= 0) {
-        // Escape sequences only: no control character reaches the terminal.
-        std::string vertical[3], horizontal[3];
+        Csi vertical[3], horizontal[3];
         int nv = 0, nh = 0;
         if (atRow_ == row) {
             nv = 1;
         } else {
             int d = row - atRow_;
             bool relative = SameBand(atRow_, row);  // the region's margins stop relative moves
-            if (col == 0 && relative) {  // next or previous line, column 1
-                std::string line;
-                AppendCsi(line, d > 0 ? d : -d, d > 0 ? 'E' : 'F');
-                if (line.size() < best.size()) best = line;
-            }
-            if (relative) AppendCsi(vertical[nv++], d > 0 ? d : -d, d > 0 ? 'B' : 'A');
-            AppendCsi(vertical[nv++], row + 1, 'd');
+            if (col == 0 && relative) vertical[nv++] = {d > 0 ? 'E' : 'F', d > 0 ? d : -d};  // next/previous line, column 1
+            if (relative) vertical[nv++] = {d > 0 ? 'B' : 'A', d > 0 ? d : -d};
+            vertical[nv++] = {'d', row + 1};
         }
         if (atCol_ == col) nh++;
-        AppendCsi(horizontal[nh++], col + 1, 'G');
+        horizontal[nh++] = {'G', col + 1};
         if (atCol_ >= 0 && colExact_ && atCol_ != col) {
             int d = col - atCol_;
-            AppendCsi(horizontal[nh++], d > 0 ? d : -d, d > 0 ? 'C' : 'D');
+            horizontal[nh++] = {d > 0 ? 'C' : 'D', d > 0 ? d : -d};
         }
-        for (int v = 0; v < nv; ++v)
-            for (int h = 0; h < nh; ++h)
-                if (vertical[v].size() + horizontal[h].size() < best.size()) best = vertical[v] + horizontal[h];
+        for (int v = 0; v < nv; ++v) {
+            bool lineStart = vertical[v].final == 'E' || vertical[v].final == 'F';
+            for (int h = 0; h < (lineStart ? 1 : nh); ++h) {
+                Csi hz = lineStart ? Csi{} : horizontal[h];
+                int length = vertical[v].Length() + hz.Length();
+                if (length < best) {
+                    best = length;
+                    bestV = vertical[v];
+                    bestH = hz;
+                    cup = false;
+                }
+            }
+        }
     }
-    out += best;
+    if (cup) {
+        AppendCup(out, row + 1, col + 1);
+        return;
+    }
+    if (bestV.final) AppendCsi(out, bestV.n, bestV.final);
+    if (bestH.final) AppendCsi(out, bestH.n, bestH.final);
 }
 
 void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
@@ -224,6 +243,27 @@ void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
     atRow_ = row;
     atCol_ = col;
     colExact_ = true;
+}
+
+ScreenRenderer::RowInfo ScreenRenderer::InfoOf(const uint32_t* cells) {
+    RowInfo info;
+    for (int half = 0; half < 2; ++half) {
+        const uint32_t* p = cells + half * 40;
+        bool unknown = false, same = true;
+        uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < 40; i += 2) {
+            h = (h ^ (p[i] | uint64_t(p[i + 1]) << 32)) * 1099511628211ull;
+            unknown |= (p[i] == kUnknown) | (p[i + 1] == kUnknown);
+            same &= (p[i] == p[0]) & (p[i + 1] == p[0]);
+        }
+        // A blank half or one not known proposes nothing.
+        info.half[half] = unknown || (same && (p[0] & 0xFF) == 0x20) ? kNoHalf : h | 1;
+    }
+    int count[16] = {};
+    for (int c = 0; c < 80; ++c) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
+    info.bg = int(std::max_element(count, count + 16) - count);
+    info.blanks = count[info.bg];
+    return info;
 }
 
 bool ScreenRenderer::SameBand(int a, int b) const {
@@ -242,53 +282,44 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     const bool erase = caps_.backgroundErase;
     const auto n = size_t(rows);
     // Fingerprints of row halves propose shifts; counts of differing cells decide.
-    constexpr uint64_t kNone = 0;  // a half that proposes nothing: blank or not known
-    auto halfHash = [](const uint32_t* p) -> uint64_t {
-        bool blank = true;
-        uint64_t h = 1469598103934665603ull;
-        for (int i = 0; i < 40; ++i) {
-            if (p[i] == kUnknown) return kNone;
-            blank = blank && p[i] == p[0] && (p[0] & 0xFF) == 0x20;
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-        return blank ? kNone : h | 1;
-    };
-    std::vector<uint64_t> wantHalf(n * 2), haveHalf(n * 2);
-    std::vector<int> diff(n), blankBg(n), blanks(n), votes(n * 2), vacatedGain(n + 1);
     auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * 80; };
-    auto hashHave = [&](int r) {
-        haveHalf[size_t(r) * 2] = halfHash(rowOf(shadow_, r));
-        haveHalf[size_t(r) * 2 + 1] = halfHash(rowOf(shadow_, r) + 40);
+    auto have = [&](int r) -> const RowInfo& {
+        if (!haveInfoOk_[size_t(r)]) {
+            haveInfo_[size_t(r)] = InfoOf(rowOf(shadow_, r));
+            haveInfoOk_[size_t(r)] = 1;
+        }
+        return haveInfo_[size_t(r)];
     };
+    std::vector<RowInfo>& want = wantInfo_;
+    want.resize(n);
+    wantInfoOk_.assign(n, 0);
+    std::vector<int> diff(n), votes(n * 2), vacatedGain(n + 1);
     // About the bytes that bring the terminal's row `from` to the frame's row
     // r: a byte a differing cell, and a cursor move and colour for each run.
     auto countDiff = [&](int r, int from) {
         const uint32_t* w = rowOf(want_, r);
         const uint32_t* h = rowOf(shadow_, from);
+        if (std::memcmp(w, h, 80 * sizeof(uint32_t)) == 0) return 0;
         int d = 0, lastDiff = -100;
         for (int c = 0; c < 80; ++c)
             if (w[c] != h[c]) {
-                d += c - lastDiff > 4 ? 7 : 1;
+                d += c - lastDiff > 4 ? kRunCost : 1;
                 lastDiff = c;
             }
         return d;
     };
     for (int r = 0; r < rows; ++r) {
-        const uint32_t* w = rowOf(want_, r);
-        wantHalf[size_t(r) * 2] = halfHash(w);
-        wantHalf[size_t(r) * 2 + 1] = halfHash(w + 40);
-        hashHave(r);
-        diff[size_t(r)] = dirty_[size_t(r)] ? countDiff(r, r) : 0;
-        int count[16] = {};
-        for (int c = 0; c < 80; ++c)
-            if ((w[c] & 0xFF) == 0x20) ++count[w[c] >> 12 & 15];
-        int bg = int(std::max_element(count, count + 16) - count);
-        blankBg[size_t(r)] = bg;
-        blanks[size_t(r)] = count[bg];
+        if (dirty_[size_t(r)]) {
+            want[size_t(r)] = InfoOf(rowOf(want_, r));
+            wantInfoOk_[size_t(r)] = 1;
+            diff[size_t(r)] = countDiff(r, r);
+        } else {  // the terminal shows it already
+            want[size_t(r)] = have(r);
+        }
     }
+    auto blankOf = [&](int r) { return want[size_t(r)].bg; };
     // What a row left blank by a move still costs to paint.
-    auto blankCost = [&](int r, int bg) { return erase && blankBg[size_t(r)] == bg ? 80 - blanks[size_t(r)] : 80; };
+    auto blankCost = [&](int r, int bg) { return erase && blankOf(r) == bg ? 80 - want[size_t(r)].blanks : 80; };
 
     for (int round = 0; round < 4; ++round) {
         // Votes for shifts d (row r shows what row r + d shows now) by the rows that must change.
@@ -296,23 +327,23 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
         for (int r = 0; r < rows; ++r) {
             if (diff[size_t(r)] == 0) continue;
             for (size_t half = 0; half < 2; ++half) {
-                uint64_t h = wantHalf[size_t(r) * 2 + half];
-                if (h == kNone) continue;
+                uint64_t h = want[size_t(r)].half[half];
+                if (h == kNoHalf) continue;
                 for (int from = 0; from < rows; ++from)
-                    if (from != r && haveHalf[size_t(from) * 2 + half] == h) ++votes[size_t(from - r + rows)];
+                    if (from != r && have(from).half[half] == h) ++votes[size_t(from - r + rows)];
             }
         }
         int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
         for (int pick = 0; pick < 3; ++pick) {
             auto most = std::max_element(votes.begin(), votes.end());
-            if (*most == 0) break;
+            if (*most < 2) break;  // one half of one row moves no region
             *most = 0;
             int d = int(most - votes.begin()) - rows, k = d > 0 ? d : -d;
             // The run of destination rows a..b that gains most, with the rows the
             // move leaves blank: b+1..b+k scrolling up, a-k..a-1 scrolling down.
             int first = d > 0 ? 0 : k, last = d > 0 ? rows - 1 - k : rows - 1;
             for (int r = 0; r < rows; ++r)
-                vacatedGain[size_t(r) + 1] = vacatedGain[size_t(r)] + diff[size_t(r)] - blankCost(r, blankBg[size_t(r)]);
+                vacatedGain[size_t(r) + 1] = vacatedGain[size_t(r)] + diff[size_t(r)] - blankCost(r, blankOf(r));
             auto vac = [&](int from, int to) { return vacatedGain[size_t(to)] - vacatedGain[size_t(from)]; };
             int sum = 0, best = INT_MIN, a = 0, b = -1, bestStart = INT_MIN, start = first;
             for (int r = first; r <= last; ++r) {
@@ -344,7 +375,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
         if (bestGain <= 0) break;
         int k = bestShift > 0 ? bestShift : -bestShift;
         int vacated = bestShift > 0 ? bestBottom - k + 1 : bestTop;
-        int bg = blankBg[size_t(vacated)];
+        int bg = blankOf(vacated);
         if (erase) AppendEraseColour(out, bg);
         if (!marginsKnown_ || marginTop_ != bestTop || marginBottom_ != bestBottom) {
             out += "\x1b[";
@@ -370,17 +401,105 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
                                base + size_t(bestBottom + 1) * 80);
         std::fill(base + size_t(vacated) * 80, base + size_t(vacated + k) * 80, erase ? BlankOf(bg) : kUnknown);
         for (int r = bestTop; r <= bestBottom; ++r) {
-            hashHave(r);
+            haveInfoOk_[size_t(r)] = 0;
             dirty_[size_t(r)] = 1;
             diff[size_t(r)] = countDiff(r, r);
         }
     }
 }
 
+// When the row's cells reappear shifted left or right (a character typed or
+// deleted), has the terminal shift them: insert or delete characters; and
+// when the row ends in cells that stay (a scroll bar), a second shift the
+// other way just before them keeps them in place.
+void ScreenRenderer::ShiftCells(std::string& out, int row) {
+    const uint32_t* want = want_.data() + size_t(row) * 80;
+    uint32_t* have = shadow_.data() + size_t(row) * 80;
+    int from = 0;
+    while (from < 80 && have[from] == want[from]) ++from;
+    if (from >= 72) return;
+    int tail = 80;  // cells tail..79 are right already
+    while (tail > from && have[tail - 1] == want[tail - 1]) --tail;
+    const uint32_t blank = caps_.backgroundErase && bg_ >= 0 ? BlankOf(bg_) : kUnknown;
+    auto insertAt = [&](uint32_t* cells, int at, int n) {
+        std::move_backward(cells + at, cells + 80 - n, cells + 80);
+        std::fill(cells + at, cells + at + n, blank);
+    };
+    auto deleteAt = [&](uint32_t* cells, int at, int n) {
+        std::move(cells + at + n, cells + 80, cells + at);
+        std::fill(cells + 80 - n, cells + 80, blank);
+    };
+    // About the bytes that paint the row from `from` on over `cells`.
+    auto cost = [&](const uint32_t* cells) {
+        int d = 0, lastDiff = -100;
+        for (int c = from; c < 80; ++c)
+            if (want[c] != cells[c]) {
+                d += c - lastDiff > 4 ? kRunCost : 1;
+                lastDiff = c;
+            }
+        return d;
+    };
+    // A shift: `shift` cells inserted (> 0) or deleted (< 0) at `from`, and
+    // the other way at `tail` - |shift| when `keepTail`.
+    auto apply = [&](uint32_t* cells, int shift, bool keepTail) {
+        int n = shift > 0 ? shift : -shift;
+        if (shift > 0) {
+            if (keepTail) deleteAt(cells, tail - n, n);
+            insertAt(cells, from, n);
+        } else {
+            deleteAt(cells, from, n);
+            if (keepTail) insertAt(cells, tail - n, n);
+        }
+    };
+    int best = cost(have), bestShift = 0;
+    bool bestKeep = false;
+    if (best < 20) return;
+    std::array<uint32_t, 80> trial;
+    for (int n = 1; n <= 8 && from + n < 80; ++n)
+        for (int shift : {n, -n}) {
+            // Worth a look only when the first cell that moves lands right.
+            if (shift > 0 ? want[from + n] != have[from] : want[from] != have[from + n]) continue;
+            for (bool keep : {false, true}) {
+                if (keep && (tail == 80 || tail - n <= from)) continue;
+                std::copy(have, have + 80, trial.begin());
+                apply(trial.data(), shift, keep);
+                int c = cost(trial.data()) + (keep ? 16 : 8);
+                if (c < best) {
+                    best = c;
+                    bestShift = shift;
+                    bestKeep = keep;
+                }
+            }
+        }
+    if (bestShift == 0) return;
+    if (!marginsKnown_ || (marginTop_ >= 0 && (row < marginTop_ || row > marginBottom_))) {
+        // Some terminals shift no cells outside the scrolling region.
+        out += "\x1b[r";
+        marginsKnown_ = true;
+        marginTop_ = marginBottom_ = -1;
+        atRow_ = atCol_ = -1;
+    }
+    int n = bestShift > 0 ? bestShift : -bestShift;
+    // In the order apply() takes.
+    if (bestShift > 0 && bestKeep) {
+        MoveTo(out, row, tail - n);
+        AppendCsi(out, n, 'P');
+    }
+    MoveTo(out, row, from);
+    AppendCsi(out, n, bestShift > 0 ? '@' : 'P');
+    if (bestShift < 0 && bestKeep) {
+        MoveTo(out, row, tail - n);
+        AppendCsi(out, n, '@');
+    }
+    apply(have, bestShift, bestKeep);
+}
+
 void ScreenRenderer::PaintRow(std::string& out, int row) {
     const uint32_t* want = want_.data() + size_t(row) * 80;
     uint32_t* have = shadow_.data() + size_t(row) * 80;
     const GlyphTable& glyphs = Glyphs();
+    haveInfoOk_[size_t(row)] = 0;
+    if (columns_ == 80 && caps_.scrollRows) ShiftCells(out, row);
     int c = 0;
     for (;;) {
         while (c < 80 && have[c] == want[c]) ++c;
@@ -426,8 +545,16 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
         AppendCell(out, v);
         have[c] = v;
         if (glyphs.ambiguous[v & 0xFF]) colExact_ = false;
-        // Past the last column the cursor stays on it: where exactly is left open.
-        atCol_ = c + 1 < 80 ? c + 1 : -1;
+        if (c + 1 < 80) {
+            atCol_ = c + 1;
+        } else if (columns_ == 80) {
+            // It stays in the last column, perhaps with a wrap pending: only
+            // moves that set the column or keep it are sure.
+            atCol_ = c;
+            colExact_ = false;
+        } else {
+            atCol_ = -1;
+        }
         ++c;
     }
 }
@@ -437,6 +564,8 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     size_t count = size_t(rows) * 80;
     if (shadowRows_ != rows || shadow_.size() != count) {
         shadow_.assign(count, kUnknown);
+        haveInfo_.assign(size_t(rows), RowInfo{});
+        haveInfoOk_.assign(size_t(rows), 0);
         shadowRows_ = rows;
         clear_ = true;
         lastValid_ = false;
@@ -447,9 +576,8 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     int dirtyRows = 0;
     for (int r = 0; r < rows; ++r) {
         size_t start = size_t(r) * 80;
-        if (lastValid_ && std::equal(cells.begin() + long(start * 2), cells.begin() + long(start * 2 + 160),
-                                     last_.begin() + long(start * 2))) {
-            std::copy(shadow_.begin() + long(start), shadow_.begin() + long(start + 80), want_.begin() + long(start));
+        if (lastValid_ && std::memcmp(cells.data() + start * 2, last_.data() + start * 2, 160) == 0) {
+            std::memcpy(want_.data() + start, shadow_.data() + start, 80 * sizeof(uint32_t));
             continue;
         }
         dirty_[size_t(r)] = 1;
@@ -468,6 +596,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         fg_ = bg_ = -1;
         blinking_ = 0;
         std::fill(shadow_.begin(), shadow_.end(), kUnknown);
+        std::fill(haveInfoOk_.begin(), haveInfoOk_.end(), 0);
         atRow_ = atCol_ = 0;
         colExact_ = true;
         std::fill(dirty_.begin(), dirty_.end(), 1);
@@ -477,10 +606,18 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         MoveRows(body, rows);
     }
     for (int r = 0; r < rows; ++r)
-        if (dirty_[size_t(r)]) PaintRow(body, r);
+        if (dirty_[size_t(r)]) {
+            PaintRow(body, r);
+            if (r < int(wantInfoOk_.size()) && wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
+                haveInfo_[size_t(r)] = wantInfo_[size_t(r)];
+                haveInfoOk_[size_t(r)] = 1;
+            }
+        }
+    wantInfoOk_.clear();
     large = large || body.size() > kLargeFrame;
 
-    last_.assign(cells.begin(), cells.begin() + long(count * 2));
+    last_.resize(count * 2);
+    std::memcpy(last_.data(), cells.data(), count * 2);
     lastValid_ = true;
     lastBlink_ = blink;
     bool wrote = !body.empty();

@@ -40,6 +40,10 @@ public:
     explicit ScreenRenderer(TerminalCaps caps = {}) : caps_(caps) {}
 
     void SetCaps(const TerminalCaps& caps);
+    // The terminal's width. Only on a terminal exactly 80 columns wide are
+    // cells shifted along a row (insert/delete character), since what they
+    // push past the right edge must vanish.
+    void SetTerminalColumns(int columns) { columns_ = columns; }
     const TerminalCaps& Caps() const { return caps_; }
 
     // Forget what the terminal shows (new screen, resize, after a child
@@ -76,16 +80,29 @@ private:
     void AppendMove(std::string& out, int row, int col) const;
     void MoveTo(std::string& out, int row, int col);
     void MoveRows(std::string& out, int rows);
+    // What MoveRows looks at in a row: fingerprints of its halves, and the
+    // background most of its blanks have.
+    struct RowInfo {
+        uint64_t half[2] = {0, 0};
+        int bg = 0, blanks = 0;
+    };
+    static RowInfo InfoOf(const uint32_t* cells);
     // Whether a relative move between the rows stays clear of the region's margins.
     bool SameBand(int a, int b) const;
     void PaintRow(std::string& out, int row);
+    void ShiftCells(std::string& out, int row);
     uint32_t BlankOf(int bg) const;
 
     TerminalCaps caps_;
+    int columns_ = 0;  // of the terminal, 0 not known
     std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
     int shadowRows_ = 0;
     std::vector<uint32_t> want_;    // per cell: what the frame shows
     std::vector<uint8_t> dirty_;    // per row: may differ from the shadow
+    std::vector<RowInfo> haveInfo_;     // per row of the shadow, while haveInfoOk_
+    std::vector<uint8_t> haveInfoOk_;
+    std::vector<RowInfo> wantInfo_;     // per row of this frame, while wantInfoOk_
+    std::vector<uint8_t> wantInfoOk_;
     // The cells of the last frame as given: unchanged rows are skipped
     // without looking at their cells.
     std::vector<uint8_t> last_;

@@ -249,6 +249,7 @@ void TerminalMachine::CheckSize() {
         termCols_ = ws.ws_col;
         termRows_ = ws.ws_row;
     }
+    renderer_.SetTerminalColumns(termCols_);
     tooSmall_ = termCols_ < kColumns || termRows_ < rows_;
     enlargeShown_ = false;
     renderer_.Invalidate();

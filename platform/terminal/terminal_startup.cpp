@@ -117,6 +117,7 @@ bool TerminalMachine::Setup(std::string& error) {
         termCols_ = ws.ws_col;
         termRows_ = ws.ws_row;
     }
+    renderer_.SetTerminalColumns(termCols_);
     rows_ = termRows_ >= 50 ? 50 : 25;
     tooSmall_ = termCols_ < kColumns || termRows_ < rows_;
 

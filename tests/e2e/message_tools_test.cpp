@@ -1,6 +1,6 @@
 // Carbon copies, cross-posts and UUEncode in the real editor, started as the
-// mail reader starts it: a path to the message in another directory, the
-// list files where the configuration names them.
+// mail reader starts it: an absolute path to the message, another working
+// directory, the list files where the configuration names them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -59,7 +59,7 @@ struct Session {
         Tmux::Options o;
         o.directory = root / "home";
         o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        const std::string run = Tmux::Quote(root / "bin/qmaster") + " ../mail/golded.msg; echo $? > " +
+        const std::string run = Tmux::Quote(root / "bin/qmaster") + " " + Tmux::Quote(Message()) + "; echo $? > " +
                                 Tmux::Quote(root / "rc");
         tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
         ASSERT_TRUE(tmux->WaitForText("Origin: lab")) << tmux->Capture();

@@ -25,8 +25,6 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-std::string kArg(const std::string& m) { return "../work/" + m.substr(m.rfind('/') + 1); }
-
 const std::string kMessage =
     "Hello world\n"
     "\n"
@@ -56,7 +54,7 @@ struct Session {
         const char* path = getenv("PATH");
         o.env = {"-COMSPEC", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SHELL=/bin/sh", "PS1=$ ",
                  "PATH=" + tools + ":" + (path ? path : "/usr/bin:/bin")};
-        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(kArg(message)) + "; echo $? > " +
+        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(message) + "; echo $? > " +
                                 Tmux::Quote(root / "rc");
         tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
     }

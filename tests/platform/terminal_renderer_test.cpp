@@ -264,8 +264,13 @@ TEST(TerminalRenderer, GraphicsModeAsHalfBlocks) {
 // An editor-like frame: title and ruler rows, document lines from `top`
 // (marked lines highlighted), a status row with the line number; with a
 // scroll bar, column 80 of the text rows shows where `top` is.
+struct Edit {
+    int line = -1, column = 0, erase = 0;  // on document line `line`: `erase` cells at `column` go,
+    std::string insert;                    // then `insert` comes in
+};
+
 std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int rows, const std::vector<int>& marked = {},
-                                 bool scrollBar = false) {
+                                 bool scrollBar = false, const Edit& edit = {}) {
     std::vector<uint8_t> v(size_t(rows) * 160);
     auto put = [&](int row, const std::string& text, uint8_t attr) {
         for (int c = 0; c < 80; ++c) {
@@ -294,6 +299,11 @@ std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int row
             default: text = std::string(80, char('a' + n % 26)); text.replace(0, num.size(), num); attr = 0x1A;
         }
         if (std::find(marked.begin(), marked.end(), int(i)) != marked.end()) attr = 0x70;
+        if (int(i) == edit.line) {
+            text.resize(std::max(text.size(), size_t(edit.column)), ' ');
+            text.erase(size_t(edit.column), size_t(edit.erase));
+            text.insert(size_t(edit.column), edit.insert);
+        }
         put(row, text, attr);
     }
     put(rows - 1, " Line " + std::to_string(top + 1) + "  Col 1   12:34", 0x30);
@@ -331,7 +341,15 @@ std::vector<int> Numbers(int count) {
 }
 
 TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
-    struct Step { std::vector<int> lines; int top, rows; std::vector<int> marked; bool scrollBar = false; };
+    struct Step {
+        Step(std::vector<int> l, int t, int r, std::vector<int> m, bool bar = false, Edit e = {})
+            : lines(std::move(l)), top(t), rows(r), marked(std::move(m)), scrollBar(bar), edit(std::move(e)) {}
+        std::vector<int> lines;
+        int top, rows;
+        std::vector<int> marked;
+        bool scrollBar;
+        Edit edit;
+    };
     struct Case {
         const char* name;
         std::vector<Step> steps;  // the first is shown, then each follows
@@ -367,25 +385,35 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
         {"scroll bar, down then up", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
                                       {doc, 51, 25, {}, true}, {doc, 50, 25, {}, true}}, 200},
         {"scroll bar, one page", {{doc, 50, 25, {}, true}, {doc, 71, 25, {}, true}}, 2000},
+        {"a character typed mid-row", {{doc, 50, 25, {}, true, {54, 9, 0, "x"}},
+                                       {doc, 50, 25, {}, true, {54, 9, 0, "xy"}}}, 60},
+        {"characters deleted mid-row", {{doc, 50, 25, {}, true, {56, 5, 0, ""}},
+                                        {doc, 50, 25, {}, true, {56, 5, 3, ""}}}, 60},
+        {"a Hebrew character typed", {{doc, 50, 25, {}, true, {55, 40, 0, ""}},
+                                      {doc, 50, 25, {}, true, {55, 40, 0, "\x90"}}}, 60},
+        {"a word typed over the right edge", {{doc, 50, 25, {}, false, {53, 2, 0, ""}},
+                                              {doc, 50, 25, {}, false, {53, 2, 0, "words "}}}, 120},
         {"end reached", {{doc, 280, 25, {}}, {doc, 285, 25, {}}}, 800},
     };
-    struct Variant { const char* name; TerminalCaps caps; bool blink; };
+    struct Variant { const char* name; TerminalCaps caps; bool blink; int columns; };
     const Variant variants[] = {
-        {"all on", {}, false},
-        {"no background erase", {false, false, false, false, true}, false},
-        {"no row moves", {false, false, false, true, false}, false},
-        {"synchronized, true colour, blinking", {true, true, false, true, true}, true},
+        {"all on, 80 columns", {}, false, 80},
+        {"all on, width not known", {}, false, 0},
+        {"no background erase, 80 columns", {false, false, false, false, true}, false, 80},
+        {"no row moves", {false, false, false, true, false}, false, 80},
+        {"synchronized, true colour, blinking", {true, true, false, true, true}, true, 80},
     };
     for (const Variant& variant : variants) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(variant.name) + ": " + c.name);
             ScreenRenderer r(variant.caps);
+            r.SetTerminalColumns(variant.columns);
             Vt vt(50, 80);
             size_t bytes = 0;
             for (size_t i = 0; i < c.steps.size(); ++i) {
                 const Step& s = c.steps[i];
                 CursorState cursor{5 + int(i), 3 + int(i), CursorShape::Underline};
-                std::vector<uint8_t> cells = EditorFrame(s.lines, s.top, s.rows, s.marked, s.scrollBar);
+                std::vector<uint8_t> cells = EditorFrame(s.lines, s.top, s.rows, s.marked, s.scrollBar, s.edit);
                 std::string frame = r.Frame(cells, s.rows, variant.blink, cursor);
                 bytes = frame.size();
                 vt.Write(frame);
@@ -394,7 +422,7 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
                 full.Write(fresh.Frame(cells, s.rows, variant.blink, cursor));
                 EXPECT_EQ(Difference(vt, full, 50), "") << "step " << i;
             }
-            if (variant.caps.scrollRows && variant.caps.backgroundErase && !variant.caps.truecolor) {
+            if (variant.caps.scrollRows && variant.caps.backgroundErase && !variant.caps.truecolor && variant.columns) {
                 EXPECT_LE(bytes, c.maxBytes);
             }
         }
@@ -413,6 +441,7 @@ TEST(TerminalRenderer, RandomEditsEndAsAFullRepaintWouldShowThem) {
         SCOPED_TRACE(rows);
         std::vector<uint8_t> cells = EditorFrame(Numbers(400), 100, rows);
         ScreenRenderer r;
+        r.SetTerminalColumns(rows == 25 ? 80 : 0);
         Vt vt(50, 80);
         for (int step = 0; step < 300; ++step) {
             int top = int(next(uint32_t(rows - 1))), bottom = top + 1 + int(next(uint32_t(rows - top - 1)));
@@ -420,6 +449,13 @@ TEST(TerminalRenderer, RandomEditsEndAsAFullRepaintWouldShowThem) {
             auto row = [&](int i) { return cells.begin() + long(i) * 160; };
             if (next(2)) std::rotate(row(top), row(top + k), row(bottom + 1));
             else std::rotate(row(top), row(bottom + 1 - k), row(bottom + 1));
+            for (int n = int(next(3)); n > 0; --n) {  // cells of a row shifted along it
+                auto cell = [&](int i) { return cells.begin() + long(i) * 2; };
+                int at = int(next(uint32_t(rows))) * 80, from = at + int(next(70)), to = from + 2 + int(next(uint32_t(at + 80 - from - 1)));
+                int by = 1 + int(next(uint32_t(std::min(8, to - from - 1))));
+                if (next(2)) std::rotate(cell(from), cell(from + by), cell(to));
+                else std::rotate(cell(from), cell(to - by), cell(to));
+            }
             for (int n = int(next(6)); n > 0; --n) {
                 size_t cell = next(uint32_t(rows * 80)) * 2;
                 cells[cell] = uint8_t(next(4) ? 'A' + next(26) : 0x80 + next(27));

@@ -266,7 +266,7 @@ void Answer(Outside& o, std::vector<Key> keys) {
 TEST(DosShell, AScratchFileThatCannotBeWrittenKeepsEverythingInMemory) {
     Outside o;
     fs::create_directory(o.Path("QMaster.Tmp"));
-    Answer(o, {{0x1C, 0x0D}, {0x01, 0x1B}});
+    Answer(o, {{0x1C, 0x0D}});  // the error box; no save-as dialog follows
     KeyDosShell(o.ed);
     EXPECT_EQ(o.machine.programCalls.size(), 1u);  // the shell still runs
     EXPECT_EQ(o.Text(3), "third of them");

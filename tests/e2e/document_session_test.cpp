@@ -1,0 +1,134 @@
+// Blocks, file import and replace in the real qmaster in tmux, started as the
+// mail reader starts it: an absolute path to the message, from another
+// working directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp862.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// bin/ holds the programs, mail/ the message and the files to import; the
+// editor runs in elsewhere/.
+struct Session {
+    explicit Session(const std::string& message) : root(false), bin(root / "bin"), mail(root / "mail") {
+        fs::create_directories(bin);
+        fs::create_directories(mail);
+        fs::create_directories(root / "elsewhere");
+        for (const char* p : {"qmaster", "qmconfig"})
+            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
+        std::ofstream(mail + "/golded.msg", std::ios::binary) << message;
+        Tmux::Options o;
+        o.directory = root / "elsewhere";
+        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(mail + "/golded.msg") +
+                                "; echo $? > " + Tmux::Quote(root / "rc");
+        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+    }
+    std::string Message() const { return ReadFile(mail + "/golded.msg"); }
+    int ExitCode() const {
+        for (int i = 0; i < 250; ++i) {
+            const std::string rc = ReadFile(root / "rc");
+            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    // Nothing left behind in the working directory but what was there.
+    std::vector<std::string> Scratch() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root / "elsewhere")) names.push_back(e.path().filename());
+        return names;
+    }
+    void Keys(std::initializer_list<std::string> keys) const { tmux->SendKeys(keys); }
+    bool Wait(const std::string& text) const { return tmux->WaitForText(text); }
+
+    TempDir root;
+    std::string bin, mail;
+    std::unique_ptr<Tmux> tmux;
+};
+
+const std::string kTail = "\n--- GoldED+/LNX 1.1.5\n * Origin: lab (2:403/1)";
+const std::string kXid = "\x01XID: Quillmaster v1.32\n";
+const std::string kTearline = "\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)";
+
+TEST(DocumentSession, MarkMoveAndCopyABlock) {
+    Session s("one\ntwo\nthree\nfour\nfive\n" + kTail);
+    ASSERT_TRUE(s.Wait("three")) << s.tmux->Capture();
+    // Mark two..three, copy it in front of five, then move the block to the top.
+    s.Keys({"Down", "F6", "Down", "F6", "Down", "Down"});
+    ASSERT_TRUE(s.Wait("5 :הרוש"));
+    s.Keys({"F7"});
+    ASSERT_TRUE(s.Wait("10 :ה\"ס"));
+    s.Keys({"C-Home"});
+    ASSERT_TRUE(s.Wait("   1 :הרוש"));
+    s.Keys({"F8"});
+    ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return Tmux::SplitLf(screen).at(2).starts_with("two"); }))
+        << s.tmux->Capture();
+    s.Keys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(), kXid + "two\nthree\none\nfour\ntwo\nthree\nfive\n" + kTearline);
+    EXPECT_TRUE(s.Scratch().empty());
+}
+
+TEST(DocumentSession, ImportAFilePickedInTheChooser) {
+    Session s("first\nlast\n" + kTail);
+    std::ofstream(s.mail + "/Note.txt", std::ios::binary) << "alpha\r\nbeta\r\n";
+    ASSERT_TRUE(s.Wait("first")) << s.tmux->Capture();
+    s.Keys({"Down", "F3"});
+    ASSERT_TRUE(s.Wait(":אביל ךנוצרבש ץבוקה םש תא בותכ"));
+    // The directory's name opens the chooser on it; n picks note.txt.
+    s.tmux->SendLiteral(s.mail);
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.Wait("note.txt")) << s.tmux->Capture();
+    s.tmux->SendLiteral("n");
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.Wait("beta")) << s.tmux->Capture();
+    s.Keys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(), kXid + "first\n" + std::string("───╢ NOTE.TXT :ץבוק תלחתה ╟───"_cp862) + "\nalpha\nbeta\n" +
+                               std::string("───╢  NOTE.TXT :ץבוק ףוס  ╟───"_cp862) + "\nlast\n" + kTearline);
+    EXPECT_TRUE(s.Scratch().empty());
+}
+
+TEST(DocumentSession, ReplaceInHebrewMode) {
+    // A Hebrew line as the writer leaves it: the filler in column 1, the
+    // word אבג (stored גבא) ending at the right margin.
+    const std::string hebrew = "\xFF" + std::string(60, ' ') + "\x82\x81\x80";
+    Session s("Hello\n" + hebrew + "\n" + kTail);
+    ASSERT_TRUE(s.Wait("גבא")) << s.tmux->Capture();
+    s.Keys({"C-f"});
+    ASSERT_TRUE(s.Wait("הפלחהו שופיח"));
+    // The fields are right-to-left; the keys t, c, d type אבג, s and v דה.
+    s.tmux->SendLiteral("tcd");
+    ASSERT_TRUE(s.Wait("·גבא]"));
+    s.Keys({"Enter"});
+    s.tmux->SendLiteral("sv");
+    ASSERT_TRUE(s.Wait("·הד]"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.Wait("  הד  ")) << s.tmux->Capture();
+    s.Keys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(), kXid + "Hello\n\xFF" + std::string(61, ' ') + "\x84\x83\n" + kTearline);
+}
+
+}  // namespace
+}  // namespace qm::test
