@@ -132,7 +132,8 @@ std::string ReadFileStart(const std::string& path, size_t size) {
 }
 
 std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* crlf) {
-    if (size_t z = data.find('\x1A'); z != std::string_view::npos) data = data.substr(0, z);
+    // ^Z is DOS's end-of-file mark only as the last byte; elsewhere it is text.
+    if (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
     std::vector<std::string_view> lines;
     bool first = true;
     if (crlf) *crlf = false;
@@ -164,49 +165,94 @@ std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
     return std::vector<std::string>(views.begin(), views.end());
 }
 
+namespace {
+
+int WriteAll(int fd, std::string_view contents) {
+    const char* p = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0) {
+            if (errno != EINTR) return errno;
+        } else {
+            p += w;
+            left -= size_t(w);
+        }
+    }
+    return 0;
+}
+
+// Over the old bytes, then cut to the new length: the file keeps its inode,
+// owner, group, mode and links.
+int WriteInPlace(const std::string& path, std::string_view contents) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = WriteAll(fd, contents);
+    if (!err && ftruncate(fd, off_t(contents.size())) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    return err;
+}
+
+}  // namespace
+
 int WriteFileAtomic(const std::string& path, std::string_view contents) {
     // The rename would get past a read-only file: a file the user may not
     // write is not replaced.
-    if (access(path.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    // Another name for the same file would be cut off by a rename.
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(path, contents);
     std::string dir = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/.qm-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) return errno;
-    struct stat st;
-    mode_t mode = 0644;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
+    if (fd < 0) {
+        const int err = errno;
+        // The directory takes no new file, but the file itself may be written.
+        if (exists && S_ISREG(st.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
+            return WriteInPlace(path, contents);
+        return err;
+    }
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+        // A new file that cannot have the old one's owner and group would
+        // change them: the old file is written in place instead.
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            S_ISREG(st.st_mode)) {
             close(fd);
             unlink(name.data());
-            return EISDIR;
+            return WriteInPlace(path, contents);
         }
-        mode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    int err = 0;
-    const char* p = contents.data();
-    size_t left = contents.size();
-    while (left > 0 && !err) {
-        ssize_t w = write(fd, p, left);
-        if (w < 0) {
-            if (errno != EINTR) err = errno;
-        } else {
-            p += w;
-            left -= size_t(w);
-        }
-    }
+    int err = WriteAll(fd, contents);
     if (!err && fchmod(fd, mode) != 0) err = errno;
     if (!err && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
     if (!err && rename(name.data(), path.c_str()) != 0) err = errno;
     if (err) unlink(name.data());
     return err;
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp f;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return f;
+    f.exists = true;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.size = st.st_size;
+    f.modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    return f;
 }
 
 long long FileSize(const std::string& path) {

@@ -70,8 +70,7 @@ const std::string kMessage =
     "--- GoldED+/LNX 1.1.5\n"
     " * Origin: lab (2:403/1)\n";
 
-// Off until the command line takes a message path that begins with "/".
-TEST(MacroSession, DISABLED_RecordedUnderAltOneAndReplayedOnAnotherLine) {
+TEST(MacroSession, RecordedUnderAltOneAndReplayedOnAnotherLine) {
     ReaderSession s(kMessage);
     ASSERT_TRUE(s.tmux->Started());
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
@@ -106,8 +105,7 @@ TEST(MacroSession, DISABLED_RecordedUnderAltOneAndReplayedOnAnotherLine) {
               " * Origin: lab (2:403/1)");
 }
 
-// Off until the command line takes a message path that begins with "/".
-TEST(HelpSession, DISABLED_F1ScrollsAndEscReturnsToTheUnchangedText) {
+TEST(HelpSession, F1ScrollsAndEscReturnsToTheUnchangedText) {
     ReaderSession s(kMessage);
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
     // The screen without its status line, whose clock moves on.
