@@ -103,7 +103,8 @@ TEST(SplitTextLines, EveryKindOfLineEnd) {
         {"a\r\r\nb", {"a", "", "b"}, false},
         {"a\rb\rc\nd", {"a", "b", "c", "d"}, false},
         {"a\n\rb", {"a", "", "b"}, false},
-        {"text\x1A" "after the end\n", {"text"}, false},
+        {"text\n\x1A", {"text"}, false},  // DOS's end-of-file mark
+        {"a\x1A" "b\n", {"a\x1A" "b"}, false},  // inside, it is text
         {"\x1A", {}, false},
         {"last\r", {"last"}, false},
     };
