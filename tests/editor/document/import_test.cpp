@@ -2,6 +2,8 @@
 // file-name dialog.
 #include "editor/document/import.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
+#include "tests/support/as_nobody.h"
 
 namespace qm {
 namespace {
@@ -76,6 +79,25 @@ TEST(InsertTextFile, PastTheLineLimitNothingIsInserted) {
     t.dir.Write("in.txt", file.substr(2));
     EXPECT_TRUE(InsertTextFile(t.ed, "in.txt", 3));
     EXPECT_EQ(t.ed.lineCount, 6000);
+}
+
+TEST(InsertTextFile, AFileThatCannotBeOpenedSaysSo) {
+    DocEditor t;
+    t.Numbered(2);
+    t.dir.Write("locked.txt", "secret\n");
+    ::chmod((t.dir / "locked.txt").c_str(), 0);
+    test::AsNobody nobody({t.dir.path(), t.dir / "locked.txt"});
+    ASSERT_TRUE(nobody.ok());
+    std::string box;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        if (!box.empty()) return false;
+        box = m.ScreenText();
+        m.PushKey(0x1C, 0x0D);
+        return true;
+    };
+    EXPECT_FALSE(InsertTextFile(t.ed, "locked.txt", 2));
+    EXPECT_EQ(t.ed.lineCount, 2);
+    EXPECT_NE(box.find(Cp862ToUtf8(":ץבוקה תא אורקל ןתינ אל"_cp862)), std::string::npos);
 }
 
 TEST(FileMarker, ReplacesEveryAtF) {
