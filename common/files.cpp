@@ -95,10 +95,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         std::fclose(f);
         return std::nullopt;
     }
-    std::string data;
-    // One buffer of the file's size: growing it would hold the old and the new at once.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(size_t(st.st_size));
-    char buf[65536];
+    // Read into one buffer of the file's size: growing a buffer would hold
+    // the old and the new at once.
+    std::string data(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0, '\0');
+    size_t got = std::fread(data.data(), 1, data.size(), f);
+    data.resize(got);
+    char buf[4096];  // whatever is more than it was (a file still growing, a device)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     bool bad = std::ferror(f);
@@ -135,18 +137,26 @@ std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* cr
     std::vector<std::string_view> lines;
     bool first = true;
     if (crlf) *crlf = false;
-    size_t start = 0;
-    for (size_t i = 0; i < data.size(); ++i) {
-        char c = data[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.push_back(data.substr(start, i - start));
-        bool pair = c == '\r' && i + 1 < data.size() && data[i + 1] == '\n';
+    const char* p = data.data();
+    const size_t size = data.size();
+    size_t start = 0, lf = 0;
+    while (start < size) {
+        // The next LF and any CR before it, found by memchr rather than byte by byte.
+        if (lf < start) lf = start;
+        if (lf < size && p[lf] != '\n') {
+            const void* at = std::memchr(p + lf, '\n', size - lf);
+            lf = at ? size_t(static_cast<const char*>(at) - p) : size;
+        }
+        const void* cr = std::memchr(p + start, '\r', lf - start);
+        const size_t end = cr ? size_t(static_cast<const char*>(cr) - p) : lf;
+        if (end == size) break;  // no line end: the rest is the last line
+        lines.push_back(data.substr(start, end - start));
+        const bool pair = p[end] == '\r' && end + 1 < size && p[end + 1] == '\n';
         if (first && crlf) *crlf = pair;
         first = false;
-        if (pair) ++i;
-        start = i + 1;
+        start = end + (pair ? 2 : 1);
     }
-    if (start < data.size()) lines.push_back(data.substr(start));
+    if (start < size) lines.push_back(data.substr(start));
     return lines;
 }
 

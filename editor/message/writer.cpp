@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/rounding.h"
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/load.h"
@@ -74,7 +74,7 @@ struct ProgressBar {
         ed.textAttribute = 0x7F;
     }
     void Show(int j, int n) {
-        int k = int(std::lround(double(j) * 100.0 / double(n))) / 2;
+        int k = int(RoundToLong(double(j) * 100.0 / double(n))) / 2;
         if (k == shown) return;
         shown = k;
         ed.textAttribute = 0x7F;

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
@@ -79,6 +81,40 @@ TEST(WriteFileAtomic, RefusesWhatTheUserMayNotWrite) {
     EXPECT_EQ(WriteFileAtomic(sub + "/ro.msg", "new"), EACCES);
     EXPECT_EQ(WriteFileAtomic(sub + "/new.msg", "new"), EACCES) << "no new file in a read-only directory";
     EXPECT_EQ(dir.Read("d/ro.msg"), "old");
+}
+
+TEST(SplitTextLines, EveryKindOfLineEnd) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        Lines lines;
+        bool crlf;
+    };
+    const Case cases[] = {
+        {"", {}, false},
+        {"one", {"one"}, false},
+        {"one\n", {"one"}, false},
+        {"one\ntwo", {"one", "two"}, false},
+        {"one\r\ntwo\r\n", {"one", "two"}, true},
+        {"one\rtwo\r", {"one", "two"}, false},
+        {"one\ntwo\r\n", {"one", "two"}, false},  // the first line end tells
+        {"\r\n\r\n", {"", ""}, true},
+        {"\n\n\n", {"", "", ""}, false},
+        {"a\r\r\nb", {"a", "", "b"}, false},
+        {"a\rb\rc\nd", {"a", "b", "c", "d"}, false},
+        {"a\n\rb", {"a", "", "b"}, false},
+        {"text\n\x1A", {"text"}, false},  // DOS's end-of-file mark
+        {"a\x1A" "b\n", {"a\x1A" "b"}, false},  // inside, it is text
+        {"\x1A", {}, false},
+        {"last\r", {"last"}, false},
+    };
+    for (const Case& c : cases) {
+        bool crlf = !c.crlf;
+        EXPECT_EQ(SplitTextLines(c.text, &crlf), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(crlf, c.crlf) << testing::PrintToString(c.text);
+        std::vector<std::string_view> views = SplitTextLineViews(c.text);
+        EXPECT_EQ(Lines(views.begin(), views.end()), c.lines) << testing::PrintToString(c.text);
+    }
 }
 
 }  // namespace
