@@ -78,8 +78,9 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
         tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
     }
     while (head < shorter - tail && same(head + 1, head + 1)) ++head;
-    if (head == before && head == after) return false;
     while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
+    // Lines taken for writing and left as they were are no change.
+    if (head + tail == before && head + tail == after) return false;
     step.first = head + 1;
     step.linesBefore = ed.undoShadow.substr(size_t(head) * kWidth, size_t(before - tail - head) * kWidth);
     step.flagsBefore.assign(ed.undoShadowFlags.begin() + head, ed.undoShadowFlags.begin() + (before - tail));

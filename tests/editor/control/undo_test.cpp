@@ -46,6 +46,23 @@ struct Undo : ControlEditor {
     }
 };
 
+// The text and its paragraph ends, without the cursor (nor the blanks the
+// notation keeps up to a cursor past the text).
+std::string TextOf(const EditorState& ed) {
+    std::string s = ShowDoc(ed), out;
+    std::erase(s, '|');
+    for (size_t at = 0; at < s.size();) {
+        const size_t lf = std::min(s.find('\n', at), s.size());
+        std::string row = s.substr(at, lf - at);
+        const bool continues = row.ends_with(kContinues);
+        if (continues) row.resize(row.size() - kContinues.size());
+        row.erase(row.find_last_not_of(' ') + 1);
+        out += row + (continues ? std::string(kContinues) : "") + "\n";
+        at = lf + 1;
+    }
+    return out;
+}
+
 void PrintTo(const Undo::Snapshot& s, std::ostream* os) {
     *os << s.doc << "line " << s.line << " column " << s.column << " block " << s.blockMarked << " "
         << s.blockStart << ".." << s.blockEnd;
@@ -110,6 +127,22 @@ TEST(Undo, TypedRunIsOneStepUntilAnotherKey) {
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
     u.Press("{2C:1A}");  // nothing left: nothing happens
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
+}
+
+// Keys that read the line they stand on, on a line that is not the last:
+// no step, and the step that can be redone stays.
+TEST(Undo, CursorMovesRecordNothingAndKeepTheRedo) {
+    for (const char* keys : {"{Home}", "{End}", "{Home}{Home}", "{CLeft}", "{CRight}", "{F5}{Esc}"}) {
+        SCOPED_TRACE(keys);
+        Undo u;
+        SetDoc(u.ed, {"one two three", "four |five", "six"});
+        u.Press("x{2C:1A}");
+        const size_t steps = u.ed.undoSteps.size();
+        u.Press(keys);
+        EXPECT_EQ(u.ed.undoSteps.size(), steps);
+        u.Press("{2C:00}");
+        EXPECT_EQ(ShowDoc(u.ed), Doc({"one two three", "four x|five", "six"}));
+    }
 }
 
 TEST(Undo, ANewChangeDropsTheRedoSteps) {
@@ -204,12 +237,6 @@ TEST(Undo, TheViewMarkingEmphasisBlanksIsNoStep) {
 namespace qm::test {
 namespace {
 
-// The text and its paragraph ends, without the cursor.
-std::string TextOf(const EditorState& ed) {
-    std::string s = ShowDoc(ed);
-    std::erase(s, '|');
-    return s;
-}
 
 // Random editing with undos and redos mixed in; then every step undone
 // gives the text the run started from, and redone the text it ended with.
