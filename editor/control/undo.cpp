@@ -186,11 +186,13 @@ void UndoCheckpoint(EditorState& ed) {
     }
     if (ed.queuedKeyCount > 0) return;
     const bool typed = ed.undoKeyTyped;
-    const bool justSaved = ed.documentSaved && !ed.undoSawSaved;
     if (!typed) CloseGroup(ed);
     UndoStep step;
     const bool changed = FindChange(ed, step);
     if (changed) Record(ed, std::move(step), typed);
+    // A change that leaves the document saved came with a save (the outside
+    // program's text read back from the file it was given).
+    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || changed);
     if (!ed.undoGroupOpen) Looked(ed);
     if (justSaved) ed.undoSavedAt = long(ed.undoDone);
     ed.undoSawSaved = ed.documentSaved;

@@ -175,6 +175,29 @@ TEST(Undo, BackToTheSavedTextCountsAsSaved) {
     EXPECT_EQ(ShowDoc(u.ed), Doc({"abcd|"}));
 }
 
+// The outside program changed the message file the editor had just
+// written: undoing its change leaves text that the file no longer holds.
+TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {
+    Undo u;
+    u.dir.Write("msg.txt", "one\ntwo");
+    SetDoc(u.ed, {"|one", "two"});
+    u.ed.config.externalCommand = "fix @F";
+    u.machine.onProgram = [&](const HeadlessMachine::ProgramCall&) {
+        u.dir.Write("msg.txt", "one\nchanged");
+        return 0;
+    };
+    u.Press("");
+    ASSERT_TRUE(u.ed.documentSaved);
+    u.Press("{13:00}");
+    ASSERT_EQ(TextOf(u.ed), "one\nchanged\n");
+    EXPECT_TRUE(u.ed.documentSaved);
+    u.Press("{2C:1A}");
+    EXPECT_EQ(TextOf(u.ed), "one\ntwo\n");
+    EXPECT_FALSE(u.ed.documentSaved);
+    u.Press("{2C:00}");
+    EXPECT_TRUE(u.ed.documentSaved);
+}
+
 TEST(Undo, TheUndeleteRingIsLeftAlone) {
     Undo u;
     SetDoc(u.ed, {"one", "|two"});
