@@ -190,9 +190,8 @@ void UndoCheckpoint(EditorState& ed) {
     UndoStep step;
     const bool changed = FindChange(ed, step);
     if (changed) Record(ed, std::move(step), typed);
-    // A change that leaves the document saved came with a save (the outside
-    // program's text read back from the file it was given).
-    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || changed);
+    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
+    ed.undoFileWritten = false;
     if (!ed.undoGroupOpen) Looked(ed);
     if (justSaved) ed.undoSavedAt = long(ed.undoDone);
     ed.undoSawSaved = ed.documentSaved;
@@ -200,6 +199,8 @@ void UndoCheckpoint(EditorState& ed) {
     // changed nothing (a blank typed after the text).
     if (changed || !typed) ed.undoPlace = PlaceOf(ed);
 }
+
+void UndoNoteFileWritten(EditorState& ed) { ed.undoFileWritten = true; }
 
 void KeyUndo(EditorState& ed) {
     CloseGroup(ed);

@@ -39,10 +39,12 @@ struct Undo : ControlEditor {
         int line, column;
         bool blockMarked;
         int blockStart, blockEnd;
+        bool saved;
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Now() const {
-        return {ShowDoc(ed), ed.currentLine, ed.cursorColumn, ed.blockMarked, ed.blockStart, ed.blockEnd};
+        return {ShowDoc(ed), ed.currentLine, ed.cursorColumn, ed.blockMarked, ed.blockStart, ed.blockEnd,
+                ed.documentSaved};
     }
 };
 
@@ -65,7 +67,7 @@ std::string TextOf(const EditorState& ed) {
 
 void PrintTo(const Undo::Snapshot& s, std::ostream* os) {
     *os << s.doc << "line " << s.line << " column " << s.column << " block " << s.blockMarked << " "
-        << s.blockStart << ".." << s.blockEnd;
+        << s.blockStart << ".." << s.blockEnd << (s.saved ? " saved" : " changed");
 }
 
 TEST(Undo, EachActionIsUndoneAndRedone) {
@@ -97,19 +99,34 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"F7 copies a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F7}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
         {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{63:00}", "{Down}{F6}{Down}{F6}"},
         {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
+        {"F5 draws a stroke", false, {"|", "", ""}, "{F5}", "{F5}{Right}{Right}{Right}"},
+        {"F5 draws a stroke down", false, {"|", "", ""}, "{F5}", "{F5}{Down}{Down}"},
+        {"F3 imports a file", false, {"one", "|two"}, "{F3}in.txt{Enter}"},
+        {"Ctrl+L loads a file", false, {"one", "|two"}, "{26:0C}in.txt{Enter}"},
+        {"F4 starts a new document", false, {"one", "|two"}, "{F4}"},
+        {"Ctrl+O codes a block", false, {"|one", "two"}, "{18:0F}", "{F6}{F6}"},
+        {"Shift+F3 encodes a file", false, {"one", "|two"}, "{56:00}in.txt{Enter}"},
+        {"Alt+X centres a line", false, {"|one", "two"}, "{2D:00}{Down}{Enter}"},
+        {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Enter}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Undo u(c.hebrew);
+        u.dir.Write("in.txt", "imported one\nimported two\n");
+        u.machine.onDry = [](HeadlessMachine& m) {
+            m.PushKey(0x15, 'y');  // a question (which drops the keys typed ahead) is answered yes
+            return true;
+        };
         SetDoc(u.ed, c.doc);
         u.Press(c.setup);
         const auto before = u.Now();
         u.Press(c.keys);
-        const auto after = u.Now();
+        auto after = u.Now();
         ASSERT_NE(before.doc, after.doc);
         u.Press("{2C:1A}");
         EXPECT_EQ(u.Now(), before);
         u.Press("{2C:00}");
+        after.saved = false;  // redone, the text differs from the saved one again
         EXPECT_EQ(u.Now(), after);
         u.Press("{2C:1A}");
         EXPECT_EQ(u.Now(), before);
