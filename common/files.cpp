@@ -95,10 +95,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         std::fclose(f);
         return std::nullopt;
     }
-    std::string data;
-    // One buffer of the file's size: growing it would hold the old and the new at once.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(size_t(st.st_size));
-    char buf[65536];
+    // Read into one buffer of the file's size: growing a buffer would hold
+    // the old and the new at once.
+    std::string data(S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0, '\0');
+    size_t got = std::fread(data.data(), 1, data.size(), f);
+    data.resize(got);
+    char buf[4096];  // whatever is more than it was (a file still growing, a device)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     bool bad = std::ferror(f);
@@ -130,22 +132,31 @@ std::string ReadFileStart(const std::string& path, size_t size) {
 }
 
 std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* crlf) {
-    if (size_t z = data.find('\x1A'); z != std::string_view::npos) data = data.substr(0, z);
+    // ^Z is DOS's end-of-file mark only as the last byte; elsewhere it is text.
+    if (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
     std::vector<std::string_view> lines;
     bool first = true;
     if (crlf) *crlf = false;
-    size_t start = 0;
-    for (size_t i = 0; i < data.size(); ++i) {
-        char c = data[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.push_back(data.substr(start, i - start));
-        bool pair = c == '\r' && i + 1 < data.size() && data[i + 1] == '\n';
+    const char* p = data.data();
+    const size_t size = data.size();
+    size_t start = 0, lf = 0;
+    while (start < size) {
+        // The next LF and any CR before it, found by memchr rather than byte by byte.
+        if (lf < start) lf = start;
+        if (lf < size && p[lf] != '\n') {
+            const void* at = std::memchr(p + lf, '\n', size - lf);
+            lf = at ? size_t(static_cast<const char*>(at) - p) : size;
+        }
+        const void* cr = std::memchr(p + start, '\r', lf - start);
+        const size_t end = cr ? size_t(static_cast<const char*>(cr) - p) : lf;
+        if (end == size) break;  // no line end: the rest is the last line
+        lines.push_back(data.substr(start, end - start));
+        const bool pair = p[end] == '\r' && end + 1 < size && p[end + 1] == '\n';
         if (first && crlf) *crlf = pair;
         first = false;
-        if (pair) ++i;
-        start = i + 1;
+        start = end + (pair ? 2 : 1);
     }
-    if (start < data.size()) lines.push_back(data.substr(start));
+    if (start < size) lines.push_back(data.substr(start));
     return lines;
 }
 
@@ -154,49 +165,94 @@ std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf) {
     return std::vector<std::string>(views.begin(), views.end());
 }
 
+namespace {
+
+int WriteAll(int fd, std::string_view contents) {
+    const char* p = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        ssize_t w = write(fd, p, left);
+        if (w < 0) {
+            if (errno != EINTR) return errno;
+        } else {
+            p += w;
+            left -= size_t(w);
+        }
+    }
+    return 0;
+}
+
+// Over the old bytes, then cut to the new length: the file keeps its inode,
+// owner, group, mode and links.
+int WriteInPlace(const std::string& path, std::string_view contents) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = WriteAll(fd, contents);
+    if (!err && ftruncate(fd, off_t(contents.size())) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    return err;
+}
+
+}  // namespace
+
 int WriteFileAtomic(const std::string& path, std::string_view contents) {
     // The rename would get past a read-only file: a file the user may not
     // write is not replaced.
-    if (access(path.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    // Another name for the same file would be cut off by a rename.
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(path, contents);
     std::string dir = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
     std::string tmpl = dir + "/.qm-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
-    if (fd < 0) return errno;
-    struct stat st;
-    mode_t mode = 0644;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
+    if (fd < 0) {
+        const int err = errno;
+        // The directory takes no new file, but the file itself may be written.
+        if (exists && S_ISREG(st.st_mode) && (err == EACCES || err == EPERM || err == EROFS))
+            return WriteInPlace(path, contents);
+        return err;
+    }
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+        // A new file that cannot have the old one's owner and group would
+        // change them: the old file is written in place instead.
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            S_ISREG(st.st_mode)) {
             close(fd);
             unlink(name.data());
-            return EISDIR;
+            return WriteInPlace(path, contents);
         }
-        mode = st.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    int err = 0;
-    const char* p = contents.data();
-    size_t left = contents.size();
-    while (left > 0 && !err) {
-        ssize_t w = write(fd, p, left);
-        if (w < 0) {
-            if (errno != EINTR) err = errno;
-        } else {
-            p += w;
-            left -= size_t(w);
-        }
-    }
+    int err = WriteAll(fd, contents);
     if (!err && fchmod(fd, mode) != 0) err = errno;
     if (!err && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
     if (!err && rename(name.data(), path.c_str()) != 0) err = errno;
     if (err) unlink(name.data());
     return err;
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp f;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return f;
+    f.exists = true;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.size = st.st_size;
+    f.modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    return f;
 }
 
 long long FileSize(const std::string& path) {

@@ -19,7 +19,7 @@ std::string ResolvePath(std::string_view path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Splits text-file contents into lines: CR LF, LF or a lone CR end a line;
-// a final ^Z (and anything after it) is ignored; a file ending with a line
+// a ^Z as the very last byte is ignored (elsewhere it is a character); a file ending with a line
 // end gives no extra empty line. `crlf`, when given, reports whether the
 // first line end was CR LF.
 std::vector<std::string> SplitTextLines(std::string_view data, bool* crlf = nullptr);
@@ -31,10 +31,23 @@ std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* cr
 std::string ReadFileStart(const std::string& path, size_t size);
 
 // Writes a file through a temporary file in the same directory, flushed and
-// renamed over the old one (whose permissions it keeps). An existing file the
-// user may not write is refused. On failure the old file is untouched and an
-// errno-style error number is returned; 0 on success.
+// renamed over the old one, whose mode, owner and group it keeps. An existing
+// file the user may not write is refused. When the old file cannot be
+// replaced that way (the directory refuses a temporary file, its owner or
+// group cannot be given to a new file, or it has other hard links) but may
+// be written, it is written in place. On failure an errno-style error number
+// is returned (after a failed rename the old file is untouched); 0 on success.
 int WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// What tells whether a file changed: identity, size and modification time.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+    bool SameFile(const FileStamp& o) const { return exists && o.exists && device == o.device && inode == o.inode; }
+};
+FileStamp StampOf(const std::string& path);
 
 // Size of a file in bytes, or -1 when it is missing or not a regular file.
 long long FileSize(const std::string& path);

@@ -91,6 +91,7 @@ bool ReloadFrom(EditorState& ed, const std::string& name, bool exactName) {
     } catch (const RunError&) {
         return false;
     }
+    RememberFileStamp(ed, name);  // what the child wrote is what the editor now holds
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "editor/control/screen_saver.h"
 
-#include <cmath>
 #include <numbers>
 
 #include "common/mouse.h"
+#include "common/rounding.h"
 #include "common/screen.h"
 #include "editor/control/read_key.h"
 #include "editor/editor_state.h"
@@ -17,8 +17,8 @@ constexpr int kWidth = 320, kHeight = 200;
 // The frame waits for the vertical retrace of a 70 Hz screen.
 constexpr int kFrameMs = 14;
 
-int CircleX(int i) { return int(std::lround(std::sin(2.0 * i * std::numbers::pi / kStarCount) * 40.0)); }
-int CircleY(int i) { return int(std::lround(std::cos(2.0 * i * std::numbers::pi / kStarCount) * 40.0)); }
+int CircleX(int i) { return int(RoundToLong(Sine(2.0 * i * std::numbers::pi / kStarCount) * 40.0)); }
+int CircleY(int i) { return int(RoundToLong(Cosine(2.0 * i * std::numbers::pi / kStarCount) * 40.0)); }
 
 struct Place {
     int x, y;

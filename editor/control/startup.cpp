@@ -265,6 +265,10 @@ StartResult StartUp(EditorState& ed) {
     LoadMessageWithTemplate(ed);
     ed.documentLoaded = true;
     ed.messageFileName = cl.messageFileName;
+    if (!ed.messageFileName.empty()) {
+        RememberFileStamp(ed, ed.messageFileName);
+        if (ed.loadedInPart) ed.partlyLoadedFile = StampOf(LocateFile(ed.messageFileName));
+    }
 
     LoadMacro(ed, "QMaster.Bgn");
     SetMousePosition(ed, 0, 0);

@@ -28,6 +28,9 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
     ed.blockMarked = p.blockMarked;
     ed.blockStart = std::clamp(p.blockStart, 0, ed.lineCount);
     ed.blockEnd = std::clamp(p.blockEnd, 0, ed.lineCount);
+    // The bounds are those of the restored text: the view must not shift
+    // them again for the lines this key put back or took away.
+    ed.blockAdjusted = true;
     ed.redrawAll = true;
 }
 

@@ -50,32 +50,59 @@ std::string LocateFile(const std::string& name) {
 
 namespace {
 
+// Where a line longer than the screen is broken: after its last blank in the
+// first 80 columns (the blank stays with the first piece), else at 80.
+size_t BreakPoint(std::string_view s) {
+    const size_t blank = s.substr(0, 80).find_last_of(' ');
+    return blank != std::string_view::npos && blank >= 1 && blank + 1 < s.size() ? blank + 1 : 80;
+}
+
 template <class Text>
-std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned char filler, bool* truncated) {
+std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned char filler, bool* truncated,
+                                       std::vector<uint8_t>* flags) {
     std::vector<std::string> lines;
+    if (flags) flags->clear();
     // Room for all, and for the table's unused entry 0 (ReplaceDocument).
     lines.reserve(std::min(raw.size(), size_t(kMaxLoadedLines)) + 1);
     size_t i = 0;
-    while (i < raw.size() && int(lines.size()) < kMaxLoadedLines) {
+    bool full = false;
+    while (i < raw.size() && !full) {
         std::string_view s = raw[i++];
         if (IsKludge(s)) {
             // The line after our own kludge is taken as it is, even past the end.
             s = i < raw.size() ? std::string_view(raw[i++]) : std::string_view();
         }
-        Line l = PadLine(s);
-        auto first = static_cast<unsigned char>(l[0]);
-        if (first == filler || first == 0xFF) l[0] = ' ';
-        lines.push_back(std::move(l));
+        // A line wider than the screen becomes several, all of one paragraph,
+        // so that no character is lost.
+        bool first = true;
+        do {
+            if (int(lines.size()) >= kMaxLoadedLines) {
+                full = true;
+                break;
+            }
+            const size_t cut = s.size() > 80 ? BreakPoint(s) : s.size();
+            Line l = PadLine(s.substr(0, cut));
+            s.remove_prefix(cut);
+            auto c1 = static_cast<unsigned char>(l[0]);
+            if (first && (c1 == filler || c1 == 0xFF)) l[0] = ' ';
+            first = false;
+            lines.push_back(std::move(l));
+            if (flags) flags->push_back(s.empty() ? 1 : 0);
+        } while (!s.empty());
     }
-    if (truncated) *truncated = i < raw.size();
+    if (truncated) *truncated = full || i < raw.size();
     return lines;
 }
 
 // The loaded lines become the document, the cursor on the configured start line.
-void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, bool truncated) {
+void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std::vector<uint8_t>& flags,
+                     bool truncated) {
     ed.currentLine = 1;
     ed.topLine = 1;
     ReplaceDocument(ed, std::move(lines));
+    for (size_t k = 0; k < flags.size(); ++k)
+        if (!flags[k]) FlagAt(ed, int(k) + 1) = 0;
+    ed.loadedInPart = truncated;
     if (truncated) TellLinesLeftUnread(ed);
     GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
 }
@@ -83,8 +110,8 @@ void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, bool trunc
 }  // namespace
 
 std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
-                                               bool* truncated) {
-    return DocumentLines(raw, filler, truncated);
+                                               bool* truncated, std::vector<uint8_t>* flags) {
+    return DocumentLines(raw, filler, truncated, flags);
 }
 
 void TellLinesLeftUnread(EditorState& ed) {
@@ -107,20 +134,22 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     bool crlf = false;
     bool truncated = false;
     std::vector<std::string> lines;
+    std::vector<uint8_t> flags;
     {
         // The file's bytes and the views of its lines go before the document takes the lines.
         std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
-        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated);
+        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
     }
     data.reset();
     ed.messageCrLf = crlf;
-    TakeLoadedLines(ed, std::move(lines), truncated);
+    TakeLoadedLines(ed, std::move(lines), flags, truncated);
 }
 
 void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
     bool truncated = false;
-    std::vector<std::string> lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated);
-    TakeLoadedLines(ed, std::move(lines), truncated);
+    std::vector<uint8_t> flags;
+    std::vector<std::string> lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
+    TakeLoadedLines(ed, std::move(lines), flags, truncated);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }

@@ -1,6 +1,7 @@
 // Reading text files into the line store: the message at start-up and the
 // shared line rules (kludge line skipped, 80 columns, margin filler undone).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,13 @@ std::string LocateFile(const std::string& name);
 
 // Turns the raw lines of a file into document lines: a line starting with
 // 0x01 "XID:" is dropped (only the one right after it is taken unchecked),
-// each line is cut or padded to 80, and a column-1 margin filler or 0xFF
-// becomes a blank; at most kMaxLoadedLines lines. `truncated` tells whether
-// lines were left over.
+// each line is padded to 80, a longer one is broken into pieces of at most
+// 80 (after a blank where there is one), and a column-1 margin filler or
+// 0xFF becomes a blank; at most kMaxLoadedLines lines. `truncated` tells
+// whether text was left over; `flags` gets 1 for a line that ends its
+// paragraph, 0 for a piece the next line continues.
 std::vector<std::string> DocumentLinesFromText(const std::vector<std::string>& raw, unsigned char filler,
-                                               bool* truncated = nullptr);
+                                               bool* truncated = nullptr, std::vector<uint8_t>* flags = nullptr);
 
 // Tells the user that a file had more lines than the document can take.
 void TellLinesLeftUnread(EditorState& ed);

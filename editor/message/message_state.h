@@ -1,14 +1,23 @@
 // What the message writer keeps between saves.
 #pragma once
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "common/files.h"
 
 namespace qm {
 
 struct MessageState {
     bool messageCrLf = false;  // the loaded message file ended its lines in CR LF
+    // Each file as the editor loaded or last wrote it (by the path written),
+    // so that overwriting a file changed on disk meanwhile is asked first.
+    std::map<std::string, FileStamp> fileStamps;
+    // Loading left text unread (past the line limit), and the file it was.
+    bool loadedInPart = false;
+    FileStamp partlyLoadedFile;
     // Writes a whole file, returning 0 or an errno value; empty means
     // WriteFileAtomic. Tests put a failing writer here.
     std::function<int(const std::string& path, std::string_view contents)> writeFileHook;

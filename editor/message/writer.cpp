@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "common/dialogs.h"
 #include "common/files.h"
+#include "common/rounding.h"
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/load.h"
@@ -74,7 +74,7 @@ struct ProgressBar {
         ed.textAttribute = 0x7F;
     }
     void Show(int j, int n) {
-        int k = int(std::lround(double(j) * 100.0 / double(n))) / 2;
+        int k = int(RoundToLong(double(j) * 100.0 / double(n))) / 2;
         if (k == shown) return;
         shown = k;
         ed.textAttribute = 0x7F;
@@ -99,6 +99,10 @@ std::string TargetOf(const std::string& name) {
 
 namespace {
 
+// The product word in Hebrew; held here, outside the template below, where
+// clang would not emit the literal's instantiation.
+const std::string kProductWordHebrew{std::string_view("הטרוו"_cp862)};
+
 // The message as the writer writes it, handed on a line at a time (with its
 // line end) so that a rescue needs no second copy of the text in memory.
 // `tearline` comes back as the record's tearline after the write and
@@ -121,7 +125,7 @@ void ComposeMessage(EditorState& ed, ProgressBar* bar, std::string& tearline, st
         if (TakesFiller(s)) s[0] = char(ed.config.hebrewMarginFiller);
         if (s.compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
             if (UpperCase(tearline).find("VORTA") != std::string::npos ||
-                tearline.find("הטרוו"_cp862) != std::string::npos)
+                tearline.find(kProductWordHebrew) != std::string::npos)
                 tearline = kProductName;
             s = "--- " + tearline;
             tearlineLines.push_back(j);
@@ -202,6 +206,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
 
     ed.config.tearline = newTearline;
     for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
+    ed.fileStamps[target] = StampOf(target);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     // Only a write of the message file itself tells the caller that the
     // message was written.
@@ -231,8 +236,44 @@ int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, boo
     return CreateAndWrite(ed, path, bar ? &*bar : nullptr);
 }
 
+namespace {
+
+constexpr auto kWarningCaption = " הרהזא "_cp862;  // warning
+
+// Asks before a write would destroy what the editor has not seen: the unread
+// end of a file not loaded whole, or a message file changed on disk since it
+// was loaded or last written. No offers the save-as dialog; Esc cancels.
+bool MayOverwrite(EditorState& ed, const std::string& fileName, const std::string& target) {
+    const FileStamp now = StampOf(target);
+    int answer = 1;
+    if (ed.partlyLoadedFile.SameFile(now)) {
+        // "the file was not loaded whole:" / "saving under this name deletes its end. Save anyway?"
+        answer = ConfirmBox(ed, fileName + " " + std::string(":ואולמב ןעטנ אל ץבוקה"_cp862),
+                            "?תאז לכב רומשל .ופוס תא קחמת הז םשב הרימש"_cp862, kWarningCaption, false);
+        if (answer == 1) ed.partlyLoadedFile = {};
+    } else if (IsMessageFile(ed, fileName)) {
+        auto known = ed.fileStamps.find(target);
+        if (known != ed.fileStamps.end() && known->second != now)
+            // "the file changed on disk since it was loaded or saved:" / "save over it anyway?"
+            answer = ConfirmBox(ed, fileName + " " + std::string(":רמשנ וא ןעטנש זאמ קסידב הנתשה ץבוקה"_cp862),
+                                "?תאז לכב וילע רומשל"_cp862, kWarningCaption, false);
+    }
+    ed.redrawAll = true;
+    if (answer == 0) SaveAsDialog(ed);
+    return answer == 1;
+}
+
+}  // namespace
+
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress) {
-    return WriteDocument(ed, fileName, TargetOf(LocateFile(fileName)), showProgress, true);
+    const std::string target = TargetOf(LocateFile(fileName));
+    if (!MayOverwrite(ed, fileName, target)) return false;
+    return WriteDocument(ed, fileName, target, showProgress, true);
+}
+
+void RememberFileStamp(EditorState& ed, const std::string& fileName) {
+    const std::string target = TargetOf(LocateFile(fileName));
+    ed.fileStamps[target] = StampOf(target);
 }
 
 bool WriteScratchFile(EditorState& ed, const std::string& path) {

@@ -17,7 +17,13 @@ inline constexpr const char* kProductName = "Quillmaster v1.32";
 // Returns true when the file was written; on failure the old file is left
 // intact, the user is told and the save-as dialog offered. Only a write of
 // messageFileName sets exitCode to 0 and the saved mark.
+// Before writing the file that was not loaded whole, or the message file
+// changed on disk since it was loaded or written, the user is asked; no
+// offers the save-as dialog.
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
+
+// Keeps the file as it is now as the one the editor has seen (after loading).
+void RememberFileStamp(EditorState& ed, const std::string& fileName);
 
 // A copy of the document, written as the message would be, in a side file
 // (autosave, rescue): the document, the record's tearline, the exit code and

@@ -259,8 +259,12 @@ void TypeCharacter(EditorState& ed) {
     // The character stored, and the one whose class decides the cursor: a
     // final mem counts as the Hebrew letter it is.
     const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kScanT;
-    const uint8_t stored = mapped ? MapKey(ed, key) : key;
-    const uint8_t kind = mapped && stored == ed.config.finalMemCharacter ? kFinalMem : stored;
+    uint8_t stored = mapped ? MapKey(ed, key) : key;
+    // A final mem that comes as itself (pasted, or from a Hebrew keyboard
+    // layout) is stored as the typed one: 8Dh is FidoNet's soft line break.
+    const bool finalMemItself = key == 0x8D && ed.previousScan != kScanT;
+    if (finalMemItself) stored = ed.config.finalMemCharacter;
+    const uint8_t kind = (mapped || finalMemItself) && stored == ed.config.finalMemCharacter ? kFinalMem : stored;
 
     if (ed.insertMode) {
         // A letter typed after a number goes to the left of the number.

@@ -38,6 +38,12 @@ void DrawFigure(EditorState& ed, int n) {
     WriteCentred(ed, line, kBottom, 0);
 }
 
+// Character 0 stands for "nothing picked": a NUL byte in a message line
+// would end the text for the programs that read it.
+void TypeTableChar(EditorState& ed) {
+    if (ed.tableChar != 0) PushKey(ed, 0, ed.tableChar);
+}
+
 bool IsArrow(uint8_t scan) {
     return scan == kScanUp || scan == kScanDown || scan == kScanLeft || scan == kScanRight;
 }
@@ -86,13 +92,13 @@ void KeyCharacterTable(EditorState& ed) {
         ed.tableChar = uint8_t(n);
         ed.config.lastTableCharacter = uint8_t(n);
         SaveConfigNow(ed);
-        PushKey(ed, 0, uint8_t(n));
+        TypeTableChar(ed);
     }
     NormalCursor(ed);
     ShowMouse(ed);
     ed.redrawAll = true;
 }
 
-void KeyInsertTableChar(EditorState& ed) { PushKey(ed, 0, ed.tableChar); }
+void KeyInsertTableChar(EditorState& ed) { TypeTableChar(ed); }
 
 }  // namespace qm

@@ -4,10 +4,10 @@
 #include "editor/view/view.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "common/mouse.h"
+#include "common/rounding.h"
 #include "common/screen.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
@@ -82,9 +82,9 @@ uint8_t LineColour(const EditorState& ed, int n, std::string_view line) {
 // The thumb of the vertical ruler over a track of `track` rows.
 void ThumbOf(int track, int currentLine, int lineCount, int& start, int& size) {
     const int count = std::max(lineCount, 1);
-    size = int(std::lround(track * (1.0 / count)));
+    size = int(RoundToLong(track * (1.0 / count)));
     if (size <= 0) size = 1;
-    start = int(std::lround(track * (double(currentLine) / count))) - size + 1;
+    start = int(RoundToLong(track * (double(currentLine) / count))) - size + 1;
     if (start <= 0) start = 1;
 }
 

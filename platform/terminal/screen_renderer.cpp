@@ -53,6 +53,21 @@ bool IsBlank(uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
 
 // What a cell looks like: glyph, colours, blinking. Blanks show only their
 // background, so their foreground is left out of the comparison.
+// The first column from `c` on where the rows differ, 80 when none.
+int FirstDifference(const uint32_t* a, const uint32_t* b, int c) {
+    if (c & 1) {
+        if (a[c] != b[c]) return c;
+        ++c;
+    }
+    for (; c < 80; c += 2) {
+        uint64_t x, y;  // two cells at a time: most are alike
+        std::memcpy(&x, a + c, 8);
+        std::memcpy(&y, b + c, 8);
+        if (x != y) return a[c] != b[c] ? c : c + 1;
+    }
+    return 80;
+}
+
 uint32_t Visual(uint8_t ch, uint8_t attr, bool blink) {
     // Bits: glyph 0-7, foreground 8-11, background 12-15, blinking 16.
     uint32_t a = blink ? uint32_t(attr & 0x7F) | uint32_t(attr >> 7) << 8 : attr;
@@ -259,10 +274,11 @@ ScreenRenderer::RowInfo ScreenRenderer::InfoOf(const uint32_t* cells) {
         // A blank half or one not known proposes nothing.
         info.half[half] = unknown || (same && (p[0] & 0xFF) == 0x20) ? kNoHalf : h | 1;
     }
+    // Every other cell is enough for an estimate.
     int count[16] = {};
-    for (int c = 0; c < 80; ++c) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
+    for (int c = 0; c < 80; c += 2) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
     info.bg = int(std::max_element(count, count + 16) - count);
-    info.blanks = count[info.bg];
+    info.blanks = 2 * count[info.bg];
     return info;
 }
 
@@ -299,20 +315,34 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     auto countDiff = [&](int r, int from) {
         const uint32_t* w = rowOf(want_, r);
         const uint32_t* h = rowOf(shadow_, from);
-        if (std::memcmp(w, h, 80 * sizeof(uint32_t)) == 0) return 0;
         int d = 0, lastDiff = -100;
-        for (int c = 0; c < 80; ++c)
-            if (w[c] != h[c]) {
-                d += c - lastDiff > 4 ? kRunCost : 1;
-                lastDiff = c;
-            }
+        for (int c = 0; c < 80; c += 2) {
+            uint64_t a, b;  // two cells at a time: most are alike
+            std::memcpy(&a, w + c, 8);
+            std::memcpy(&b, h + c, 8);
+            if (a == b) continue;
+            for (int k = c; k < c + 2; ++k)
+                if (w[k] != h[k]) {
+                    d += k - lastDiff > 4 ? kRunCost : 1;
+                    lastDiff = k;
+                }
+        }
         return d;
     };
+    // A move pays only when at least two rows need much painting.
+    constexpr int kMuch = 2 * kRunCost;
+    int much = 0;
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) {
+            diff[size_t(r)] = countDiff(r, r);
+            much += diff[size_t(r)] > kMuch;
+        }
+    if (much < 2) return;
     for (int r = 0; r < rows; ++r) {
+        if (!dirty_[size_t(r)]) std::memcpy(rowOf(want_, r), rowOf(shadow_, r), 80 * sizeof(uint32_t));
         if (dirty_[size_t(r)]) {
             want[size_t(r)] = InfoOf(rowOf(want_, r));
             wantInfoOk_[size_t(r)] = 1;
-            diff[size_t(r)] = countDiff(r, r);
         } else {  // the terminal shows it already
             want[size_t(r)] = have(r);
         }
@@ -324,19 +354,40 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     for (int round = 0; round < 4; ++round) {
         // Votes for shifts d (row r shows what row r + d shows now) by the rows that must change.
         std::fill(votes.begin(), votes.end(), 0);
+        // The terminal's row halves by fingerprint: chains in a small open table.
+        constexpr size_t kSlots = 256;
+        std::array<int16_t, kSlots> head;
+        head.fill(-1);
+        std::array<int16_t, 2 * 64> next;
+        const auto slot = [](uint64_t h, size_t half) { return size_t((h ^ half) * 0x9E3779B97F4A7C15ull >> 56); };
+        const int indexed = std::min(rows, 64);
+        for (int from = 0; from < indexed; ++from)
+            for (size_t half = 0; half < 2; ++half) {
+                uint64_t h = have(from).half[half];
+                if (h == kNoHalf) continue;
+                size_t at = slot(h, half);
+                next[size_t(from) * 2 + half] = head[at];
+                head[at] = int16_t(from * 2 + int(half));
+            }
         for (int r = 0; r < rows; ++r) {
             if (diff[size_t(r)] == 0) continue;
             for (size_t half = 0; half < 2; ++half) {
                 uint64_t h = want[size_t(r)].half[half];
                 if (h == kNoHalf) continue;
-                for (int from = 0; from < rows; ++from)
-                    if (from != r && have(from).half[half] == h) ++votes[size_t(from - r + rows)];
+                for (int e = head[slot(h, half)]; e >= 0; e = next[size_t(e)]) {
+                    int from = e / 2;
+                    if (size_t(e % 2) == half && from != r && have(from).half[half] == h)
+                        ++votes[size_t(from - r + rows)];
+                }
             }
         }
         int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
+        int firstVotes = 0;
         for (int pick = 0; pick < 3; ++pick) {
             auto most = std::max_element(votes.begin(), votes.end());
             if (*most < 2) break;  // one half of one row moves no region
+            if (pick == 0) firstVotes = *most;
+            if (*most * 3 < firstVotes) break;  // far behind the first: not worth a look
             *most = 0;
             int d = int(most - votes.begin()) - rows, k = d > 0 ? d : -d;
             // The run of destination rows a..b that gains most, with the rows the
@@ -353,7 +404,11 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
                     bestStart = atStart;
                     start = r;
                 }
-                sum += diff[size_t(r)] - countDiff(r, r + d);
+                // Rows alike by both fingerprints are taken as alike.
+                const RowInfo &w = want[size_t(r)], &h = have(r + d);
+                bool alike = w.half[0] == h.half[0] && w.half[1] == h.half[1] && w.half[0] != kNoHalf &&
+                             w.half[1] != kNoHalf;
+                sum += diff[size_t(r)] - (alike ? 0 : countDiff(r, r + d));
                 int total = sum + bestStart + (d > 0 ? vac(r + 1, r + 1 + k) : 0);
                 if (total > best) {
                     best = total;
@@ -405,6 +460,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
             dirty_[size_t(r)] = 1;
             diff[size_t(r)] = countDiff(r, r);
         }
+        if (std::count_if(diff.begin(), diff.end(), [](int d) { return d > kMuch; }) < 2) break;
     }
 }
 
@@ -415,8 +471,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
 void ScreenRenderer::ShiftCells(std::string& out, int row) {
     const uint32_t* want = want_.data() + size_t(row) * 80;
     uint32_t* have = shadow_.data() + size_t(row) * 80;
-    int from = 0;
-    while (from < 80 && have[from] == want[from]) ++from;
+    int from = FirstDifference(want, have, 0);
     if (from >= 72) return;
     int tail = 80;  // cells tail..79 are right already
     while (tail > from && have[tail - 1] == want[tail - 1]) --tail;
@@ -502,7 +557,7 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
     if (columns_ == 80 && caps_.scrollRows) ShiftCells(out, row);
     int c = 0;
     for (;;) {
-        while (c < 80 && have[c] == want[c]) ++c;
+        c = FirstDifference(want, have, c);
         if (c == 80) return;
         if (atRow_ == row && atCol_ >= 0 && atCol_ < c && c - atCol_ <= kMaxGap) {
             // Rewrite the unchanged cells in between when that is shorter than a move.
@@ -574,12 +629,12 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     want_.resize(count);
     dirty_.assign(size_t(rows), 0);
     int dirtyRows = 0;
+    const bool same = lastValid_ && std::memcmp(cells.data(), last_.data(), count * 2) == 0;
     for (int r = 0; r < rows; ++r) {
         size_t start = size_t(r) * 80;
-        if (lastValid_ && std::memcmp(cells.data() + start * 2, last_.data() + start * 2, 160) == 0) {
-            std::memcpy(want_.data() + start, shadow_.data() + start, 80 * sizeof(uint32_t));
+        // A row as last time shows on the terminal already (MoveRows copies it when it looks).
+        if (same || (lastValid_ && std::memcmp(cells.data() + start * 2, last_.data() + start * 2, 160) == 0))
             continue;
-        }
         dirty_[size_t(r)] = 1;
         ++dirtyRows;
         for (size_t i = start; i < start + 80; ++i) want_[i] = Visual(cells[i * 2], cells[i * 2 + 1], blink);
@@ -616,8 +671,10 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     wantInfoOk_.clear();
     large = large || body.size() > kLargeFrame;
 
-    last_.resize(count * 2);
-    std::memcpy(last_.data(), cells.data(), count * 2);
+    if (!same) {
+        last_.resize(count * 2);
+        std::memcpy(last_.data(), cells.data(), count * 2);
+    }
     lastValid_ = true;
     lastBlink_ = blink;
     bool wrote = !body.empty();

@@ -51,7 +51,7 @@ void WriteInVisualOrder(const std::string& text) {
 }
 
 TerminalMachine::TerminalMachine(int inFd, int outFd)
-    : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * 160), graphics_(64000) {
+    : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * 160) {
     for (size_t i = 0; i < video_.size(); i += 2) {
         video_[i] = ' ';
         video_[i + 1] = 0x07;
@@ -276,7 +276,7 @@ void TerminalMachine::SetCursorShape(int first, int last) {
 void TerminalMachine::SetVideoMode(int mode) {
     const int old = mode_;
     mode_ = mode == 0x13 ? 0x13 : 3;
-    if (mode_ == 0x13) std::fill(graphics_.begin(), graphics_.end(), 0);
+    if (mode_ == 0x13) graphics_.assign(64000, 0);
     // In graphics mode (the screen saver) a mouse that merely moves is reported too.
     if (modes_.mouse && old != mode_) WriteAll(mode_ == 0x13 ? "\x1b[?1003h" : "\x1b[?1003l");
 }

@@ -61,7 +61,11 @@ public:
     bool Blink() const override { return blink_; }
     void SetVideoMode(int mode) override;
     int VideoMode() const override { return mode_; }
-    std::span<uint8_t> Graphics() override { return graphics_; }
+    // Mode 13h memory, made when first wanted.
+    std::span<uint8_t> Graphics() override {
+        if (graphics_.empty()) graphics_.assign(64000, 0);
+        return graphics_;
+    }
     void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b) override;
     bool LoadUserFont(std::span<const uint8_t> font) override;
     void RestoreRomFont() override;

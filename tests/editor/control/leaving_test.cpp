@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "editor/control/main_loop.h"
+#include "editor/control/startup.h"
 #include "tests/editor/control/control_helpers.h"
 
 namespace qm::test {
@@ -167,6 +168,67 @@ TEST(Leaving, F11SavesAndStays) {
     EXPECT_EQ(t.dir.Read("msg.txt"), "first line\nsecond line");
     EXPECT_TRUE(t.ed.documentSaved);
     EXPECT_EQ(t.ed.exitCode, 0);
+}
+
+// F11 on a message file the editor has not wholly seen: changed on disk
+// since it was loaded, or longer than the document could take. Yes writes;
+// no offers the save-as dialog; Esc writes nothing.
+TEST(Leaving, F11AsksBeforeOverwritingWhatTheEditorHasNotSeen) {
+    std::string big;
+    for (int i = 1; i <= 6001; ++i) big += std::to_string(i) + "\n";
+    struct Case {
+        const char* what;
+        bool partial;  // else: changed on disk after the start
+        Key answer;
+        bool written, saveAs;
+    } cases[] = {
+        {"changed on disk, yes", false, Letter('y'), true, false},
+        {"changed on disk, no", false, Letter('n'), false, true},
+        {"changed on disk, Esc", false, kEsc, false, false},
+        {"not loaded whole, yes", true, Letter('y'), true, false},
+        {"not loaded whole, no", true, Letter('n'), false, true},
+        {"not loaded whole, Enter answers no", true, kEnterKey, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlEditor t;
+        const std::string original = c.partial ? big : "from the mail reader\n";
+        t.dir.Write("golded.msg", original);
+        t.Keys({kEnterKey});  // the notice of a file not loaded whole
+        t.ed.arguments = {t.dir / "golded.msg", "/E"};
+        ASSERT_EQ(StartUp(t.ed), StartResult::Edit);
+        while (!t.machine.ScriptEmpty()) t.machine.ReadKey();
+        const std::string changed = "changed by someone else\n";
+        if (!c.partial) t.dir.Write("golded.msg", changed);
+        const std::string before = t.dir.Read("golded.msg");
+
+        std::vector<std::string> screens;
+        t.machine.onDry = [&](HeadlessMachine& m) {
+            screens.push_back(m.ScreenText());
+            if (screens.size() == 1) m.PushKey(c.answer);
+            else if (screens.size() == 2) m.PushKey(kEsc);  // leaves the save-as dialog
+            else return false;
+            return true;
+        };
+        t.Keys({kF11});
+        try {
+            MainLoopTurn(t.ed);
+        } catch (const ScriptExhausted&) {
+        }
+        ASSERT_GE(screens.size(), 1u);
+        EXPECT_NE(screens[0].find(c.partial ? "ואולמב ןעטנ אל ץבוקה" : "קסידב הנתשה ץבוקה"), std::string::npos)
+            << screens[0];
+        EXPECT_EQ(t.dir.Read("golded.msg") != before, c.written);
+        EXPECT_EQ(t.ed.exitCode, c.written ? 0 : 1);
+        EXPECT_EQ(screens.size() == 2 && screens[1].find("םשב הרימש") != std::string::npos, c.saveAs);
+        if (c.written) {
+            // Once written, the next F11 writes without asking.
+            screens.clear();
+            t.Keys({kF11});
+            MainLoopTurn(t.ed);
+            EXPECT_TRUE(screens.empty());
+        }
+    }
 }
 
 TEST(FinalCleanUp, HandsTheScreenBack) {

@@ -2,6 +2,8 @@
 // file-name dialog.
 #include "editor/document/import.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
+#include "tests/support/as_nobody.h"
 
 namespace qm {
 namespace {
@@ -76,6 +79,25 @@ TEST(InsertTextFile, PastTheLineLimitNothingIsInserted) {
     t.dir.Write("in.txt", file.substr(2));
     EXPECT_TRUE(InsertTextFile(t.ed, "in.txt", 3));
     EXPECT_EQ(t.ed.lineCount, 6000);
+}
+
+TEST(InsertTextFile, AFileThatCannotBeOpenedSaysSo) {
+    DocEditor t;
+    t.Numbered(2);
+    t.dir.Write("locked.txt", "secret\n");
+    ::chmod((t.dir / "locked.txt").c_str(), 0);
+    test::AsNobody nobody({t.dir.path(), t.dir / "locked.txt"});
+    ASSERT_TRUE(nobody.ok());
+    std::string box;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        if (!box.empty()) return false;
+        box = m.ScreenText();
+        m.PushKey(0x1C, 0x0D);
+        return true;
+    };
+    EXPECT_FALSE(InsertTextFile(t.ed, "locked.txt", 2));
+    EXPECT_EQ(t.ed.lineCount, 2);
+    EXPECT_NE(box.find(Cp862ToUtf8(":ץבוקה תא אורקל ןתינ אל"_cp862)), std::string::npos);
 }
 
 TEST(FileMarker, ReplacesEveryAtF) {
@@ -301,6 +323,51 @@ TEST(ReadTextFileLines, StopsAtTheLimitAndRefusesDirectories) {
     EXPECT_FALSE(more);
     EXPECT_FALSE(ReadTextFileLines(dir.path(), 10));
     EXPECT_FALSE(ReadTextFileLines(dir / "missing", 10));
+}
+
+// Ctrl+Z after each way a file or a new text comes in puts back the text,
+// the cursor and the block; Alt+Z brings the change back.
+TEST(ImportUndo, EachOperationIsUndoneWithCursorAndBlock) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> keys;
+    };
+    const Case cases[] = {
+        {"F3", {"{F3}a.txt{Enter}"}},
+        {"Alt+V", {"{2F:00}a.txt{Enter}{Down}{Enter}{F3}"}},
+        {"Ctrl+L", {"{26:0C}a.txt{Enter}", "{Left}{Enter}"}},
+        {"F4", {"{F4}", "{Left}{Enter}"}},
+    };
+    struct Snapshot {
+        std::vector<std::string> lines;
+        int line, column, top;
+        bool marked;
+        int start, end;
+        bool operator==(const Snapshot&) const = default;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t;
+        t.Numbered(9, 3);
+        t.ed.cursorColumn = 2;
+        t.ed.blockMarked = true;
+        t.ed.blockStart = 5;
+        t.ed.blockEnd = 7;
+        t.dir.Write("a.txt", "x\ny\n");
+        auto now = [&t] {
+            return Snapshot{t.Lines(), t.ed.currentLine, t.ed.cursorColumn, t.ed.topLine,
+                            t.ed.blockMarked, t.ed.blockStart, t.ed.blockEnd};
+        };
+        const Snapshot before = now();
+        if (c.keys.size() == 1) t.Press(c.keys[0]);
+        else t.Press({c.keys[0], c.keys[1]});
+        const Snapshot after = now();
+        ASSERT_NE(after.lines, before.lines);
+        t.Press("{2C:1A}");
+        EXPECT_EQ(now(), before);
+        t.Press("{2C:00}");
+        EXPECT_EQ(now(), after);
+    }
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ TEST(Typing, HebrewCharacters) {
         {"a capital is typed unmapped and keeps the cursor", He, {At(64, "|")}, "T", {EndAt(64, "|T")}},
         {"o types the final mem character and advances", He, {At(64, "|")}, "o", {EndAt(64, "| O")}},
         {"final mem after a number goes left of it", He, {At(64, "|")}, "1o", {EndAt(64, "| O1")}},
+        // A pasted final mem (the byte 8Dh, FidoNet's soft line break) is stored as a typed one.
+        {"a pasted final mem is the final mem character", He, {At(64, "|")}, "tc{00:8D}", {EndAt(64, "| Oבא")}},
+        {"a pasted final mem in push mode", He, {At(64, "|")}, "{STab}{00:8D}", {EndAt(64, "|O")}},
         {"insert keeps the text right of the cursor", He, {EndAt(64, "ג|בא")}, "v", {EndAt(64, "ג|בהא")}},
         {"overwrite replaces and moves left", He, {EndAt(64, "ג|בא")}, "{Ins}t", {EndAt(64, "|גאא")}},
         {"overwrite at column 1 wraps; the next letter goes after it", He,
@@ -63,6 +66,7 @@ TEST(Typing, EnglishCharacters) {
     const Case cases[] = {
         {"insert", En, {"ab|cd"}, "x", {"abx|cd"}},
         {"overwrite", En, {"ab|cd"}, "{Ins}x", {"abx|d"}},
+        {"a pasted final mem is the final mem character", En, {"ab|"}, "{00:8D}", {"abO|"}},
         {"Tab switches to English at the left margin", He, {EndAt(64, "|גבא")}, "{Tab}", {"|" + EndAt(64, "גבא")}},
         {"push mode types Hebrew right to left; Shift+Tab jumps past it", En, {"ab |"}, "{STab}tc{STab}",
          {"ab בא|"}},

@@ -124,5 +124,35 @@ TEST(CharacterTable, CtrlTTypesTheCharacterUnmappedInBothLanguages) {
     }
 }
 
+// Character 0 is no character of a message line: with nothing picked yet
+// Ctrl+T types nothing, and Enter on character 0 keeps the pick but types
+// nothing either.
+TEST(CharacterTable, CharacterZeroIsNeverTyped) {
+    const Key ctrlT{kScanT, 0x14};
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"Ctrl+T before any pick", {ctrlT}},
+        {"Enter on character 0", {kAltT, kEnter}},
+        {"Enter on character 0, then Ctrl+T", {kAltT, kEnter, ctrlT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        t.ed.hebrewMode = false;
+        SetDoc(t.ed, {"ab|c"});
+        t.ed.documentSaved = true;
+        t.ed.tableChar = 0;  // nothing picked yet: the table opens on character 0
+        for (Key k : c.keys) t.machine.PushKey(k);
+        while (t.machine.KeyAvailable() || t.ed.queuedKeyCount > 0) MainLoopTurn(t.ed);
+        EXPECT_EQ(ShowDoc(t.ed), Doc({"ab|c"}));
+        EXPECT_TRUE(t.ed.documentSaved);
+        EXPECT_EQ(t.ed.tableChar, 0);
+        EXPECT_EQ(FileExists(t.ed.configPath), c.keys[0].ch == 0);  // a pick is saved
+    }
+}
+
 }  // namespace
 }  // namespace qm::test
