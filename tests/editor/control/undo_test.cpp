@@ -107,7 +107,7 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"Ctrl+O codes a block", false, {"|one", "two"}, "{18:0F}", "{F6}{F6}"},
         {"Shift+F3 encodes a file", false, {"one", "|two"}, "{56:00}in.txt{Enter}"},
         {"Alt+X centres a line", false, {"|one", "two"}, "{2D:00}{Down}{Enter}"},
-        {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Enter}"},
+        {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Right}{Enter}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
