@@ -80,6 +80,12 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"F7 copies a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F7}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
         {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{63:00}", "{Down}{F6}{Down}{F6}"},
         {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
+        {"Alt+X centres the line", false, {"one", "|two"}, "{2D:00}{Enter}"},
+        {"Alt+X moves a block right", false, {"|L1", "L2", "L3"}, "{2D:00}{Down}{Down}{Down}{Enter}",
+         "{F6}{Down}{F6}"},
+        {"a character from the table", true, {EndAt(64, "|אב")}, "{AT}A{Enter}"},
+        {"Ctrl+T", false, {"one |two"}, "{CT}", "{AT}A{Enter}{Left}"},
+        {"a played macro is one step", false, {"|", "", ""}, "{78:00}", "{83:00}a{Enter}b{83:00}{78:00}{Down}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
