@@ -75,6 +75,16 @@ std::string Start(const std::string& path) {
     }
 }
 
+// The record as this program writes it: the bytes behind each text's length
+// (left by other writers) are not part of the text and count as zeros.
+std::string SignificantBytes(const std::string& record) {
+    if (record.size() != kConfigRecordSize) return record;
+    ConfigBytes bytes;
+    std::copy(record.begin(), record.end(), bytes.begin());
+    const ConfigBytes clean = EncodeConfigRecord(DecodeConfigRecord(bytes));
+    return std::string(clean.begin(), clean.end());
+}
+
 void ShowSaveError(ConfigState& s, const std::string& path) {
     // cannot save the configuration file!
     ErrorBox(s, "!היצרוגיפנוקה ץבוק תא רומשל ןתינ אל"_cp862, path);
@@ -119,7 +129,7 @@ bool RecordChanged(ConfigState& s) {
         else written.assign(bytes);  // no temporary file here: the record as it would be written
         RemoveTemporary(temporary);
     }
-    const std::string onDisk = Start(RecordReadPath(s));
+    const std::string onDisk = SignificantBytes(Start(RecordReadPath(s)));
     return written.size() != kConfigRecordSize || onDisk.size() != kConfigRecordSize || written != onDisk;
 }
 

@@ -194,6 +194,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
             v.top = v.count <= r ? 1 : v.count - r;
             break;
         case kScanEnter:
+            if (v.count == 0) break;  // a file without lines has none to mark
             if (!v.started || v.end > 0) {
                 v.start = v.cursor;
                 v.end = 0;

@@ -1,5 +1,7 @@
 #include "editor/message/rot13.h"
 
+#include <algorithm>
+
 #include "common/dialogs.h"
 #include "editor/editor_state.h"
 #include "editor/message/message_keys.h"
@@ -18,7 +20,8 @@ void KeyRot13(EditorState& ed) {
     if (ed.blockMarked) {
         // Only a complete block has lines; a lone start changes no text.
         if (ed.blockEnd != 0) {
-            for (int n = ed.blockStart; n <= ed.blockEnd; ++n) {
+            // The block may reach past a document an outside program shortened.
+            for (int n = std::max(ed.blockStart, 1); n <= std::min(ed.blockEnd, ed.lineCount); ++n) {
                 Line& line = LineAt(ed, n);
                 for (char& c : line) c = char(Rot13Char(uint8_t(c)));
             }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -203,6 +204,10 @@ bool AppendTagline(const std::string& path, bool exists, const std::vector<std::
 
 void KeyAdoptTagline(EditorState& ed) {
     if (!ed.blockMarked || ed.blockEnd == 0) return;
+    // The block may reach past a document an outside program shortened.
+    const int first = std::max(ed.blockStart, 1);
+    const int last = std::min(ed.blockEnd, ed.lineCount);
+    if (last < first) return;
     ed.textAttribute = 0x7F;
     DrawBox(ed, 5, 10, 75, 15);
     ed.textAttribute = 0xF7;
@@ -220,7 +225,7 @@ void KeyAdoptTagline(EditorState& ed) {
     if (field.text.empty() || field.scan != kScanEnter) return;
 
     std::vector<std::string> block;
-    for (int n = ed.blockStart; n <= ed.blockEnd; ++n) block.push_back(LineAt(ed, n));
+    for (int n = first; n <= last; ++n) block.push_back(LineAt(ed, n));
     std::string path = FindMessageSideFile(ed, ed.cookieFileName);
     const bool exists = !path.empty();
     if (!exists) {

@@ -90,6 +90,10 @@ TEST(ChangeTest, ComparesTheRecordWithTheFileAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(RecordChanged(s));
     s.config.colorQuote = DefaultConfigRecord().colorQuote;
     EXPECT_FALSE(RecordChanged(s)) << "a change made and undone is no change";
+    std::string tails = Bytes(s.config);
+    tails.replace(10, 61, 61, 'x');  // behind the empty outside command's length byte
+    dir.Write("QMaster.Cfg", tails);
+    EXPECT_FALSE(RecordChanged(s)) << "bytes behind a text's length are no part of it";
     dir.Write("QMaster.Cfg", Bytes(s.config).substr(0, 838));
     EXPECT_TRUE(RecordChanged(s)) << "a file cut short";
     EXPECT_FALSE(dir.Exists(kChangeTestFileName));

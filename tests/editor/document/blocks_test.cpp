@@ -278,5 +278,17 @@ TEST(BlockViewer, PgDnInAShortFileGoesToTheLastLine) {
     EXPECT_EQ(t.TextUtf8(2), "c");
 }
 
+TEST(BlockViewer, AFileWithoutLinesHasNothingToMark) {
+    for (const char* keys : {"{Enter}{Enter}{F3}{Esc}", "{End}{Enter}{F3}{Esc}", "{PgDn}{Enter}{Enter}{F3}{Esc}"}) {
+        SCOPED_TRACE(keys);
+        DocEditor t;
+        t.Numbered(2, 1);
+        t.dir.Write("empty.txt", "");
+        t.ed.lastImportName = "empty.txt";
+        t.Press(std::string("{2F:00}{Enter}") + keys);
+        EXPECT_EQ(t.Lines(), (std::vector<std::string>{"L1", "L2"}));
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -325,5 +325,50 @@ TEST(ReadTextFileLines, StopsAtTheLimitAndRefusesDirectories) {
     EXPECT_FALSE(ReadTextFileLines(dir / "missing", 10));
 }
 
+// Ctrl+Z after each way a file or a new text comes in puts back the text,
+// the cursor and the block; Alt+Z brings the change back.
+TEST(ImportUndo, EachOperationIsUndoneWithCursorAndBlock) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> keys;
+    };
+    const Case cases[] = {
+        {"F3", {"{F3}a.txt{Enter}"}},
+        {"Alt+V", {"{2F:00}a.txt{Enter}{Down}{Enter}{F3}"}},
+        {"Ctrl+L", {"{26:0C}a.txt{Enter}", "{Left}{Enter}"}},
+        {"F4", {"{F4}", "{Left}{Enter}"}},
+    };
+    struct Snapshot {
+        std::vector<std::string> lines;
+        int line, column, top;
+        bool marked;
+        int start, end;
+        bool operator==(const Snapshot&) const = default;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t;
+        t.Numbered(9, 3);
+        t.ed.cursorColumn = 2;
+        t.ed.blockMarked = true;
+        t.ed.blockStart = 5;
+        t.ed.blockEnd = 7;
+        t.dir.Write("a.txt", "x\ny\n");
+        auto now = [&t] {
+            return Snapshot{t.Lines(), t.ed.currentLine, t.ed.cursorColumn, t.ed.topLine,
+                            t.ed.blockMarked, t.ed.blockStart, t.ed.blockEnd};
+        };
+        const Snapshot before = now();
+        if (c.keys.size() == 1) t.Press(c.keys[0]);
+        else t.Press({c.keys[0], c.keys[1]});
+        const Snapshot after = now();
+        ASSERT_NE(after.lines, before.lines);
+        t.Press("{2C:1A}");
+        EXPECT_EQ(now(), before);
+        t.Press("{2C:00}");
+        EXPECT_EQ(now(), after);
+    }
+}
+
 }  // namespace
 }  // namespace qm

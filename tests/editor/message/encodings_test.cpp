@@ -146,6 +146,19 @@ TEST(Rot13, CharactersBlocksAndTyping) {
     EXPECT_FALSE(t.ed.documentSaved);
 }
 
+TEST(Rot13, ABlockReachingPastTheEndTurnsTheLinesThatAreLeft) {
+    // An outside program can hand back a shorter file with the block kept.
+    TestEditor t;
+    t.SetLines({"Keep", "abc"});
+    t.ed.blockMarked = true;
+    t.ed.blockStart = 2;
+    t.ed.blockEnd = 9;
+    KeyRot13(t.ed);
+    EXPECT_EQ(t.Text(1), "Keep");
+    EXPECT_EQ(t.Text(2), "nop");
+    EXPECT_EQ(t.ed.lineCount, 2);
+}
+
 TEST(Rot13, CtrlOWithoutABlockSwitchesTypingWithANotice) {
     TestEditor t;
     t.machine.PushKey(kEnter);

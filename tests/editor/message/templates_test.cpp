@@ -232,6 +232,18 @@ TEST(AdoptTagline, ExistingFileKeepsItsShape) {
     }
 }
 
+TEST(AdoptTagline, ABlockReachingPastTheEndTakesTheLinesThatAreLeft) {
+    // An outside program can hand back a shorter file with the block kept.
+    TestEditor t;
+    t.SetLines({"x", "Last"});
+    t.ed.blockMarked = true;
+    t.ed.blockStart = 2;
+    t.ed.blockEnd = 7;
+    t.ed.cookieFileName = "c.txt";
+    AdoptWithKeys(t, {kEnter});
+    EXPECT_EQ(t.dir.Read("c.txt"), "... Last\r\n");
+}
+
 TEST(AdoptTagline, NothingWithoutACompleteBlockOrAName) {
     TestEditor t;
     t.SetLines({"T"});
