@@ -13,6 +13,7 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/control/control_keys.h"
+#include "editor/control/undo.h"
 #include "editor/editor_state.h"
 #include "editor/document/load.h"
 #include "editor/message/writer.h"
@@ -199,6 +200,7 @@ void KeyRunProgram(EditorState& ed) {
     // A message file the program removed: the text stays and is not saved.
     // A scratch copy it changed: the text is no longer the one saved.
     if (!ReloadFrom(ed, file, !named) || (!named && !SameText(ed, before))) ed.documentSaved = false;
+    else if (named) UndoNoteFileWritten(ed);
     if (ring) {
         ReadRingFile(ed);
         RemoveSideFile(kRingFileName);

@@ -81,8 +81,9 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
         tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
     }
     while (head < shorter - tail && same(head + 1, head + 1)) ++head;
-    if (head == before && head == after) return false;
     while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
+    // Lines taken for writing and left as they were are no change.
+    if (head + tail == before && head + tail == after) return false;
     step.first = head + 1;
     step.linesBefore = ed.undoShadow.substr(size_t(head) * kWidth, size_t(before - tail - head) * kWidth);
     step.flagsBefore.assign(ed.undoShadowFlags.begin() + head, ed.undoShadowFlags.begin() + (before - tail));
@@ -188,11 +189,12 @@ void UndoCheckpoint(EditorState& ed) {
     }
     if (ed.queuedKeyCount > 0) return;
     const bool typed = ed.undoKeyTyped;
-    const bool justSaved = ed.documentSaved && !ed.undoSawSaved;
     if (!typed) CloseGroup(ed);
     UndoStep step;
     const bool changed = FindChange(ed, step);
     if (changed) Record(ed, std::move(step), typed);
+    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
+    ed.undoFileWritten = false;
     if (!ed.undoGroupOpen) Looked(ed);
     if (justSaved) ed.undoSavedAt = long(ed.undoDone);
     ed.undoSawSaved = ed.documentSaved;
@@ -200,6 +202,8 @@ void UndoCheckpoint(EditorState& ed) {
     // changed nothing (a blank typed after the text).
     if (changed || !typed) ed.undoPlace = PlaceOf(ed);
 }
+
+void UndoNoteFileWritten(EditorState& ed) { ed.undoFileWritten = true; }
 
 void KeyUndo(EditorState& ed) {
     CloseGroup(ed);

@@ -19,6 +19,10 @@ void UndoAbsorb(EditorState& ed);
 // key the pending-key stack served.
 void UndoNoteKey(EditorState& ed, bool fromStack);
 
+// The message file now holds the document as the command leaves it, also
+// when it counted as saved before (the outside program's text read back).
+void UndoNoteFileWritten(EditorState& ed);
+
 // Forgets the history (the document in memory is taken as it stands).
 void UndoReset(EditorState& ed);
 

@@ -42,6 +42,7 @@ struct UndoState {
     bool undoGroupOpen = false; // the newest step is a run of typed characters still growing
     bool undoSawSaved = true;   // documentSaved at the last checkpoint
     bool undoKeyTyped = false;  // the last key from the keyboard typed a character
+    bool undoFileWritten = false;  // the command wrote the message file (UndoNoteFileWritten)
     UndoPlace undoPlace;        // the place when the current step began
 };
 

@@ -20,8 +20,9 @@ constexpr int kMaxGap = 8;
 constexpr int kRunCost = 9;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
-// What a row move costs in bytes, about: region, cursor, insert/delete, reset.
-constexpr int kMoveCost = 20;
+// What moving rows or cells costs in bytes, about: a cursor move and the
+// insert or delete; setting a scrolling region costs as much again.
+constexpr int kMoveCost = 8;
 // Frames larger than this may reach the terminal in more than one read: they
 // go in synchronized-update brackets, or with the cursor hidden while drawing.
 constexpr size_t kLargeFrame = 1024;
@@ -51,8 +52,6 @@ const GlyphTable& Glyphs() {
 
 bool IsBlank(uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
 
-// What a cell looks like: glyph, colours, blinking. Blanks show only their
-// background, so their foreground is left out of the comparison.
 // The first column from `c` on where the rows differ, 80 when none.
 int FirstDifference(const uint32_t* a, const uint32_t* b, int c) {
     if (c & 1) {
@@ -68,6 +67,8 @@ int FirstDifference(const uint32_t* a, const uint32_t* b, int c) {
     return 80;
 }
 
+// What a cell looks like: glyph, colours, blinking. Blanks show only their
+// background, so their foreground is left out of the comparison.
 uint32_t Visual(uint8_t ch, uint8_t attr, bool blink) {
     // Bits: glyph 0-7, foreground 8-11, background 12-15, blinking 16.
     uint32_t a = blink ? uint32_t(attr & 0x7F) | uint32_t(attr >> 7) << 8 : attr;
@@ -419,7 +420,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
             if (b < a) continue;
             int top = d > 0 ? a : a - k, bottom = d > 0 ? b + k : b;
             bool sameMargins = marginsKnown_ && marginTop_ == top && marginBottom_ == bottom;
-            int gain = best - (sameMargins ? 8 : 16);
+            int gain = best - (sameMargins ? kMoveCost : 2 * kMoveCost);
             if (gain > bestGain) {
                 bestGain = gain;
                 bestTop = top;
@@ -518,7 +519,7 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
                 if (keep && (tail == 80 || tail - n <= from)) continue;
                 std::copy(have, have + 80, trial.begin());
                 apply(trial.data(), shift, keep);
-                int c = cost(trial.data()) + (keep ? 16 : 8);
+                int c = cost(trial.data()) + (keep ? 2 * kMoveCost : kMoveCost);
                 if (c < best) {
                     best = c;
                     bestShift = shift;
@@ -625,7 +626,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         clear_ = true;
         lastValid_ = false;
     }
-    if (blink != lastBlink_) lastValid_ = false;
+    if (blink != lastBlink_ || clear_) lastValid_ = false;  // every row is looked at
     want_.resize(count);
     dirty_.assign(size_t(rows), 0);
     int dirtyRows = 0;

@@ -80,6 +80,9 @@ bool TerminalMachine::Setup(std::string& error) {
     term::TerminalCaps caps;
     caps.truecolor = ct == "truecolor" || ct == "24bit";
     caps.linuxConsole = modes_.linuxConsole;
+    // GNU screen (it sets STY) erases in the default colours unless told
+    // otherwise: erased cells are repainted there.
+    caps.backgroundErase = getenv("STY") == nullptr;
 
     term::DecoderOptions& opt = decoder_.options();
     opt.escTimeoutMs = EnvInt("QM_ESC_TIMEOUT_MS", 30, 1, 2000);

@@ -256,6 +256,18 @@ TEST(TerminalMachine, SmallTerminalIsAskedToGrowAndResizeRepaints) {
 
 // Konsole applies its profile switch (BiDi off) a little after reading it
 // and resets the cursor shape then: the shape is sent again after a while.
+TEST(TerminalMachine, ErasingInTheBackgroundColourIsLeftOutUnderGnuScreen) {
+    for (bool screen : {false, true}) {
+        if (screen) setenv("STY", "1234.pts-0.host", 1);
+        else unsetenv("STY");
+        FakeTerminal t(80, 25);
+        auto m = OpenOn(t);
+        unsetenv("STY");
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->Caps().backgroundErase, !screen);
+    }
+}
+
 TEST(TerminalMachine, KonsoleGetsTheCursorShapeAgainAfterItsProfileSwitch) {
     for (bool konsole : {true, false}) {
         SCOPED_TRACE(konsole ? "Konsole" : "another terminal");

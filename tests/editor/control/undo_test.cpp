@@ -39,16 +39,35 @@ struct Undo : ControlEditor {
         int line, column;
         bool blockMarked;
         int blockStart, blockEnd;
+        bool saved;
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Now() const {
-        return {ShowDoc(ed), ed.currentLine, ed.cursorColumn, ed.blockMarked, ed.blockStart, ed.blockEnd};
+        return {ShowDoc(ed), ed.currentLine, ed.cursorColumn, ed.blockMarked, ed.blockStart, ed.blockEnd,
+                ed.documentSaved};
     }
 };
 
+// The text and its paragraph ends, without the cursor (nor the blanks the
+// notation keeps up to a cursor past the text).
+std::string TextOf(const EditorState& ed) {
+    std::string s = ShowDoc(ed), out;
+    std::erase(s, '|');
+    for (size_t at = 0; at < s.size();) {
+        const size_t lf = std::min(s.find('\n', at), s.size());
+        std::string row = s.substr(at, lf - at);
+        const bool continues = row.ends_with(kContinues);
+        if (continues) row.resize(row.size() - kContinues.size());
+        row.erase(row.find_last_not_of(' ') + 1);
+        out += row + (continues ? std::string(kContinues) : "") + "\n";
+        at = lf + 1;
+    }
+    return out;
+}
+
 void PrintTo(const Undo::Snapshot& s, std::ostream* os) {
     *os << s.doc << "line " << s.line << " column " << s.column << " block " << s.blockMarked << " "
-        << s.blockStart << ".." << s.blockEnd;
+        << s.blockStart << ".." << s.blockEnd << (s.saved ? " saved" : " changed");
 }
 
 TEST(Undo, EachActionIsUndoneAndRedone) {
@@ -80,19 +99,39 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"F7 copies a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F7}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
         {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{63:00}", "{Down}{F6}{Down}{F6}"},
         {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
+        {"F5 draws a stroke", false, {"|", "", ""}, "{F5}", "{F5}{Right}{Right}{Right}"},
+        {"F5 draws a stroke down", false, {"|", "", ""}, "{F5}", "{F5}{Down}{Down}"},
+        {"F3 imports a file", false, {"one", "|two"}, "{F3}in.txt{Enter}"},
+        {"Ctrl+L loads a file", false, {"one", "|two"}, "{26:0C}in.txt{Enter}"},
+        {"F4 starts a new document", false, {"one", "|two"}, "{F4}"},
+        {"Ctrl+O codes a block", false, {"|one", "two"}, "{18:0F}", "{F6}{F6}"},
+        {"Shift+F3 encodes a file", false, {"one", "|two"}, "{56:00}in.txt{Enter}"},
+        {"Alt+X centres a line", false, {"|one", "two"}, "{2D:00}{Down}{Enter}"},
+        {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Right}{Enter}"},
+        {"Alt+X moves a block right", false, {"|L1", "L2", "L3"}, "{2D:00}{Down}{Down}{Down}{Enter}",
+         "{F6}{Down}{F6}"},
+        {"a character from the table", true, {EndAt(64, "|אב")}, "{AT}A{Enter}"},
+        {"Ctrl+T", false, {"one |two"}, "{CT}", "{AT}A{Enter}{Left}"},
+        {"a played macro is one step", false, {"|", "", ""}, "{78:00}", "{83:00}a{Enter}b{83:00}{78:00}{Down}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Undo u(c.hebrew);
+        u.dir.Write("in.txt", "imported one\nimported two\n");
+        u.machine.onDry = [](HeadlessMachine& m) {
+            m.PushKey(0x15, 'y');  // a question (which drops the keys typed ahead) is answered yes
+            return true;
+        };
         SetDoc(u.ed, c.doc);
         u.Press(c.setup);
         const auto before = u.Now();
         u.Press(c.keys);
-        const auto after = u.Now();
+        auto after = u.Now();
         ASSERT_NE(before.doc, after.doc);
         u.Press("{2C:1A}");
         EXPECT_EQ(u.Now(), before);
         u.Press("{2C:00}");
+        after.saved = false;  // redone, the text differs from the saved one again
         EXPECT_EQ(u.Now(), after);
         u.Press("{2C:1A}");
         EXPECT_EQ(u.Now(), before);
@@ -110,6 +149,22 @@ TEST(Undo, TypedRunIsOneStepUntilAnotherKey) {
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
     u.Press("{2C:1A}");  // nothing left: nothing happens
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
+}
+
+// Keys that read the line they stand on, on a line that is not the last:
+// no step, and the step that can be redone stays.
+TEST(Undo, CursorMovesRecordNothingAndKeepTheRedo) {
+    for (const char* keys : {"{Home}", "{End}", "{Home}{Home}", "{CLeft}", "{CRight}", "{F5}{Esc}"}) {
+        SCOPED_TRACE(keys);
+        Undo u;
+        SetDoc(u.ed, {"one two three", "four |five", "six"});
+        u.Press("x{2C:1A}");
+        const size_t steps = u.ed.undoSteps.size();
+        u.Press(keys);
+        EXPECT_EQ(u.ed.undoSteps.size(), steps);
+        u.Press("{2C:00}");
+        EXPECT_EQ(ShowDoc(u.ed), Doc({"one two three", "four x|five", "six"}));
+    }
 }
 
 TEST(Undo, ANewChangeDropsTheRedoSteps) {
@@ -140,6 +195,29 @@ TEST(Undo, BackToTheSavedTextCountsAsSaved) {
     u.Press("{2C:00}");
     EXPECT_FALSE(u.ed.documentSaved);
     EXPECT_EQ(ShowDoc(u.ed), Doc({"abcd|"}));
+}
+
+// The outside program changed the message file the editor had just
+// written: undoing its change leaves text that the file no longer holds.
+TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {
+    Undo u;
+    u.dir.Write("msg.txt", "one\ntwo");
+    SetDoc(u.ed, {"|one", "two"});
+    u.ed.config.externalCommand = "fix @F";
+    u.machine.onProgram = [&](const HeadlessMachine::ProgramCall&) {
+        u.dir.Write("msg.txt", "one\nchanged");
+        return 0;
+    };
+    u.Press("");
+    ASSERT_TRUE(u.ed.documentSaved);
+    u.Press("{13:00}");
+    ASSERT_EQ(TextOf(u.ed), "one\nchanged\n");
+    EXPECT_TRUE(u.ed.documentSaved);
+    u.Press("{2C:1A}");
+    EXPECT_EQ(TextOf(u.ed), "one\ntwo\n");
+    EXPECT_FALSE(u.ed.documentSaved);
+    u.Press("{2C:00}");
+    EXPECT_TRUE(u.ed.documentSaved);
 }
 
 TEST(Undo, TheUndeleteRingIsLeftAlone) {
@@ -204,12 +282,6 @@ TEST(Undo, TheViewMarkingEmphasisBlanksIsNoStep) {
 namespace qm::test {
 namespace {
 
-// The text and its paragraph ends, without the cursor.
-std::string TextOf(const EditorState& ed) {
-    std::string s = ShowDoc(ed);
-    std::erase(s, '|');
-    return s;
-}
 
 // Random editing with undos and redos mixed in; then every step undone
 // gives the text the run started from, and redone the text it ended with.
