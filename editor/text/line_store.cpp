@@ -15,6 +15,10 @@ namespace {
 // Makes sure table entries 0..n exist (n <= kMaxLines).
 void EnsureEntries(EditorState& ed, int n) {
     if (n > kMaxLines) throw RunError(201, "line table full");
+    // Grown by an eighth, not doubled: a long document's table would
+    // otherwise be held twice over while it moves.
+    if (ed.lineTable.capacity() < size_t(n) + 1)
+        ed.lineTable.reserve(std::min(size_t(kMaxLines) + 1, size_t(n) + 1 + size_t(n) / 8 + 16));
     if (ed.lineTable.size() < size_t(n) + 1) ed.lineTable.resize(size_t(n) + 1, BlankLine());
     if (ed.lineFlags.size() < size_t(n) + 1) ed.lineFlags.resize(size_t(n) + 1, 0);
 }

@@ -129,6 +129,27 @@ std::string ParentDirectory(const std::string& dir, std::string* left) {
     return d.substr(0, slash + 1);
 }
 
+// An absolute directory ending in "/" without "." and ".." steps, so that
+// the way up goes above the directory reached, never back into a step.
+std::string CleanDirectory(const std::string& dir) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < dir.size()) {
+        size_t j = dir.find('/', i);
+        if (j == std::string::npos) j = dir.size();
+        const std::string part = dir.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out = "/";
+    for (const std::string& part : parts) out += part + "/";
+    return out;
+}
+
 }  // namespace
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
@@ -148,7 +169,7 @@ ChooserMask PrepareMask(std::string_view text) {
     }
     if (m.back() == '/') m += "*.*";
     const size_t slash = m.rfind('/');
-    ChooserMask mask{m.substr(0, slash + 1), m.substr(slash + 1)};
+    ChooserMask mask{CleanDirectory(m.substr(0, slash + 1)), m.substr(slash + 1)};
     std::string resolved = ResolvePath(mask.directory);
     if (resolved.empty() || resolved.back() != '/') resolved += '/';
     mask.directory = resolved;

@@ -108,6 +108,11 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"Shift+F3 encodes a file", false, {"one", "|two"}, "{56:00}in.txt{Enter}"},
         {"Alt+X centres a line", false, {"|one", "two"}, "{2D:00}{Down}{Enter}"},
         {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Right}{Enter}"},
+        {"Alt+X moves a block right", false, {"|L1", "L2", "L3"}, "{2D:00}{Down}{Down}{Down}{Enter}",
+         "{F6}{Down}{F6}"},
+        {"a character from the table", true, {EndAt(64, "|אב")}, "{AT}A{Enter}"},
+        {"Ctrl+T", false, {"one |two"}, "{CT}", "{AT}A{Enter}{Left}"},
+        {"a played macro is one step", false, {"|", "", ""}, "{78:00}", "{83:00}a{Enter}b{83:00}{78:00}{Down}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

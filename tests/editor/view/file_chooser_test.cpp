@@ -76,6 +76,23 @@ TEST(FileChooser, OrderTypeAheadAndTheWayBack) {
     EXPECT_EQ(got, t.dir / "mail/a.txt") << "the name as it is on disk";
 }
 
+// "." and ".." typed into the name lead where they say, so that ".." in the
+// list then goes on up from there.
+TEST(FileChooser, DotsInTheTypedNameAreFollowed) {
+    Chooser t;
+    t.Mkdir("top/mail/Sub");
+    t.dir.Write("top/mail/a.txt", "");
+    for (const std::string typed : {"top/mail/Sub/..", "top/mail/./", "top/./mail/Sub/../*.*"}) {
+        SCOPED_TRACE(typed);
+        const std::string got = t.Run(t.dir / typed, {"{Home}{Enter}", "{Home}{Enter}", "{Esc}"});
+        ASSERT_EQ(t.seen.size(), 3u);
+        EXPECT_EQ(t.seen[0], (std::vector<std::string>{">..", "SUB", "a.txt"}));
+        EXPECT_EQ(t.seen[1], (std::vector<std::string>{"..", ">MAIL"}));
+        EXPECT_EQ(PrepareMask(t.dir / typed).directory, t.dir / "top/mail/");
+    }
+    EXPECT_EQ(t.Run(t.dir / "top/mail/Sub/../a.txt", {"{Enter}"}), t.dir / "top/mail/a.txt");
+}
+
 TEST(FileChooser, EndPgUpAndPgDnInTwentyEntries) {
     Chooser t;
     // ".." and 19 files.
