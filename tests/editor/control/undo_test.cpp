@@ -289,7 +289,7 @@ TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
     const std::vector<const char*> keys = {
         "a", "b", "x", " ", " ", "1", "{Enter}", "{BS}", "{Del}", "{Tab}", "{STab}", "{Up}", "{Down}",
         "{Left}", "{Right}", "{Home}", "{End}", "{F9}", "{SF9}", "{AP}", "{CY}", "{CU}", "{CBS}", "{CDel}",
-        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}"};
+        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}", "{F5}", "{F6}", "{F7}", "{F8}", "{63:00}", "{18:0F}", "{59:00}", "t", "{CT}"};
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
         Undo u((seed & 1) != 0);
