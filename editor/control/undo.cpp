@@ -64,8 +64,8 @@ void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string
 }
 
 // The lines where the document differs from the shadow; false when none.
-// With no line inserted or removed only the lines taken for writing can
-// differ, so only they are compared.
+// Only the lines the line store noted can differ, so only they are
+// compared, unless the whole document was replaced.
 bool FindChange(const EditorState& ed, UndoStep& step) {
     const int before = ShadowLines(ed);
     const int after = ed.lineCount;
@@ -75,10 +75,13 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     };
     const int shorter = std::min(before, after);
     int head = 0, tail = 0;
-    if (!ed.linesMoved && before == after) {
-        if (ed.touchedFirst > ed.touchedLast) return false;
-        head = std::clamp(ed.touchedFirst - 1, 0, shorter);
-        tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
+    if (!ed.linesMoved) {
+        if (ed.touchedFirst <= ed.touchedLast) {
+            head = std::clamp(ed.touchedFirst - 1, 0, shorter);
+            tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
+        } else if (before == after) {
+            return false;
+        }
     }
     while (head < shorter - tail && same(head + 1, head + 1)) ++head;
     while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
