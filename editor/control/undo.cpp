@@ -96,6 +96,18 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     return true;
 }
 
+// The change is only the writer putting the configured tearline in place of
+// another one: a by-product of saving, not an edit of the user's.
+bool OnlyTearlineWritten(const EditorState& ed, const UndoStep& step) {
+    if (step.linesBefore.size() != step.linesAfter.size()) return false;
+    const Line tearline = PadLine("--- " + ed.config.tearline);
+    for (size_t at = 0; at < step.linesAfter.size(); at += kWidth) {
+        const std::string_view before(step.linesBefore.data() + at, kWidth), after(step.linesAfter.data() + at, kWidth);
+        if (before != after && (after != tearline || !before.starts_with("--- "))) return false;
+    }
+    return step.flagsBefore == step.flagsAfter;
+}
+
 // The growing run of typed characters becomes an ordinary step.
 void CloseGroup(EditorState& ed) {
     if (!ed.undoGroupOpen) return;
@@ -194,7 +206,11 @@ void UndoCheckpoint(EditorState& ed) {
     const bool typed = ed.undoKeyTyped;
     if (!typed) CloseGroup(ed);
     UndoStep step;
-    const bool changed = FindChange(ed, step);
+    bool changed = FindChange(ed, step);
+    if (changed && !typed && OnlyTearlineWritten(ed, step)) {
+        ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
+        changed = false;
+    }
     if (changed) Record(ed, std::move(step), typed);
     const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
     ed.undoFileWritten = false;

@@ -197,6 +197,24 @@ TEST(Undo, BackToTheSavedTextCountsAsSaved) {
     EXPECT_EQ(ShowDoc(u.ed), Doc({"abcd|"}));
 }
 
+// Saving puts the configured tearline into the text: that is no step of
+// its own, so the first Ctrl+Z after a save takes back what was typed.
+TEST(Undo, TheTearlineASaveWritesIsNoStep) {
+    Undo u;
+    u.dir.Write("msg.txt", "");
+    SetDoc(u.ed, {"|one", "--- GoldED+/LNX 1.1.5", " * Origin: lab (2:403/1)"});
+    u.Press("ab{F11}");
+    ASSERT_TRUE(u.ed.documentSaved);
+    const std::string tearline = "--- " + u.ed.config.tearline;
+    ASSERT_NE(tearline, "--- GoldED+/LNX 1.1.5");
+    u.Press("{2C:1A}");
+    EXPECT_EQ(TextOf(u.ed), "one\n" + tearline + "\n * Origin: lab (2:403/1)\n");
+    EXPECT_FALSE(u.ed.documentSaved);
+    u.Press("{2C:00}");
+    EXPECT_EQ(TextOf(u.ed), "abone\n" + tearline + "\n * Origin: lab (2:403/1)\n");
+    EXPECT_TRUE(u.ed.documentSaved);
+}
+
 // The outside program changed the message file the editor had just
 // written: undoing its change leaves text that the file no longer holds.
 TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {
