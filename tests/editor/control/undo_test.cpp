@@ -19,10 +19,7 @@ namespace {
 struct Undo : ControlEditor {
     explicit Undo(bool hebrew = false) {
         ed.hebrewMode = hebrew;
-        ed.rightMarginHe = 64;
-        ed.leftMarginHe = 7;
-        ed.leftMarginEn = 1;
-        ed.rightMarginEn = 75;
+        DefaultMargins();
         ed.loadedMargins = {64, 7, 75, 1};
         ed.config.autosaveMinutes = 0;
         ed.messageFileName = "msg.txt";
@@ -30,8 +27,7 @@ struct Undo : ControlEditor {
     // Keys through the main loop, with every key they queue, then the
     // checkpoint the next turn would make.
     void Press(std::string_view keys) {
-        for (Key k : test::Keys(keys)) machine.PushKey(k);
-        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        TestEditor::Press(keys);
         UndoCheckpoint(ed);
     }
     struct Snapshot {
