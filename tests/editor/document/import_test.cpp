@@ -325,9 +325,10 @@ TEST(ReadTextFileLines, StopsAtTheLimitAndRefusesDirectories) {
     EXPECT_FALSE(ReadTextFileLines(dir / "missing", 10));
 }
 
-// Ctrl+Z after each way a file or a new text comes in puts back the text,
-// the cursor and the block; Alt+Z brings the change back.
-TEST(ImportUndo, EachOperationIsUndoneWithCursorAndBlock) {
+// Ctrl+Z after each block operation and each way a file or a new text comes
+// in, the cursor above the block, puts back the text, the cursor and the
+// block; Alt+Z brings the change back.
+TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
     struct Case {
         const char* name;
         std::vector<std::string_view> keys;
@@ -337,6 +338,9 @@ TEST(ImportUndo, EachOperationIsUndoneWithCursorAndBlock) {
         {"Alt+V", {"{2F:00}a.txt{Enter}{Down}{Enter}{F3}"}},
         {"Ctrl+L", {"{26:0C}a.txt{Enter}", "{Left}{Enter}"}},
         {"F4", {"{F4}", "{Left}{Enter}"}},
+        {"F7", {"{F7}"}},
+        {"F8", {"{F8}"}},
+        {"Ctrl+F6", {"{63:00}"}},
     };
     struct Snapshot {
         std::vector<std::string> lines;
