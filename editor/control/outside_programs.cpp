@@ -116,12 +116,6 @@ bool SameText(const EditorState& ed, const std::vector<Line>& text) {
     return int(text.size()) == ed.lineCount && std::equal(text.begin(), text.end(), ed.lineTable.begin() + 1);
 }
 
-// The quote characters around `at`..`at + 2` when both sides have the same one.
-bool QuotedOnBothSides(std::string_view s, size_t at) {
-    if (at == 0 || at + 2 >= s.size()) return false;
-    const char before = s[at - 1], after = s[at + 2];
-    return before == after && (before == '"' || before == '\'');
-}
 
 }  // namespace
 
@@ -137,20 +131,36 @@ std::string ShellQuote(std::string_view text) {
 std::string ExpandOutsideCommand(std::string_view command, std::string_view fileName) {
     const std::string quoted = ShellQuote(fileName);
     std::string out;
+    // The shell's quoting where the command stands: the name must leave a
+    // quoted stretch it stands in, or "$" and "`" in it would still work.
+    char quote = 0;          // ' or " while inside quotes
+    size_t opened = 0;       // where in `out` that quote opened
     size_t i = 0;
     // Each "@F" of the command once: a name holding "@F" is not expanded again.
     while (i < command.size()) {
-        if (i + 1 < command.size() && command[i] == '@' && (command[i + 1] == 'F' || command[i + 1] == 'f')) {
-            if (QuotedOnBothSides(command, i)) {
+        const char c = command[i];
+        if (i + 1 < command.size() && c == '@' && (command[i + 1] == 'F' || command[i + 1] == 'f')) {
+            if (quote != 0 && opened + 1 == out.size() && i + 2 < command.size() && command[i + 2] == quote) {
+                // "@F" alone in its quotes: the name quoted in their place.
                 out.pop_back();
                 out += quoted;
+                quote = 0;
                 i += 3;
             } else {
-                out += quoted;
+                out += quote == 0 ? quoted : quote + quoted + quote;
                 i += 2;
             }
-        } else {
-            out += command[i++];
+            continue;
+        }
+        out += c;
+        ++i;
+        if (c == '\\' && quote != '\'' && i < command.size()) {
+            out += command[i++];  // an escaped character opens or closes nothing
+        } else if (quote == 0 && (c == '\'' || c == '"')) {
+            quote = c;
+            opened = out.size() - 1;
+        } else if (c == quote) {
+            quote = 0;
         }
     }
     return out;

@@ -64,8 +64,8 @@ void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string
 }
 
 // The lines where the document differs from the shadow; false when none.
-// With no line inserted or removed only the lines taken for writing can
-// differ, so only they are compared.
+// Only the lines the line store noted can differ, so only they are
+// compared, unless the whole document was replaced.
 bool FindChange(const EditorState& ed, UndoStep& step) {
     const int before = ShadowLines(ed);
     const int after = ed.lineCount;
@@ -75,10 +75,13 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     };
     const int shorter = std::min(before, after);
     int head = 0, tail = 0;
-    if (!ed.linesMoved && before == after) {
-        if (ed.touchedFirst > ed.touchedLast) return false;
-        head = std::clamp(ed.touchedFirst - 1, 0, shorter);
-        tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
+    if (!ed.linesMoved) {
+        if (ed.touchedFirst <= ed.touchedLast) {
+            head = std::clamp(ed.touchedFirst - 1, 0, shorter);
+            tail = std::clamp(after - ed.touchedLast, 0, shorter - head);
+        } else if (before == after) {
+            return false;
+        }
     }
     while (head < shorter - tail && same(head + 1, head + 1)) ++head;
     while (tail < shorter - head && same(before - tail, after - tail)) ++tail;
@@ -91,6 +94,18 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     for (int n = head + 1; n <= after - tail; ++n) step.linesAfter += ed.lineTable[size_t(n)];
     step.flagsAfter.assign(ed.lineFlags.begin() + head + 1, ed.lineFlags.begin() + (after - tail) + 1);
     return true;
+}
+
+// The change is only the writer putting the configured tearline in place of
+// another one: a by-product of saving, not an edit of the user's.
+bool OnlyTearlineWritten(const EditorState& ed, const UndoStep& step) {
+    if (step.linesBefore.size() != step.linesAfter.size()) return false;
+    const Line tearline = PadLine("--- " + ed.config.tearline);
+    for (size_t at = 0; at < step.linesAfter.size(); at += kWidth) {
+        const std::string_view before(step.linesBefore.data() + at, kWidth), after(step.linesAfter.data() + at, kWidth);
+        if (before != after && (after != tearline || !before.starts_with("--- "))) return false;
+    }
+    return step.flagsBefore == step.flagsAfter;
 }
 
 // The growing run of typed characters becomes an ordinary step.
@@ -200,7 +215,11 @@ void UndoCheckpoint(EditorState& ed) {
     const bool typed = ed.undoKeyTyped;
     if (!typed) CloseGroup(ed);
     UndoStep step;
-    const bool changed = FindChange(ed, step);
+    bool changed = FindChange(ed, step);
+    if (changed && !typed && OnlyTearlineWritten(ed, step)) {
+        ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
+        changed = false;
+    }
     if (changed) Record(ed, std::move(step), typed);
     const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
     ed.undoFileWritten = false;

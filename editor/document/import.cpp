@@ -79,6 +79,7 @@ std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& pat
     std::string line;
     bool open = false;       // characters since the last line end
     bool afterCr = false;    // a LF right after CR ends no second line
+    bool pendingEof = false; // a ^Z that is the end of the file if nothing follows
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(f.fd, buffer, sizeof buffer);
@@ -89,7 +90,18 @@ std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& pat
         if (got == 0) break;
         for (ssize_t i = 0; i < got; ++i) {
             const char c = buffer[i];
-            if (c == '\x1A') goto done;
+            // ^Z ends the text only as the file's last byte: one that more
+            // bytes follow is a character of its line.
+            if (pendingEof) {
+                pendingEof = false;
+                open = true;
+                if (line.size() < kLineWidth) line += '\x1A';
+            }
+            if (c == '\x1A') {
+                pendingEof = true;
+                afterCr = false;
+                continue;
+            }
             if (c == '\n' && afterCr) {
                 afterCr = false;
                 continue;
@@ -109,7 +121,6 @@ std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& pat
             if (line.size() < kLineWidth) line += c;
         }
     }
-done:
     if (open) {
         if (lines.size() >= maxLines) {
             if (more) *more = true;

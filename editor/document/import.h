@@ -12,8 +12,8 @@ namespace qm {
 
 struct EditorState;
 
-// The lines of a text file: CR LF, LF or a lone CR end a line, the first ^Z
-// ends the text, each line is cut at 80 bytes (binary bytes are kept). At
+// The lines of a text file: CR LF, LF or a lone CR end a line, a ^Z as the
+// last byte ends the text (elsewhere it is a character), each line is cut at 80 bytes (binary bytes are kept). At
 // most maxLines lines are read; `more` tells whether the file had more.
 // Nothing (errno set) when the file cannot be opened or is not a regular
 // file; a read error once it is open is a run-time error.

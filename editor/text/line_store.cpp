@@ -15,6 +15,10 @@ namespace {
 // Makes sure table entries 0..n exist (n <= kMaxLines).
 void EnsureEntries(EditorState& ed, int n) {
     if (n > kMaxLines) throw RunError(201, "line table full");
+    // Grown by an eighth, not doubled: a long document's table would
+    // otherwise be held twice over while it moves.
+    if (ed.lineTable.capacity() < size_t(n) + 1)
+        ed.lineTable.reserve(std::min(size_t(kMaxLines) + 1, size_t(n) + 1 + size_t(n) / 8 + 16));
     if (ed.lineTable.size() < size_t(n) + 1) ed.lineTable.resize(size_t(n) + 1, BlankLine());
     if (ed.lineFlags.size() < size_t(n) + 1) ed.lineFlags.resize(size_t(n) + 1, 0);
 }
@@ -38,6 +42,19 @@ void MoveToEnd(EditorState& ed, int at, int count) {
 void Touch(EditorState& ed, int n) {
     ed.touchedFirst = std::min(ed.touchedFirst, n);
     ed.touchedLast = std::max(ed.touchedLast, n);
+}
+
+// The undo history's bounds in the lines' new places: lines above the first
+// noted one and below the last one are the lines it last saw.
+void NoteInserted(EditorState& ed, int at, int count) {
+    if (ed.touchedLast >= at) ed.touchedLast += count;
+    Touch(ed, at);
+    Touch(ed, at + count - 1);
+}
+
+void NoteRemoved(EditorState& ed, int at, int count) {
+    if (ed.touchedLast >= at + count) ed.touchedLast -= count;
+    Touch(ed, at);  // also the line left blank where the removed ones reached the end
 }
 
 void CheckLine(const EditorState& ed, int n) {
@@ -71,8 +88,8 @@ void AddLineBuffer(EditorState& ed) {
 
 void InsertBlankLines(EditorState& ed, int at, int count) {
     if (count <= 0) return;
-    ed.linesMoved = true;
     if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
+    NoteInserted(ed, at, count);
     EnsureEntries(ed, ed.lineCount + count);
     // The buffers above the document take the place of the new lines: the
     // lines move by their handles, not their bytes.
@@ -89,9 +106,9 @@ void InsertBlankLines(EditorState& ed, int at, int count) {
 
 void DeleteLines(EditorState& ed, int at, int count) {
     if (count <= 0) return;
-    ed.linesMoved = true;
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
+    NoteRemoved(ed, at, count);
     MoveToEnd(ed, at, count);
     if (at + count == ed.lineCount + 1) {
         // Lines reaching the end leave line `at` behind as a blank line.
@@ -103,9 +120,9 @@ void DeleteLines(EditorState& ed, int at, int count) {
 }
 
 void RemoveLine(EditorState& ed, int n) {
-    ed.linesMoved = true;
     CheckLine(ed, n);
     if (n == ed.lineCount && n > 1) {
+        NoteRemoved(ed, n, 1);
         --ed.lineCount;
         FreeSpare(ed);
     } else {
@@ -143,9 +160,9 @@ void DeleteLineToRing(EditorState& ed, int n) {
 
 void DeleteLinesToRing(EditorState& ed, int first, int count) {
     if (count <= 0) return;
-    ed.linesMoved = true;
     CheckLine(ed, first);
     count = std::min(count, ed.lineCount - first + 1);
+    NoteRemoved(ed, first, count);
     for (int k = first; k < first + count; ++k)
         if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(k)]);
     MoveToEnd(ed, first, count);
@@ -209,7 +226,8 @@ void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<L
     if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
         total > kMaxLines)
         throw RunError(201, "line range out of range");
-    ed.linesMoved = true;
+    if (count > 0) NoteRemoved(ed, first, count);
+    if (!lines.empty()) NoteInserted(ed, first, int(lines.size()));
     FreeSpare(ed);
     auto at = ed.lineTable.begin() + first;
     at = ed.lineTable.erase(at, at + count);

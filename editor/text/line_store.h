@@ -26,7 +26,8 @@ int TrailingSpaces(std::string_view text);
 // Line n and its paragraph-end flag, checked: a line number outside the
 // document is a range-check error, never a stray access. The forms for
 // writing note the line for the undo history, which looks only at noted
-// lines unless lines were inserted or removed: change lines through them.
+// lines (and at those the functions below insert or remove): change lines
+// through them.
 Line& LineAt(EditorState& ed, int n);
 const Line& LineAt(const EditorState& ed, int n);
 uint8_t& FlagAt(EditorState& ed, int n);

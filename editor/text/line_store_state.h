@@ -27,8 +27,9 @@ struct LineStoreState {
     int undeleteCount = 0;
 
     // What the undo history has to look at: the lines handed out for
-    // writing since it last looked, and whether lines were inserted or
-    // removed (then it looks at the whole document).
+    // writing, inserted or moved into place since it last looked (kept in
+    // the lines' present numbers), and whether the whole document was
+    // replaced (then it looks at all of it).
     int touchedFirst = kMaxLines + 1;
     int touchedLast = 0;
     bool linesMoved = true;

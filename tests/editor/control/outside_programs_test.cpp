@@ -56,13 +56,22 @@ TEST(OutsideCommand, EveryFileNameReachesTheProgramAsOneArgument) {
         "it's mine",        "a \"quoted\" one", "dollar$HOME",    "star*",          "amp&touch pwned|x",
         "back\\slash",      "new\nline",        "-dash",          "x@Fy",           "'",
     };
-    const std::vector<std::string> commands = {"printf %s @F > out", "printf %s @f > out", "printf %s \"@F\" > out",
-                                               "printf %s '@F' > out"};
-    for (const std::string& command : commands) {
+    // Each command prints what the shell made of the name, between the
+    // characters around "@F" inside the quotes.
+    struct Command {
+        std::string command, before, after;
+    };
+    const std::vector<Command> commands = {
+        {"printf %s @F > out", "", ""},          {"printf %s @f > out", "", ""},
+        {"printf %s \"@F\" > out", "", ""},      {"printf %s '@F' > out", "", ""},
+        {"printf %s \"<@F>\" > out", "<", ">"},  {"printf %s '<@F>' > out", "<", ">"},
+        {"printf %s \"\\\"@F\" > out", "\"", ""}, {"printf %s \\'@F > out", "'", ""},
+    };
+    for (const auto& [command, before, after] : commands) {
         for (const std::string& name : names) {
             test::TempDir dir;
             ASSERT_EQ(RunSh(ExpandOutsideCommand(command, name)), 0) << command << " / " << name;
-            EXPECT_EQ(ReadFile(dir.path() + "/out"), name) << command;
+            EXPECT_EQ(ReadFile(dir.path() + "/out"), before + name + after) << command;
             EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out"}) << command << " / " << name;
         }
     }

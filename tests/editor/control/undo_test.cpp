@@ -108,6 +108,11 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         {"Shift+F3 encodes a file", false, {"one", "|two"}, "{56:00}in.txt{Enter}"},
         {"Alt+X centres a line", false, {"|one", "two"}, "{2D:00}{Down}{Enter}"},
         {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Right}{Enter}"},
+        {"Alt+X moves a block right", false, {"|L1", "L2", "L3"}, "{2D:00}{Down}{Down}{Down}{Enter}",
+         "{F6}{Down}{F6}"},
+        {"a character from the table", true, {EndAt(64, "|אב")}, "{AT}A{Enter}"},
+        {"Ctrl+T", false, {"one |two"}, "{CT}", "{AT}A{Enter}{Left}"},
+        {"a played macro is one step", false, {"|", "", ""}, "{78:00}", "{83:00}a{Enter}b{83:00}{78:00}{Down}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +195,24 @@ TEST(Undo, BackToTheSavedTextCountsAsSaved) {
     u.Press("{2C:00}");
     EXPECT_FALSE(u.ed.documentSaved);
     EXPECT_EQ(ShowDoc(u.ed), Doc({"abcd|"}));
+}
+
+// Saving puts the configured tearline into the text: that is no step of
+// its own, so the first Ctrl+Z after a save takes back what was typed.
+TEST(Undo, TheTearlineASaveWritesIsNoStep) {
+    Undo u;
+    u.dir.Write("msg.txt", "");
+    SetDoc(u.ed, {"|one", "--- GoldED+/LNX 1.1.5", " * Origin: lab (2:403/1)"});
+    u.Press("ab{F11}");
+    ASSERT_TRUE(u.ed.documentSaved);
+    const std::string tearline = "--- " + u.ed.config.tearline;
+    ASSERT_NE(tearline, "--- GoldED+/LNX 1.1.5");
+    u.Press("{2C:1A}");
+    EXPECT_EQ(TextOf(u.ed), "one\n" + tearline + "\n * Origin: lab (2:403/1)\n");
+    EXPECT_FALSE(u.ed.documentSaved);
+    u.Press("{2C:00}");
+    EXPECT_EQ(TextOf(u.ed), "abone\n" + tearline + "\n * Origin: lab (2:403/1)\n");
+    EXPECT_TRUE(u.ed.documentSaved);
 }
 
 // The outside program changed the message file the editor had just
@@ -284,7 +307,7 @@ TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
     const std::vector<const char*> keys = {
         "a", "b", "x", " ", " ", "1", "{Enter}", "{BS}", "{Del}", "{Tab}", "{STab}", "{Up}", "{Down}",
         "{Left}", "{Right}", "{Home}", "{End}", "{F9}", "{SF9}", "{AP}", "{CY}", "{CU}", "{CBS}", "{CDel}",
-        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}"};
+        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}", "{F5}", "{F6}", "{F7}", "{F8}", "{63:00}", "{18:0F}", "{59:00}", "t", "{CT}"};
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
         Undo u((seed & 1) != 0);

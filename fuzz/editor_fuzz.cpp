@@ -1,0 +1,199 @@
+// A headless editor started on a message file of any bytes, then driven by
+// any BIOS keys, the leaving keys among them. Loading keeps every character
+// of the file; after every key the line store holds its rules; and what F11
+// writes loads back to the same document.
+//
+// Input: byte 0 the start (bit 0 English, bit 1 push the first key twice),
+// bytes 1-2 the length of the message (little-endian), the message, then
+// the keys: a byte below 0xC0 picks a row of the key table (with the next
+// byte as its character where the row looks at none), one of 0xC0 and
+// above types the next byte.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "common/files.h"
+#include "common/run_error.h"
+#include "editor/control/key_table.h"
+#include "editor/control/main_loop.h"
+#include "editor/control/startup.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
+#include "editor/text/line_store.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& FuzzDirectory() {
+    static const std::string* dir = [] {
+        char tmpl[] = "/tmp/qmeditor-fuzz-XXXXXX";
+        if (!mkdtemp(tmpl)) abort();
+        auto* d = new std::string(std::string(tmpl) + "/");
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(FuzzDirectory(), ec);
+        });
+        return d;
+    }();
+    return *dir;
+}
+
+// The rows the fuzzer may press: all but those that write a file under a
+// name typed into a dialog outside the message writer (a macro, a tagline).
+const std::vector<qm::KeyRow>& Rows() {
+    static const std::vector<qm::KeyRow> rows = [] {
+        std::vector<qm::KeyRow> r;
+        for (const qm::KeyRow& row : qm::KeyTable())
+            if (row.scan != 0x83 && row.scan != 0x1E) r.push_back(row);
+        return r;
+    }();
+    return rows;
+}
+
+long NonBlank(std::string_view s, std::string& out) {
+    long n = 0;
+    for (char c : s)
+        if (c != ' ') {
+            out += c;
+            ++n;
+        }
+    return n;
+}
+
+void CheckLineStore(const qm::EditorState& ed) {
+    if (ed.lineCount < 1 || ed.lineCount > qm::kMaxLines) abort();
+    if (ed.lineTable.size() < size_t(ed.lineCount) + 1 || ed.lineFlags.size() < size_t(ed.lineCount) + 1) abort();
+    for (int n = 1; n <= ed.lineCount; ++n) {
+        if (ed.lineTable[size_t(n)].size() != 80) abort();
+        if (ed.lineFlags[size_t(n)] > 1) abort();
+    }
+    if (ed.currentLine < 1 || ed.currentLine > ed.lineCount) abort();
+    if (ed.topLine < 1 || ed.topLine > ed.lineCount) abort();
+    if (ed.cursorColumn < 0 || ed.cursorColumn > 81) abort();
+}
+
+// Loading keeps every character: the document's non-blank bytes are the
+// file's, line by line, as far as the document could take them. Files with
+// the bytes loading gives a meaning (the kludge line, column-1 fillers) are
+// left to the unit tests.
+void CheckLoaded(const qm::EditorState& ed, const std::string& bytes) {
+    const std::vector<std::string> raw = qm::SplitTextLines(bytes);
+    for (const std::string& l : raw)
+        if (l.find("\x01XID:") == 0 || (!l.empty() && (uint8_t(l[0]) == 0xFF || uint8_t(l[0]) == qm::DefaultConfigRecord().hebrewMarginFiller))) return;
+    std::string file, doc;
+    for (const std::string& l : raw) NonBlank(l, file);
+    for (int n = 1; n <= ed.lineCount; ++n) NonBlank(ed.lineTable[size_t(n)], doc);
+    if (ed.loadedInPart ? file.compare(0, doc.size(), doc) != 0 : file != doc) abort();
+}
+
+// What was written loads back to the same text, but for the writer's own
+// conversions (the tearline, the kludge line, the margin filler) and bytes
+// that end a line in a text file.
+void CheckRoundTrip(const qm::EditorState& ed, const std::string& path) {
+    for (int n = 1; n <= ed.lineCount; ++n) {
+        const std::string& l = ed.lineTable[size_t(n)];
+        if (l.find_first_of("\r\n\x1A") != std::string::npos) return;
+        if (uint8_t(l[0]) == 0xFF || uint8_t(l[0]) == ed.config.hebrewMarginFiller) return;
+        if (l.compare(0, 5, "\x01XID:") == 0) return;
+    }
+    qm::HeadlessMachine machine(25);
+    machine.onDry = [](qm::HeadlessMachine& m) {
+        m.PushKey(0x1C, 0x0D);
+        return true;
+    };
+    qm::EditorState back(machine);
+    back.config = ed.config;
+    qm::LoadMessageFile(back, path);
+    if (back.lineCount != ed.lineCount) abort();
+    for (int n = 1; n <= ed.lineCount; ++n) {
+        const std::string& a = ed.lineTable[size_t(n)];
+        const std::string& b = back.lineTable[size_t(n)];
+        if (a == b) continue;
+        if (n >= ed.lineCount - 1 && a.compare(0, 4, "--- ") == 0 && b.compare(0, 4, "--- ") == 0) continue;
+        abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const std::string dir = FuzzDirectory();
+    for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    if (chdir(dir.c_str()) != 0) abort();
+    const size_t length = std::min(size - 3, size_t(data[1] | data[2] << 8));
+    const std::string bytes(reinterpret_cast<const char*>(data) + 3, length);
+    const std::string message = dir + "golded.msg";
+    if (qm::WriteFileAtomic(message, bytes) != 0) abort();
+    qm::WriteConfigRecord(dir + "QMaster.Cfg", qm::DefaultConfigRecord());
+
+    qm::HeadlessMachine machine(25);
+    qm::EditorState ed(machine);
+    ed.programDirectory = dir;
+    ed.arguments = {message};
+    if (data[0] & 1) ed.arguments.push_back("/E");
+    // Writes stay in the fuzz directory.
+    ed.writeFileHook = [&dir](const std::string& path, std::string_view contents) {
+        std::error_code ec;
+        const fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
+        if (ec || p.string().compare(0, dir.size(), dir) != 0) return EACCES;
+        return qm::WriteFileAtomic(path, contents);
+    };
+    // A dialog waiting for more keys gets Esc and Enter in turn; one that
+    // takes neither ends the run.
+    int dry = 0;
+    machine.onDry = [&dry](qm::HeadlessMachine& m) {
+        if (++dry > 64) return false;
+        m.PushKey(dry % 2 ? qm::Key{0x01, 0x1B} : qm::Key{0x1C, 0x0D});
+        return true;
+    };
+
+    try {
+        if (qm::StartUp(ed) != qm::StartResult::Edit) return 0;
+        CheckLineStore(ed);
+        CheckLoaded(ed, bytes);
+
+        bool running = true;
+        for (size_t i = 3 + length; i < size && running; ++i) {
+            qm::Key key;
+            if (data[i] >= 0xC0) {
+                if (++i >= size) break;
+                key = {0x00, data[i]};
+            } else {
+                const qm::KeyRow& row = Rows()[data[i] % Rows().size()];
+                uint8_t ch = row.character;
+                if (row.test != qm::KeyRow::Test::Is) ch = i + 1 < size ? data[++i] : 0;
+                if (row.scan == 0x1E && ch < 0x20) continue;
+                key = {row.scan, ch};
+            }
+            machine.PushKey(key);
+            if (data[0] & 2) machine.PushKey(key);
+            dry = 0;
+            while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
+                running = qm::MainLoopTurn(ed);
+                CheckLineStore(ed);
+            }
+        }
+        if (!running) return 0;
+        // F11 saves the message file.
+        ed.documentSaved = false;
+        dry = 0;
+        machine.PushKey(0x85, 0x00);
+        while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) running = qm::MainLoopTurn(ed);
+        CheckLineStore(ed);
+        if (ed.documentSaved && ed.messageFileName == message) CheckRoundTrip(ed, message);
+    } catch (const qm::ScriptExhausted&) {
+    } catch (const qm::TerminalGone&) {
+    } catch (const qm::RunError&) {
+        // A file the editor could not read or write: the error trap's case.
+    }
+    return 0;
+}

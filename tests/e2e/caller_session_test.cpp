@@ -1,0 +1,246 @@
+// The editor as its callers start it: GoldED+ runs its EDITOR line through
+// the shell from its own directory with the absolute path of golded.msg; a
+// user runs an installed copy. The real programs in tmux; where a test needs
+// a directory or file the user may not write and the suite runs as root, the
+// editor runs as user nobody.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/config_record.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+const std::string kFixture = std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/reply-hardlines-no.msg";
+constexpr uid_t kNobody = 65534;
+
+// root/bin holds the programs, root/golded the message (GoldED+'s directory),
+// root/elsewhere is where the caller stands.
+struct Caller {
+    explicit Caller(bool asUser = false, const std::string& messageName = "golded.msg")
+        : root(false), bin(root / "bin"), mail(root / "golded"), elsewhere(root / "elsewhere"),
+          message(mail + "/" + messageName), asNobody(asUser && geteuid() == 0) {
+        for (const std::string& d : {bin, mail, elsewhere}) fs::create_directories(d);
+        for (const char* p : {"qmaster", "qmconfig"})
+            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
+        original = ReadFile(kFixture);
+        std::ofstream(message, std::ios::binary) << original;
+    }
+    // Everything made so far belongs to nobody, so that only mode bits decide.
+    void HandToTheUser() const {
+        if (!asNobody) return;
+        for (auto& e : fs::recursive_directory_iterator(root.path())) (void)!chown(e.path().c_str(), kNobody, kNobody);
+        (void)!chown(root.path().c_str(), kNobody, kNobody);
+    }
+    void Start(const std::string& directory, const std::string& arguments, std::vector<std::string> env = {},
+               const std::string& program = "") {
+        Tmux::Options o;
+        o.directory = directory;
+        // Removals ("-NAME") go before the settings: env takes its options first.
+        o.env = std::move(env);
+        o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+        const std::string user = asNobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        const std::string run = user + Tmux::Quote(program.empty() ? bin + "/qmaster" : program) + " " + arguments +
+                                "; echo $? > " + Tmux::Quote(root / "rc");
+        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+    }
+    int ExitCode() const {
+        for (int i = 0; i < 500; ++i) {
+            const std::string rc = ReadFile(root / "rc");
+            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    bool Running() const { return ReadFile(root / "rc").empty(); }
+    int EditorPid() const {
+        const std::string shell = tmux->Display("#{pane_pid}");
+        const std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
+        return children.empty() ? -1 : std::stoi(children);
+    }
+    // The fixture as the writer gives it back with `typed` put in front of
+    // line `line`: the identification line, our tearline, no final line end.
+    std::string Expected(int line, const std::string& typed) const {
+        std::vector<std::string> lines = Tmux::SplitLf(original);
+        std::string& l = lines[size_t(line - 1)];
+        l = typed + l;
+        l.erase(l.find_last_not_of(' ') + 1);
+        lines[20] = "--- Quillmaster v1.32";
+        std::string want = "\x01XID: Quillmaster v1.32\n";
+        for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+        return want;
+    }
+
+    TempDir root;
+    std::string bin, mail, elsewhere, message, original;
+    bool asNobody;
+    std::unique_ptr<Tmux> tmux;
+};
+
+// Each way of starting: the line typed in English lands on the start line,
+// F10 writes the message file itself and ends with 0.
+TEST(CallerSession, EachWayOfStartingEditsAndSavesTheMessageFile) {
+    struct Case {
+        const char* what;
+        const char* name;       // of the message file in GoldED+'s directory
+        bool fromMailDirectory; // else from another directory
+        std::string arguments;  // @file stands for the message file's path
+        int line;               // where the typed text lands
+    } cases[] = {
+        {"an absolute path from another directory, /E after it", "golded.msg", false, "@file /E", 1},
+        {"switches before the name", "golded.msg", false, "/e /M @file", 1},
+        {"GoldED+'s +@line", "golded.msg", false, "/E @file +18", 18},
+        {"+N before the name", "golded.msg", false, "+2 /E @file", 2},
+        {"a name with blanks", "my reply.msg", false, "/E @file", 1},
+        {"-- before a name that begins with a dash", "-reply.msg", true, "/E +3 -- -reply.msg", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caller s(false, c.name);
+        std::string args = c.arguments;
+        if (size_t at = args.find("@file"); at != std::string::npos) args.replace(at, 5, Tmux::Quote(s.message));
+        s.Start(c.fromMailDirectory ? s.mail : s.elsewhere, args);
+        ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+        ASSERT_TRUE(s.tmux->WaitForText("[Eng]"));
+        s.tmux->SendLiteral("Typed ");
+        ASSERT_TRUE(s.tmux->WaitForText("Typed "));
+        s.tmux->SendKeys({"F10"});
+        EXPECT_EQ(s.ExitCode(), 0);
+        EXPECT_EQ(ReadFile(s.message), s.Expected(c.line, "Typed "));
+        EXPECT_TRUE(fs::is_empty(s.elsewhere)) << "nothing left in the caller's directory";
+    }
+}
+
+// The usage, the version and a bad option answer at once, touching nothing.
+TEST(CallerSession, OptionsThatAnswerWithoutEditing) {
+    struct Case {
+        std::string arguments;
+        int code;
+        std::string shown;
+    } cases[] = {
+        {"--version", 0, "Quillmaster 1.32"},
+        {"--help @file", 1, "+N             start on line N"},
+        {"-x @file", 1, "qmaster: unknown option '-x'; see 'qmaster --help'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Caller s;
+        std::string args = c.arguments;
+        if (size_t at = args.find("@file"); at != std::string::npos) args.replace(at, 5, Tmux::Quote(s.message));
+        s.Start(s.elsewhere, args + " >" + Tmux::Quote(s.root / "out") + " 2>&1");
+        EXPECT_EQ(s.ExitCode(), c.code);
+        EXPECT_NE(ReadFile(s.root / "out").find(c.shown), std::string::npos) << ReadFile(s.root / "out");
+        EXPECT_EQ(ReadFile(s.message), s.original);
+        EXPECT_FALSE(fs::exists(s.bin + "/QMaster.Cfg")) << "nothing was started";
+    }
+}
+
+// SIGHUP while the caller's directory refuses files: the text goes to the
+// message file's directory under a free name, the message stays as it was.
+TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
+    Caller s(true);
+    s.HandToTheUser();
+    chmod(s.elsewhere.c_str(), 0555);
+    s.Start(s.elsewhere, "/E " + Tmux::Quote(s.message));
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    s.tmux->SendLiteral("Rescued ");
+    ASSERT_TRUE(s.tmux->WaitForText("Rescued "));
+    const int pid = s.EditorPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(s.ExitCode(), 1) << "the message file was not written";
+    EXPECT_EQ(ReadFile(s.message), s.original);
+    const std::string rescue = ReadFile(s.mail + "/GOLDED-1.MSG");
+    EXPECT_NE(rescue.find("Rescued\nHello Avi!\n"), std::string::npos) << rescue;
+    EXPECT_TRUE(fs::is_empty(s.elsewhere));
+}
+
+// A record the user may not write: Ctrl+V shows the error box, the ruler
+// changes for this run and the editor goes on to save the message.
+TEST(CallerSession, ReadOnlyRecordAndCtrlVLeaveTheEditorRunning) {
+    Caller s(true);
+    const ConfigBytes defaults = EncodeConfigRecord(DefaultConfigRecord());
+    const std::string record(reinterpret_cast<const char*>(defaults.data()), defaults.size());
+    std::ofstream(s.bin + "/QMaster.Cfg", std::ios::binary) << record;
+    s.HandToTheUser();
+    chmod((s.bin + "/QMaster.Cfg").c_str(), 0444);
+    s.Start(s.elsewhere, Tmux::Quote(s.message) + " /E");
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    s.tmux->SendKeys({"C-v"});
+    ASSERT_TRUE(s.tmux->WaitForText("QMaster.Cfg")) << s.tmux->Capture();
+    s.tmux->SendKeys({"Enter"});
+    ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("QMaster.Cfg") == std::string::npos; }));
+    EXPECT_TRUE(s.Running());
+    s.tmux->SendLiteral("Still ");
+    ASSERT_TRUE(s.tmux->WaitForText("Still"));
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(ReadFile(s.message), s.Expected(1, "Still "));
+    EXPECT_EQ(ReadFile(s.bin + "/QMaster.Cfg"), record);
+}
+
+// Installed with cmake into a prefix the user may not write: the record is
+// made in the user's directory on the first start, a saved switch goes there,
+// and nothing is written beside the programs.
+TEST(CallerSession, InstalledReadOnlyTheRecordLivesWithTheUser) {
+    Caller s(true);
+    const std::string prefix = s.root / "prefix", home = s.root / "home";
+    const std::string install = "cmake --install " + Tmux::Quote(QM_BIN_DIR) + " --prefix " + Tmux::Quote(prefix) +
+                                " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    for (const char* p : {"qmaster", "qmconfig", "qmkeys"}) ASSERT_TRUE(fs::exists(prefix + "/bin/" + p)) << p;
+    fs::create_directories(home);
+    s.HandToTheUser();
+    if (s.asNobody) {
+        (void)!chown(prefix.c_str(), 0, 0);
+        (void)!chown((prefix + "/bin").c_str(), 0, 0);
+    }
+    chmod((prefix + "/bin").c_str(), 0555);
+    s.Start(s.elsewhere, "/E " + Tmux::Quote(s.message), {"-XDG_CONFIG_HOME", "HOME=" + home},
+            prefix + "/bin/qmaster");
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    const std::string own = home + "/.config/quillmaster/QMaster.Cfg";
+    EXPECT_EQ(fs::file_size(own), kConfigRecordSize);
+    s.tmux->SendKeys({"C-v"});
+    ASSERT_TRUE(s.tmux->WaitFor([&](const std::string&) {
+        const std::string r = ReadFile(own);
+        return r.size() == kConfigRecordSize && r[382] == 0;  // showVerticalRuler saved off
+    })) << s.tmux->Capture();
+    s.tmux->SendLiteral("Mine ");
+    ASSERT_TRUE(s.tmux->WaitForText("Mine"));
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(ReadFile(s.message), s.Expected(1, "Mine "));
+    std::vector<std::string> beside;
+    for (auto& e : fs::directory_iterator(prefix + "/bin")) beside.push_back(e.path().filename());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"qmaster", "qmconfig", "qmkeys"}));
+}
+
+}  // namespace
+}  // namespace qm::test
