@@ -49,6 +49,7 @@ struct ControlState {
     int autosaveFailedTurn = -1;   // mainLoopTurns when it failed; -1 = none
     int mainLoopTurns = 0;
     std::string autosaveFile;  // the copy this run's autosave writes; removed at a normal end
+    uint64_t autosaveFingerprint = 0;  // of the text that copy holds
     std::string rescueFile;    // where the rescue copy went
 };
 

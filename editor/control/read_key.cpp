@@ -29,10 +29,28 @@ void GiveUpSlice(EditorState& ed) {
     if (ed.releaseTimeSlices) ReleaseTimeSlice(ed);
 }
 
+// FNV-1a over the lines and their flags: whether the text changed since the
+// last autosave copy.
+uint64_t TextFingerprint(const EditorState& ed) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+    for (int n = 1; n <= ed.lineCount && size_t(n) < ed.lineTable.size(); ++n) {
+        for (char c : ed.lineTable[size_t(n)]) mix(uint8_t(c));
+        mix(size_t(n) < ed.lineFlags.size() ? ed.lineFlags[size_t(n)] : 2);
+    }
+    return h;
+}
+
 void Autosave(EditorState& ed) {
     const int minutes = ed.config.autosaveMinutes;
     if (minutes == 0 || ed.autosaveFailedTurn == ed.mainLoopTurns) return;
     if (SecondsElapsed(ed.lastSaveTime, ed.clockSeconds) < minutes * 60) return;
+    // The copy already holds this text: nothing to write until it changes.
+    const uint64_t text = TextFingerprint(ed);
+    if (!ed.autosaveFile.empty() && text == ed.autosaveFingerprint) {
+        ed.lastSaveTime = ed.clockSeconds;
+        return;
+    }
     // The copy goes to a side file, never to the message file: a mail reader
     // takes a changed message file as the reply, even one the user abandons.
     bool ok = !ed.autosaveFile.empty() && WriteDocumentCopy(ed, ed.autosaveFile, false, true) == 0;
@@ -42,7 +60,10 @@ void Autosave(EditorState& ed) {
         // "Cannot save a file by the name:"
         if (!ok) ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, kAutosaveFileName);
     }
-    if (ok) ed.lastSaveTime = ed.clockSeconds;
+    if (ok) {
+        ed.lastSaveTime = ed.clockSeconds;
+        ed.autosaveFingerprint = text;
+    }
     // A failed save is tried again at the main loop's next wait, so that the
     // key the user answers the error with is handled first.
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;

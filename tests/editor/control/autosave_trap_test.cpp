@@ -59,9 +59,13 @@ TEST(Autosave, WritesItsCopyOneMinuteAfterTheFirstChange) {
         EXPECT_EQ(t.ed.exitCode, 1);
         EXPECT_FALSE(t.ed.documentSaved);
         EXPECT_EQ(t.ed.autosaveFile, t.dir / "QMaster.Sav");
-        // The next one replaces this run's own copy.
-        t.SetLines({"changed again"});
+        // An unchanged text is not written again ...
+        t.dir.Write("QMaster.Sav", "marker");
         t.WaitUntil(1125);
+        EXPECT_EQ(t.dir.Read("QMaster.Sav"), "marker");
+        // ... a changed one replaces this run's own copy.
+        t.SetLines({"changed again"});
+        t.WaitUntil(1190);
         EXPECT_EQ(t.dir.Read("QMaster.Sav"), "changed again");
         EXPECT_FALSE(t.dir.Exists("QMaster-1.Sav"));
     }
