@@ -7,65 +7,28 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // bin/ holds the programs and their record, work/ the message (the current
-// directory of every program started here).
-struct Install {
-    Install() : root(false), bin(root / "bin"), work(root / "work") {
-        fs::create_directories(bin);
-        fs::create_directories(work);
-        for (const char* p : {"qmaster", "qmconfig"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
-        std::ofstream(work + "/golded.msg", std::ios::binary) << "Hello\n\n AD> a quoted line\n";
-    }
-    // Runs `program arguments` in a new tmux (in work/ unless told), the
-    // exit code written to rc.
+// directory of every program started here unless told).
+struct Install : ReaderSession {
+    Install() : ReaderSession("Hello\n\n AD> a quoted line\n") {}
+    // Runs `program arguments` in a new tmux (in work/ unless told).
     void Start(const std::string& program, const std::string& arguments, const std::string& directory = {}) {
-        fs::remove(root / "rc");
         Tmux::Options o;
         o.directory = directory.empty() ? work : directory;
-        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        const std::string run = Tmux::Quote(bin + "/" + program) + " " + arguments + "; echo $? > " +
-                                Tmux::Quote(root / "rc");
-        tmux.reset();
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+        Run(Tmux::Quote(bin + "/" + program) + " " + arguments, o);
     }
-    int ExitCode() const {
-        for (int i = 0; i < 750; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    // The program the pane's shell started.
-    int ProgramPid() const {
-        const std::string shell = tmux->Display("#{pane_pid}");
-        const std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
-        return children.empty() ? -1 : std::stoi(children);
-    }
-    std::string Record() const { return ReadFile(bin + "/QMaster.Cfg"); }
+    std::string RecordBytes() const { return ReadWholeFile(bin + "/QMaster.Cfg"); }
     bool WaitFor(const std::string& text) const { return tmux->WaitForText(text); }
     bool WaitGone(const std::string& text) const {
         return tmux->WaitFor([&](const std::string& s) { return s.find(text) == std::string::npos; });
@@ -84,10 +47,6 @@ struct Install {
         if (int(rows.size()) < row || int(rows[size_t(row - 1)].size()) < column) return 0;
         return rows[size_t(row - 1)][size_t(column - 1)].fg;
     }
-
-    TempDir root;
-    std::string bin, work;
-    std::unique_ptr<Tmux> tmux;
 };
 
 const char* const kMenu = "─ הרוצת ─";
@@ -97,7 +56,7 @@ TEST(ConfigSession, TheHebrewRightMarginSetInQmconfigIsOnTheEditorsRuler) {
     Install in;
     in.Start("qmconfig", "");
     ASSERT_TRUE(in.WaitFor(kMenu)) << in.tmux->Capture();
-    EXPECT_EQ(in.Record().size(), 839u) << "made on the first start";
+    EXPECT_EQ(in.RecordBytes().size(), 839u) << "made on the first start";
     in.tmux->SendKeys({"Enter"});
     ASSERT_TRUE(in.WaitFor("(8-79)"));
     in.tmux->SendKeys({"BSpace", "BSpace"});
@@ -111,10 +70,10 @@ TEST(ConfigSession, TheHebrewRightMarginSetInQmconfigIsOnTheEditorsRuler) {
     ASSERT_TRUE(in.WaitGone("(8-79)")) << in.tmux->Capture();
     in.tmux->SendKeys({"Escape"});
     ASSERT_TRUE(in.WaitFor(kSaveQuestion)) << in.tmux->Capture();
-    EXPECT_EQ(in.Record()[0], 64) << "nothing written before the answer";
+    EXPECT_EQ(in.RecordBytes()[0], 64) << "nothing written before the answer";
     in.tmux->SendLiteral("y");
     EXPECT_EQ(in.ExitCode(), 0);
-    EXPECT_EQ(in.Record()[0], 50);
+    EXPECT_EQ(in.RecordBytes()[0], 50);
     EXPECT_FALSE(fs::exists(in.bin + "/TempCfg.$$$"));
     EXPECT_EQ(std::distance(fs::directory_iterator(in.work), {}), 1) << "nothing but the message in the current directory";
 
@@ -165,7 +124,7 @@ TEST(ConfigSession, AltCKeepsATemporaryMarginAndShowsTheNewColourAtOnce) {
         << in.tmux->Capture(true);
     EXPECT_EQ(in.Foreground(5, 3), 31) << "the whole line";
     EXPECT_EQ(in.ColumnOf(2, ']'), 60) << "the margin set for the moment stays";
-    EXPECT_EQ(in.Record()[71], 0x04);
+    EXPECT_EQ(in.RecordBytes()[71], 0x04);
     in.tmux->SendKeys({"Escape"});
     EXPECT_EQ(in.ExitCode(), 1);
 }
@@ -176,7 +135,7 @@ TEST(ConfigSession, AStopSignalOrAClosedTerminalSavesNothingAndLeavesNoTemporary
         Install in;
         in.Start("qmconfig", "");
         ASSERT_TRUE(in.WaitFor(kMenu)) << in.tmux->Capture();
-        const std::string before = in.Record();
+        const std::string before = in.RecordBytes();
         in.tmux->SendKeys({"Down", "Enter", "Right"});
         ASSERT_TRUE(in.WaitFor("םיעבצה ןוויכ"));
         const int pid = in.ProgramPid();
@@ -191,7 +150,7 @@ TEST(ConfigSession, AStopSignalOrAClosedTerminalSavesNothingAndLeavesNoTemporary
         for (int i = 0; i < 250 && fs::exists("/proc/" + std::to_string(pid)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/exe"));
-        EXPECT_EQ(in.Record(), before);
+        EXPECT_EQ(in.RecordBytes(), before);
         EXPECT_FALSE(fs::exists(in.bin + "/TempCfg.$$$"));
     }
 }

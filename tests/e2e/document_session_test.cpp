@@ -4,66 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cp862.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// bin/ holds the programs, mail/ the message and the files to import; the
-// editor runs in elsewhere/.
-struct Session {
-    explicit Session(const std::string& message) : root(false), bin(root / "bin"), mail(root / "mail") {
-        fs::create_directories(bin);
-        fs::create_directories(mail);
-        fs::create_directories(root / "elsewhere");
-        for (const char* p : {"qmaster", "qmconfig"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
-        std::ofstream(mail + "/golded.msg", std::ios::binary) << message;
-        Tmux::Options o;
-        o.directory = root / "elsewhere";
-        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(mail + "/golded.msg") +
-                                "; echo $? > " + Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
-    }
-    std::string Message() const { return ReadFile(mail + "/golded.msg"); }
-    int ExitCode() const {
-        for (int i = 0; i < 250; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
+// The message and the files to import in work/; the editor runs in other/.
+struct Session : ReaderSession {
+    explicit Session(const std::string& message) : ReaderSession(message) { Start(); }
     // Nothing left behind in the working directory but what was there.
     std::vector<std::string> Scratch() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(root / "elsewhere")) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(other)) names.push_back(e.path().filename());
         return names;
     }
     void Keys(std::initializer_list<std::string> keys) const { tmux->SendKeys(keys); }
     bool Wait(const std::string& text) const { return tmux->WaitForText(text); }
-
-    TempDir root;
-    std::string bin, mail;
-    std::unique_ptr<Tmux> tmux;
 };
 
 const std::string kTail = "\n--- GoldED+/LNX 1.1.5\n * Origin: lab (2:403/1)";
@@ -91,12 +53,12 @@ TEST(DocumentSession, MarkMoveAndCopyABlock) {
 
 TEST(DocumentSession, ImportAFilePickedInTheChooser) {
     Session s("first\nlast\n" + kTail);
-    std::ofstream(s.mail + "/Note.txt", std::ios::binary) << "alpha\r\nbeta\r\n";
+    std::ofstream(s.work + "/Note.txt", std::ios::binary) << "alpha\r\nbeta\r\n";
     ASSERT_TRUE(s.Wait("first")) << s.tmux->Capture();
     s.Keys({"Down", "F3"});
     ASSERT_TRUE(s.Wait(":אביל ךנוצרבש ץבוקה םש תא בותכ"));
     // The directory's name opens the chooser on it; n picks note.txt.
-    s.tmux->SendLiteral(s.mail);
+    s.tmux->SendLiteral(s.work);
     s.Keys({"Enter"});
     ASSERT_TRUE(s.Wait("note.txt")) << s.tmux->Capture();
     s.tmux->SendLiteral("n");

@@ -3,65 +3,15 @@
 // absolute path of the message.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-struct ReaderSession {
-    explicit ReaderSession(const std::string& message)
-        : root(false), bin(root / "bin"), work(root / "work"), run(root / "run") {
-        for (const std::string& d : {bin, work, run}) fs::create_directories(d);
-        for (const char* p : {"qmaster", "qmconfig"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
-        std::ofstream(work + "/golded.msg", std::ios::binary) << message;
-        Tmux::Options o;
-        o.directory = run;
-        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        const std::string cmd = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(work + "/golded.msg") +
-                                "; echo $? > " + Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(cmd), o);
-    }
-    std::string Message() const { return ReadFile(work + "/golded.msg"); }
-    int ExitCode() const {
-        for (int i = 0; i < 750; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    bool WaitForFile(const std::string& path) const {
-        for (int i = 0; i < 750; ++i) {
-            if (fs::exists(path)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    TempDir root;
-    std::string bin, work, run;
-    std::unique_ptr<Tmux> tmux;
-};
-
+// The macro files go in the directory the editor runs in, other/.
 const std::string kMessage =
     "Hello!\n"
     "\n"
@@ -72,6 +22,7 @@ const std::string kMessage =
 
 TEST(MacroSession, RecordedUnderAltOneAndReplayedOnAnotherLine) {
     ReaderSession s(kMessage);
+    s.Start();
     ASSERT_TRUE(s.tmux->Started());
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
     s.tmux->SendKeys({"Tab"});
@@ -83,9 +34,9 @@ TEST(MacroSession, RecordedUnderAltOneAndReplayedOnAnotherLine) {
     s.tmux->SendKeys({"M-="});
     ASSERT_TRUE(s.tmux->WaitForText("(Alt+1, Alt+2, Alt+3 ... Alt+0)")) << s.tmux->Capture();
     s.tmux->SendKeys({"M-1"});
-    ASSERT_TRUE(s.WaitForFile(s.run + "/QMaster.Al1"));
+    ASSERT_TRUE(s.WaitForFile(s.other + "/QMaster.Al1"));
     // The newest key first: b (scan 30h), then a (scan 1Eh).
-    EXPECT_EQ(ReadFile(s.run + "/QMaster.Al1"), std::string("\x30" "b" "\x1e" "a", 4));
+    EXPECT_EQ(ReadWholeFile(s.other + "/QMaster.Al1"), std::string("\x30" "b" "\x1e" "a", 4));
     ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("Alt+1, Alt+2") == std::string::npos; }));
 
     s.tmux->SendKeys({"Down", "Down", "Down", "Home", "M-1"});
@@ -107,6 +58,7 @@ TEST(MacroSession, RecordedUnderAltOneAndReplayedOnAnotherLine) {
 
 TEST(HelpSession, F1ScrollsAndEscReturnsToTheUnchangedText) {
     ReaderSession s(kMessage);
+    s.Start();
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
     // The screen without its status line, whose clock moves on.
     const auto text = [](const std::string& screen) {

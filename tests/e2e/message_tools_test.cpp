@@ -8,27 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/config_record.h"
 #include "editor/message/uuencode.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -42,40 +32,19 @@ int Shell(const std::string& command) {
 
 const std::string kMessage = "Hello\n\n--- GoldED+/LNX 1.1.5\n * Origin: lab (2:403/1)\n";
 
-// bin/ the programs and their record, mail/ the message, nodes/ and golded/
-// the lists; the editor runs in home/.
-struct Session {
-    Session() : root(false) {
-        for (const char* d : {"bin", "mail", "nodes", "golded", "home"}) fs::create_directories(root / d);
-        for (const char* p : {"qmaster", "qmconfig"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, root / "bin" + "/" + p);
+// nodes/ and golded/ hold the lists the record names.
+struct Session : ReaderSession {
+    Session() : ReaderSession(kMessage) {
+        for (const char* d : {"nodes", "golded"}) fs::create_directories(root / d);
         ConfigRecord r = DefaultConfigRecord();
         r.nodelistDirectory = root / "nodes";
         r.goldedDirectory = root / "golded";
-        WriteConfigRecord(root / "bin/QMaster.Cfg", r);
-        WriteFile(Message(), kMessage);
+        Record(r);
     }
     void Start() {
-        Tmux::Options o;
-        o.directory = root / "home";
-        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        const std::string run = Tmux::Quote(root / "bin/qmaster") + " " + Tmux::Quote(Message()) + "; echo $? > " +
-                                Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+        ReaderSession::Start();
         ASSERT_TRUE(tmux->WaitForText("Origin: lab")) << tmux->Capture();
     }
-    std::string Message() const { return root / "mail/golded.msg"; }
-    int ExitCode() const {
-        for (int i = 0; i < 750; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    TempDir root;
-    std::unique_ptr<Tmux> tmux;
 };
 
 TEST(MessageTools, TheTemplatePutsACookieBeforeTheTearline) {
@@ -90,9 +59,9 @@ TEST(MessageTools, TheTemplatePutsACookieBeforeTheTearline) {
     EXPECT_EQ(rows[5].substr(0, 21), "--- GoldED+/LNX 1.1.5");
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(ReadFile(s.Message()), "\x01XID: Quillmaster v1.32\nHello\n\n... The only cookie\n--- Quillmaster v1.32\n"
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHello\n\n... The only cookie\n--- Quillmaster v1.32\n"
                                      " * Origin: lab (2:403/1)");
-    EXPECT_FALSE(fs::exists(s.root / "home/QMaster.Tmp"));
+    EXPECT_FALSE(fs::exists(s.other + "/QMaster.Tmp"));
 }
 
 TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
@@ -101,7 +70,7 @@ TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
               ";S Private nodelist\r\nZone,2,Europe,X,Zc,-,9600,CM\r\nHost,403,Net,Tel_Aviv,Hs,-,9600,CM\r\n"
               ",100,Node,Place,John_Doe,972-3-1,9600,CM\r\n,101,Node,Place,Anna_Bell,972-3-2,9600,CM\r\n");
     WriteFile(s.root / "nodes/FDPOINT.PVT", "Boss,2:403/100\n,7,Point,Place,Dana_Lev,-,9600,\n");
-    WriteFile(s.root / "golded/goldarea.inc", ReadFile(std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/goldarea.inc"));
+    WriteFile(s.root / "golded/goldarea.inc", ReadWholeFile(std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/goldarea.inc"));
     s.Start();
     s.tmux->SendKeys({"Down"});
     s.tmux->SendKeys({"C-n"});
@@ -118,10 +87,10 @@ TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
     ASSERT_TRUE(s.tmux->WaitForText("XP:NETMAIL")) << s.tmux->Capture();
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(ReadFile(s.Message()),
+    EXPECT_EQ(s.Message(),
               "\x01XID: Quillmaster v1.32\nHello\nXP:NETMAIL\nCC: Anna Bell  2:403/101\nCC: John Doe  2:403/100\n\n"
               "--- Quillmaster v1.32\n * Origin: lab (2:403/1)");
-    EXPECT_FALSE(fs::exists(s.root / "home/QMaster.Tmp"));
+    EXPECT_FALSE(fs::exists(s.other + "/QMaster.Tmp"));
 }
 
 TEST(MessageTools, AnEncodedBinaryFileDecodesFromTheSavedMessage) {
@@ -139,8 +108,8 @@ TEST(MessageTools, AnEncodedBinaryFileDecodesFromTheSavedMessage) {
     s.tmux->SendKeys({"F10"});
     ASSERT_EQ(s.ExitCode(), 0);
     fs::create_directories(s.root / "out");
-    ASSERT_EQ(Shell("cd " + Tmux::Quote(s.root / "out") + " && uudecode " + Tmux::Quote(s.Message())), 0);
-    EXPECT_EQ(ReadFile(s.root / "out/my data.bin"), bytes);
+    ASSERT_EQ(Shell("cd " + Tmux::Quote(s.root / "out") + " && uudecode " + Tmux::Quote(s.messagePath)), 0);
+    EXPECT_EQ(ReadWholeFile(s.root / "out/my data.bin"), bytes);
 }
 
 TEST(UUDecode, TheStandardDecoderGivesTheBytesBack) {
@@ -161,7 +130,7 @@ TEST(UUDecode, TheStandardDecoderGivesTheBytesBack) {
         WriteFile(dir / "msg", text + "--- after\n");
         fs::remove(dir / c.name);
         ASSERT_EQ(Shell("cd " + Tmux::Quote(dir.path()) + " && uudecode msg"), 0) << c.name;
-        EXPECT_EQ(ReadFile(dir / c.name), c.bytes) << c.name;
+        EXPECT_EQ(ReadWholeFile(dir / c.name), c.bytes) << c.name;
     }
 }
 

@@ -5,25 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "common/config_record.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 const std::string kMessage =
     "Hello world\n"
@@ -31,53 +22,15 @@ const std::string kMessage =
     "--- GoldED+/LNX 1.1.5\n"
     " * Origin: lab (2:403/1)\n";
 
-// bin/ the programs and their record, work/ the message, other/ the current
-// directory, tools/ stand-ins put first on PATH.
-struct Session {
-    Session(const std::string& messageName, const ConfigRecord& record)
-        : root(false), bin(root / "bin"), work(root / "work"), other(root / "other"), tools(root / "tools"),
-          message(work + "/" + messageName) {
-        for (const std::string& d : {bin, work, other, tools}) fs::create_directories(d);
-        for (const char* p : {"qmaster", "qmconfig"}) fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
-        WriteConfigRecord(bin + "/QMaster.Cfg", record);
-        std::ofstream(message, std::ios::binary) << kMessage;
-    }
-    // A stand-in program on PATH: a shell script.
-    void Tool(const std::string& name, const std::string& script) const {
-        const std::string path = tools + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
-        fs::permissions(path, fs::perms::owner_all);
+struct Session : ReaderSession {
+    Session(const std::string& messageName, const ConfigRecord& record) : ReaderSession(kMessage, messageName) {
+        Record(record);
     }
     void Start() {
         Tmux::Options o;
-        o.directory = other;
-        const char* path = getenv("PATH");
-        o.env = {"-COMSPEC", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SHELL=/bin/sh", "PS1=$ ",
-                 "PATH=" + tools + ":" + (path ? path : "/usr/bin:/bin")};
-        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(message) + "; echo $? > " +
-                                Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+        o.env = {"-COMSPEC", "PS1=$ "};
+        ReaderSession::Start("", o);
     }
-    int ExitCode() const {
-        for (int i = 0; i < 250; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    std::string Message() const { return ReadFile(message); }
-    bool WaitForFile(const std::string& path) const {
-        for (int i = 0; i < 500; ++i) {
-            if (fs::exists(path)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    TempDir root;
-    std::string bin, work, other, tools, message;
-    std::unique_ptr<Tmux> tmux;
 };
 
 TEST(OutsideSession, AltRRunsTheCommandOnTheMessageAndShowsTheChange) {
@@ -86,7 +39,7 @@ TEST(OutsideSession, AltRRunsTheCommandOnTheMessageAndShowsTheChange) {
     // A name with a blank and a ";": the part after it is no command.
     Session s("my reply;touch pwned", r);
     s.Start();
-    ASSERT_TRUE(s.tmux->WaitForText("Hello world", 3000)) << s.tmux->Capture() << ReadFile(s.root / "rc");
+    ASSERT_TRUE(s.tmux->WaitForText("Hello world", 3000)) << s.tmux->Capture() << ReadWholeFile(s.root / "rc");
     s.tmux->SendKeys({"M-r"});
     ASSERT_TRUE(s.tmux->WaitForText("Howdy world")) << s.tmux->Capture();
     for (const std::string& d : {s.work, s.other, s.bin})
@@ -107,8 +60,8 @@ TEST(OutsideSession, AltDOpensAShellAndTheTextComesBackIntact) {
     s.tmux->SendLiteral("pwd > where; ls QMaster.* > listing; exit");
     s.tmux->SendKeys({"Enter"});
     ASSERT_TRUE(s.tmux->WaitForText("Origin: lab")) << s.tmux->Capture();
-    EXPECT_EQ(ReadFile(s.other + "/where"), fs::canonical(s.other).string() + "\n");
-    EXPECT_EQ(ReadFile(s.other + "/listing"), "QMaster.Del\nQMaster.Par\nQMaster.Tmp\n");
+    EXPECT_EQ(ReadWholeFile(s.other + "/where"), fs::canonical(s.other).string() + "\n");
+    EXPECT_EQ(ReadWholeFile(s.other + "/listing"), "QMaster.Del\nQMaster.Par\nQMaster.Tmp\n");
     for (const char* f : {"QMaster.Tmp", "QMaster.Del", "QMaster.Par"}) EXPECT_FALSE(fs::exists(s.other + "/" + f)) << f;
     const std::vector<std::string> rows = s.tmux->Lines();
     ASSERT_GE(rows.size(), 25u);
@@ -148,7 +101,7 @@ TEST(OutsideSession, PrintingGoesToTheSpoolerAsOneJob) {
             EXPECT_TRUE(s.tmux->WaitForText(".הלשכנ הספדהה")) << c.what << "\n" << s.tmux->Capture();
             s.tmux->SendKeys({"Enter"});
         }
-        EXPECT_TRUE(s.tmux->WaitFor([&](const std::string&) { return ReadFile(job) == want; })) << c.what;
+        EXPECT_TRUE(s.tmux->WaitFor([&](const std::string&) { return ReadWholeFile(job) == want; })) << c.what;
         EXPECT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("סיפדמ") == std::string::npos; }))
             << c.what;
         s.tmux->SendKeys({"Escape"});

@@ -1,6 +1,7 @@
 // The real programs in tmux as a mail reader runs them: copies of qmaster
 // and qmconfig in bin/, the message in work/, started by its full path from
-// other/, with stand-in tools first on PATH.
+// other/, with stand-in tools first on PATH. Run() starts any other command
+// line in the same place.
 #pragma once
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/config_record.h"
@@ -43,18 +45,24 @@ struct ReaderSession {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
     // Starts qmaster with the message's full path and then `arguments`
-    // (already quoted for the shell), from other/.
+    // (already quoted for the shell), from other/ unless told.
     void Start(const std::string& arguments = "", Tmux::Options o = {}) {
-        o.directory = other;
+        Run(Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(messagePath) + (arguments.empty() ? "" : " " + arguments),
+            std::move(o));
+    }
+    // Runs a shell command line in a new tmux, from other/ unless told; a
+    // session started before is closed first.
+    void Run(const std::string& command, Tmux::Options o = {}) {
+        if (o.directory.empty()) o.directory = other;
         const char* path = getenv("PATH");
+        // Removals ("-NAME") go before the settings: env takes its options first.
         o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SHELL=/bin/sh",
                                    "PATH=" + tools + ":" + (path ? path : "/usr/bin:/bin")});
+        tmux.reset();
+        std::filesystem::remove(root / "rc");
         // The shell writes the exit code down: tmux's own pane status may
         // come too late to be read.
-        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + Tmux::Quote(messagePath) +
-                                (arguments.empty() ? "" : " " + arguments) + "; echo $? > " +
-                                Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(command + "; echo $? > " + Tmux::Quote(root / "rc")), o);
     }
     std::string Message() const { return ReadWholeFile(messagePath); }
     // The program's exit code once it ended, -1 if it did not end in time.
@@ -65,6 +73,13 @@ struct ReaderSession {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return -1;
+    }
+    bool Running() const { return ReadWholeFile(root / "rc").empty(); }
+    // The program the pane's shell started.
+    int ProgramPid() const {
+        const std::string shell = tmux->Display("#{pane_pid}");
+        const std::string children = ReadWholeFile("/proc/" + shell + "/task/" + shell + "/children");
+        return children.empty() ? -1 : std::stoi(children);
     }
     bool WaitForFile(const std::string& path) const {
         for (int i = 0; i < 750; ++i) {
