@@ -186,6 +186,14 @@ void UndoReset(EditorState& ed) {
 }
 
 void UndoAbsorb(EditorState& ed) {
+    auto settled = [&ed](UndoPlace& p) {
+        p.blockStart = ed.blockStart;
+        p.blockEnd = ed.blockEnd;
+        p.blockMarked = ed.blockMarked;
+    };
+    if (ed.undoPlaceNew) settled(ed.undoPlace);
+    if (ed.undoStepNew && ed.undoDone > 0) settled(ed.undoSteps[ed.undoDone - 1].placeAfter);
+    ed.undoPlaceNew = ed.undoStepNew = false;
     if (!ed.undoShadowTaken || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
     UndoStep step;
     if (FindChange(ed, step)) ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
@@ -198,6 +206,7 @@ void UndoNoteKey(EditorState& ed, bool fromStack) {
 }
 
 void UndoCheckpoint(EditorState& ed) {
+    ed.undoPlaceNew = ed.undoStepNew = false;
     if (!ed.undoShadowTaken) {
         UndoReset(ed);
         return;
@@ -220,6 +229,8 @@ void UndoCheckpoint(EditorState& ed) {
     // A typed run starts where its first key was typed, also when that key
     // changed nothing (a blank typed after the text).
     if (changed || !typed) ed.undoPlace = PlaceOf(ed);
+    ed.undoPlaceNew = changed || !typed;
+    ed.undoStepNew = changed;
 }
 
 void UndoNoteFileWritten(EditorState& ed) { ed.undoFileWritten = true; }

@@ -326,18 +326,25 @@ TEST(ReadTextFileLines, StopsAtTheLimitAndRefusesDirectories) {
     EXPECT_FALSE(ReadTextFileLines(dir / "missing", 10));
 }
 
-// Ctrl+Z after each way a file or a new text comes in puts back the text,
-// the cursor and the block; Alt+Z brings the change back.
-TEST(ImportUndo, EachOperationIsUndoneWithCursorAndBlock) {
+// Ctrl+Z after each block operation and each way a file or a new text comes
+// in, the cursor above the block, puts back the text, the cursor and the
+// block; Alt+Z brings the change back. So too for lines added and removed
+// above the block, which the view moves the bounds for.
+TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
     struct Case {
         const char* name;
-        std::vector<std::string_view> keys;
+        std::vector<std::string> keys;  // the last group ends the operation
     };
     const Case cases[] = {
         {"F3", {"{F3}a.txt{Enter}"}},
         {"Alt+V", {"{2F:00}a.txt{Enter}{Down}{Enter}{F3}"}},
         {"Ctrl+L", {"{26:0C}a.txt{Enter}", "{Left}{Enter}"}},
         {"F4", {"{F4}", "{Left}{Enter}"}},
+        {"F7", {"{F7}"}},
+        {"F8", {"{F8}"}},
+        {"Ctrl+F6", {"{63:00}"}},
+        {"Enter", {"{Enter}"}},
+        {"Ctrl+Y", {"{CY}"}},
     };
     struct Snapshot {
         std::vector<std::string> lines;
@@ -354,20 +361,35 @@ TEST(ImportUndo, EachOperationIsUndoneWithCursorAndBlock) {
         t.ed.blockMarked = true;
         t.ed.blockStart = 5;
         t.ed.blockEnd = 7;
+        t.ed.documentSaved = false;  // Ctrl+L asks too
         t.dir.Write("a.txt", "x\ny\n");
-        auto now = [&t] {
-            return Snapshot{t.Lines(), t.ed.currentLine, t.ed.cursorColumn, t.ed.topLine,
-                            t.ed.blockMarked, t.ed.blockStart, t.ed.blockEnd};
+        // The state is read whenever the editor waits for the next key, as
+        // the user sees it: before the operation, after it, after Ctrl+Z
+        // and after Alt+Z.
+        std::vector<std::string> groups = c.keys;
+        groups.insert(groups.begin(), "");
+        groups.push_back("{2C:1A}");
+        groups.push_back("{2C:00}");
+        const size_t operation = c.keys.size();  // the group that ends it
+        std::vector<Snapshot> seen;
+        size_t next = 0;
+        t.machine.onDry = [&](HeadlessMachine& m) {
+            if (next == 1 || next > operation) {
+                seen.push_back({t.Lines(), t.ed.currentLine, t.ed.cursorColumn, t.ed.topLine, t.ed.blockMarked,
+                                t.ed.blockStart, t.ed.blockEnd});
+            }
+            if (next >= groups.size()) return false;
+            for (Key k : test::Keys(groups[next++])) m.PushKey(k);
+            return true;
         };
-        const Snapshot before = now();
-        if (c.keys.size() == 1) t.Press(c.keys[0]);
-        else t.Press({c.keys[0], c.keys[1]});
-        const Snapshot after = now();
-        ASSERT_NE(after.lines, before.lines);
-        t.Press("{2C:1A}");
-        EXPECT_EQ(now(), before);
-        t.Press("{2C:00}");
-        EXPECT_EQ(now(), after);
+        try {
+            for (;;) MainLoopTurn(t.ed);
+        } catch (const ScriptExhausted&) {
+        }
+        ASSERT_EQ(seen.size(), 4u);
+        ASSERT_NE(seen[1].lines, seen[0].lines);
+        EXPECT_EQ(seen[2], seen[0]) << "undone";
+        EXPECT_EQ(seen[3], seen[1]) << "redone";
     }
 }
 
