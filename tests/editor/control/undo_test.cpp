@@ -234,6 +234,23 @@ TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {
     EXPECT_TRUE(u.ed.documentSaved);
 }
 
+// Ctrl+Z among the keys a macro plays takes back what the macro typed
+// before it, and the history stays whole.
+TEST(Undo, CtrlZInAMacroTakesBackTheMacrosOwnTyping) {
+    Undo u;
+    SetDoc(u.ed, {"|", "", ""});
+    u.Press("");
+    const std::string start = TextOf(u.ed);
+    u.Press("{83:00}abc{2C:1A}xy{83:00}{78:00}");  // recorded and kept under Alt+1
+    ASSERT_EQ(ShowDoc(u.ed), Doc({"xy|", "", ""}));
+    u.Press("{Down}{Home}{78:00}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"xy", "xy|", ""}));
+    u.Press("{Down}{Home}{78:00}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"xy", "xy", "xy|"}));
+    while (u.ed.undoDone > 0) u.Press("{2C:1A}");
+    EXPECT_EQ(TextOf(u.ed), start);
+}
+
 TEST(Undo, TheUndeleteRingIsLeftAlone) {
     Undo u;
     SetDoc(u.ed, {"one", "|two"});
