@@ -14,25 +14,9 @@
 #include "common/files.h"
 #include "common/run_error.h"
 #include "config/config_program.h"
+#include "fuzz/fuzz_directory.h"
 
-namespace {
-
-// Never destroyed, so the clean-up at exit can still name it.
-const std::string& FuzzDirectory() {
-    static const std::string* dir = [] {
-        char tmpl[] = "/tmp/qmconfig-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        auto* d = new std::string(std::string(tmpl) + "/");
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(FuzzDirectory(), ec);
-        });
-        return d;
-    }();
-    return *dir;
-}
-
-}  // namespace
+using qm::fuzz::FuzzDirectory;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = FuzzDirectory();

@@ -26,25 +26,14 @@
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "fuzz/fuzz_directory.h"
 #include "platform/headless.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using qm::fuzz::FuzzDirectory;
 
-const std::string& FuzzDirectory() {
-    static const std::string* dir = [] {
-        char tmpl[] = "/tmp/qmeditor-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        auto* d = new std::string(std::string(tmpl) + "/");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(FuzzDirectory(), ec);
-        });
-        return d;
-    }();
-    return *dir;
-}
+namespace fs = std::filesystem;
 
 // The rows the fuzzer may press: all but those that write a file under a
 // name typed into a dialog outside the message writer (a macro, a tagline).

@@ -16,25 +16,10 @@
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
+#include "fuzz/fuzz_directory.h"
 #include "platform/headless.h"
 
-namespace {
-
-const std::string& FuzzDirectory() {
-    static const std::string* dir = [] {
-        char tmpl[] = "/tmp/qmimport-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        auto* d = new std::string(std::string(tmpl) + "/");
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(FuzzDirectory(), ec);
-        });
-        return d;
-    }();
-    return *dir;
-}
-
-}  // namespace
+using qm::fuzz::FuzzDirectory;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -10,47 +10,29 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/config_record.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-const std::string kFixture = std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/reply-hardlines-no.msg";
+const std::string kFixture = GoldedFixturePath("reply-hardlines-no.msg");
 constexpr uid_t kNobody = 65534;
 
-// root/bin holds the programs, root/golded the message (GoldED+'s directory),
-// root/elsewhere is where the caller stands.
-struct Caller {
+// work/ is GoldED+'s directory with the message, other/ is where the caller
+// stands.
+struct Caller : ReaderSession {
     explicit Caller(bool asUser = false, const std::string& messageName = "golded.msg")
-        : root(false), bin(root / "bin"), mail(root / "golded"), elsewhere(root / "elsewhere"),
-          message(mail + "/" + messageName), asNobody(asUser && geteuid() == 0) {
-        for (const std::string& d : {bin, mail, elsewhere}) fs::create_directories(d);
-        for (const char* p : {"qmaster", "qmconfig"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
-        original = ReadFile(kFixture);
-        std::ofstream(message, std::ios::binary) << original;
-    }
+        : ReaderSession(ReadWholeFile(kFixture), messageName), original(ReadWholeFile(kFixture)),
+          asNobody(asUser && geteuid() == 0) {}
     // Everything made so far belongs to nobody, so that only mode bits decide.
     void HandToTheUser() const {
         if (!asNobody) return;
@@ -61,27 +43,9 @@ struct Caller {
                const std::string& program = "") {
         Tmux::Options o;
         o.directory = directory;
-        // Removals ("-NAME") go before the settings: env takes its options first.
         o.env = std::move(env);
-        o.env.insert(o.env.end(), {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
         const std::string user = asNobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-        const std::string run = user + Tmux::Quote(program.empty() ? bin + "/qmaster" : program) + " " + arguments +
-                                "; echo $? > " + Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
-    }
-    int ExitCode() const {
-        for (int i = 0; i < 500; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    bool Running() const { return ReadFile(root / "rc").empty(); }
-    int EditorPid() const {
-        const std::string shell = tmux->Display("#{pane_pid}");
-        const std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
-        return children.empty() ? -1 : std::stoi(children);
+        Run(user + Tmux::Quote(program.empty() ? bin + "/qmaster" : program) + " " + arguments, o);
     }
     // The fixture as the writer gives it back with `typed` put in front of
     // line `line`: the identification line, our tearline, no final line end.
@@ -96,10 +60,8 @@ struct Caller {
         return want;
     }
 
-    TempDir root;
-    std::string bin, mail, elsewhere, message, original;
+    std::string original;
     bool asNobody;
-    std::unique_ptr<Tmux> tmux;
 };
 
 // Each way of starting: the line typed in English lands on the start line,
@@ -123,16 +85,16 @@ TEST(CallerSession, EachWayOfStartingEditsAndSavesTheMessageFile) {
         SCOPED_TRACE(c.what);
         Caller s(false, c.name);
         std::string args = c.arguments;
-        if (size_t at = args.find("@file"); at != std::string::npos) args.replace(at, 5, Tmux::Quote(s.message));
-        s.Start(c.fromMailDirectory ? s.mail : s.elsewhere, args);
+        if (size_t at = args.find("@file"); at != std::string::npos) args.replace(at, 5, Tmux::Quote(s.messagePath));
+        s.Start(c.fromMailDirectory ? s.work : s.other, args);
         ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
         ASSERT_TRUE(s.tmux->WaitForText("[Eng]"));
         s.tmux->SendLiteral("Typed ");
         ASSERT_TRUE(s.tmux->WaitForText("Typed "));
         s.tmux->SendKeys({"F10"});
         EXPECT_EQ(s.ExitCode(), 0);
-        EXPECT_EQ(ReadFile(s.message), s.Expected(c.line, "Typed "));
-        EXPECT_TRUE(fs::is_empty(s.elsewhere)) << "nothing left in the caller's directory";
+        EXPECT_EQ(s.Message(), s.Expected(c.line, "Typed "));
+        EXPECT_TRUE(fs::is_empty(s.other)) << "nothing left in the caller's directory";
     }
 }
 
@@ -151,11 +113,11 @@ TEST(CallerSession, OptionsThatAnswerWithoutEditing) {
         SCOPED_TRACE(c.arguments);
         Caller s;
         std::string args = c.arguments;
-        if (size_t at = args.find("@file"); at != std::string::npos) args.replace(at, 5, Tmux::Quote(s.message));
-        s.Start(s.elsewhere, args + " >" + Tmux::Quote(s.root / "out") + " 2>&1");
+        if (size_t at = args.find("@file"); at != std::string::npos) args.replace(at, 5, Tmux::Quote(s.messagePath));
+        s.Start(s.other, args + " >" + Tmux::Quote(s.root / "out") + " 2>&1");
         EXPECT_EQ(s.ExitCode(), c.code);
-        EXPECT_NE(ReadFile(s.root / "out").find(c.shown), std::string::npos) << ReadFile(s.root / "out");
-        EXPECT_EQ(ReadFile(s.message), s.original);
+        EXPECT_NE(ReadWholeFile(s.root / "out").find(c.shown), std::string::npos) << ReadWholeFile(s.root / "out");
+        EXPECT_EQ(s.Message(), s.original);
         EXPECT_FALSE(fs::exists(s.bin + "/QMaster.Cfg")) << "nothing was started";
     }
 }
@@ -165,19 +127,19 @@ TEST(CallerSession, OptionsThatAnswerWithoutEditing) {
 TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
     Caller s(true);
     s.HandToTheUser();
-    chmod(s.elsewhere.c_str(), 0555);
-    s.Start(s.elsewhere, "/E " + Tmux::Quote(s.message));
+    chmod(s.other.c_str(), 0555);
+    s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
     ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
     s.tmux->SendLiteral("Rescued ");
     ASSERT_TRUE(s.tmux->WaitForText("Rescued "));
-    const int pid = s.EditorPid();
+    const int pid = s.ProgramPid();
     ASSERT_GT(pid, 1);
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     EXPECT_EQ(s.ExitCode(), 1) << "the message file was not written";
-    EXPECT_EQ(ReadFile(s.message), s.original);
-    const std::string rescue = ReadFile(s.mail + "/GOLDED-1.MSG");
+    EXPECT_EQ(s.Message(), s.original);
+    const std::string rescue = ReadWholeFile(s.work + "/GOLDED-1.MSG");
     EXPECT_NE(rescue.find("Rescued\nHello Avi!\n"), std::string::npos) << rescue;
-    EXPECT_TRUE(fs::is_empty(s.elsewhere));
+    EXPECT_TRUE(fs::is_empty(s.other));
 }
 
 // A record the user may not write: Ctrl+V shows the error box, the ruler
@@ -189,7 +151,7 @@ TEST(CallerSession, ReadOnlyRecordAndCtrlVLeaveTheEditorRunning) {
     std::ofstream(s.bin + "/QMaster.Cfg", std::ios::binary) << record;
     s.HandToTheUser();
     chmod((s.bin + "/QMaster.Cfg").c_str(), 0444);
-    s.Start(s.elsewhere, Tmux::Quote(s.message) + " /E");
+    s.Start(s.other, Tmux::Quote(s.messagePath) + " /E");
     ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
     s.tmux->SendKeys({"C-v"});
     ASSERT_TRUE(s.tmux->WaitForText("QMaster.Cfg")) << s.tmux->Capture();
@@ -200,8 +162,8 @@ TEST(CallerSession, ReadOnlyRecordAndCtrlVLeaveTheEditorRunning) {
     ASSERT_TRUE(s.tmux->WaitForText("Still"));
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(ReadFile(s.message), s.Expected(1, "Still "));
-    EXPECT_EQ(ReadFile(s.bin + "/QMaster.Cfg"), record);
+    EXPECT_EQ(s.Message(), s.Expected(1, "Still "));
+    EXPECT_EQ(ReadWholeFile(s.bin + "/QMaster.Cfg"), record);
 }
 
 // Installed with cmake into a prefix the user may not write: the record is
@@ -221,21 +183,21 @@ TEST(CallerSession, InstalledReadOnlyTheRecordLivesWithTheUser) {
         (void)!chown((prefix + "/bin").c_str(), 0, 0);
     }
     chmod((prefix + "/bin").c_str(), 0555);
-    s.Start(s.elsewhere, "/E " + Tmux::Quote(s.message), {"-XDG_CONFIG_HOME", "HOME=" + home},
+    s.Start(s.other, "/E " + Tmux::Quote(s.messagePath), {"-XDG_CONFIG_HOME", "HOME=" + home},
             prefix + "/bin/qmaster");
     ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
     const std::string own = home + "/.config/quillmaster/QMaster.Cfg";
     EXPECT_EQ(fs::file_size(own), kConfigRecordSize);
     s.tmux->SendKeys({"C-v"});
     ASSERT_TRUE(s.tmux->WaitFor([&](const std::string&) {
-        const std::string r = ReadFile(own);
+        const std::string r = ReadWholeFile(own);
         return r.size() == kConfigRecordSize && r[382] == 0;  // showVerticalRuler saved off
     })) << s.tmux->Capture();
     s.tmux->SendLiteral("Mine ");
     ASSERT_TRUE(s.tmux->WaitForText("Mine"));
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(ReadFile(s.message), s.Expected(1, "Mine "));
+    EXPECT_EQ(s.Message(), s.Expected(1, "Mine "));
     std::vector<std::string> beside;
     for (auto& e : fs::directory_iterator(prefix + "/bin")) beside.push_back(e.path().filename());
     std::sort(beside.begin(), beside.end());

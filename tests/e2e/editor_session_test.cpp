@@ -6,69 +6,27 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/support/reader_session.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-const std::string kFixture = std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/reply-hardlines-no.msg";
+const std::string kFixture = GoldedFixturePath("reply-hardlines-no.msg");
 
 // bin/ holds copies of the programs (so QMaster.Cfg is created there, by
-// qmconfig UPD on the first start), work/ the message.
-struct Session {
-    explicit Session(const std::string& message, const std::string& arguments = "golded.msg")
-        : root(false), bin(root / "bin"), work(root / "work") {
-        fs::create_directories(bin);
-        fs::create_directories(work);
-        for (const char* p : {"qmaster", "qmconfig"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + p, bin + "/" + p);
-        std::ofstream(work + "/golded.msg", std::ios::binary) << message;
+// qmconfig UPD on the first start), work/ the message, started by its bare
+// name from work/.
+struct Session : ReaderSession {
+    explicit Session(const std::string& message) : ReaderSession(message) {
         Tmux::Options o;
         o.directory = work;
-        o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        // The shell writes the exit code down: tmux's own pane status may
-        // come too late to be read.
-        const std::string run = Tmux::Quote(bin + "/qmaster") + " " + arguments + "; echo $? > " +
-                                Tmux::Quote(root / "rc");
-        tmux = std::make_unique<Tmux>("sh -c " + Tmux::Quote(run), o);
+        Run(Tmux::Quote(bin + "/qmaster") + " golded.msg", o);
     }
-    std::string Message() const { return ReadFile(work + "/golded.msg"); }
-    // The program's exit code once it ended, -1 if it did not end in time.
-    int ExitCode() const {
-        for (int i = 0; i < 250; ++i) {
-            const std::string rc = ReadFile(root / "rc");
-            if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    // The editor's process: the one child of the pane's shell.
-    int EditorPid() const {
-        const std::string shell = tmux->Display("#{pane_pid}");
-        const std::string children = ReadFile("/proc/" + shell + "/task/" + shell + "/children");
-        return children.empty() ? -1 : std::stoi(children);
-    }
-    bool Running() const { return ReadFile(root / "rc").empty(); }
-
-    TempDir root;
-    std::string bin, work;
-    std::unique_ptr<Tmux> tmux;
 };
 
 const std::string kMessage =
@@ -100,7 +58,7 @@ TEST(EditorSession, ShowsTheMessageAndEscLeavesItUnchanged) {
 }
 
 TEST(EditorSession, HebrewLineAboveTheTearlineIsSavedByF10) {
-    const std::string original = ReadFile(kFixture);
+    const std::string original = ReadWholeFile(kFixture);
     ASSERT_FALSE(original.empty());
     Session s(original);
     ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
@@ -166,13 +124,13 @@ TEST(EditorSession, HangupLeavesTheRescueCopyWithTheText) {
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line"));
     s.tmux->SendLiteral("tcd");
     ASSERT_TRUE(s.tmux->WaitForText("גבא"));
-    const int pid = s.EditorPid();
+    const int pid = s.ProgramPid();
     ASSERT_GT(pid, 1);
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     EXPECT_EQ(s.ExitCode(), 1) << "the message file was not written";
     // The message file lives in the current directory: the rescue goes to
     // QMaster.Err and the message itself stays as the mail reader wrote it.
-    const std::string rescue = ReadFile(s.work + "/QMaster.Err");
+    const std::string rescue = ReadWholeFile(s.work + "/QMaster.Err");
     EXPECT_NE(rescue.find("\x82\x81\x80"), std::string::npos);
     EXPECT_NE(rescue.find(" AD> a quoted line"), std::string::npos);
     EXPECT_EQ(s.Message(), kMessage);
