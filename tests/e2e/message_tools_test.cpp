@@ -70,7 +70,7 @@ TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
               ";S Private nodelist\r\nZone,2,Europe,X,Zc,-,9600,CM\r\nHost,403,Net,Tel_Aviv,Hs,-,9600,CM\r\n"
               ",100,Node,Place,John_Doe,972-3-1,9600,CM\r\n,101,Node,Place,Anna_Bell,972-3-2,9600,CM\r\n");
     WriteFile(s.root / "nodes/FDPOINT.PVT", "Boss,2:403/100\n,7,Point,Place,Dana_Lev,-,9600,\n");
-    WriteFile(s.root / "golded/goldarea.inc", ReadWholeFile(std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/goldarea.inc"));
+    WriteFile(s.root / "golded/goldarea.inc", ReadGoldedFixture("goldarea.inc"));
     s.Start();
     s.tmux->SendKeys({"Down"});
     s.tmux->SendKeys({"C-n"});

@@ -2,13 +2,16 @@
 // program directory and the current directory, with the default record.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/config_record.h"
+#include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_notation.h"
 
 namespace qm::test {
 
@@ -18,6 +21,19 @@ struct TestEditor {
         ed.programDirectory = dir.path() + "/";
         ed.configPath = ed.programDirectory + "QMaster.Cfg";
         ed.textBottomRow = rows == 50 ? 49 : 24;
+    }
+
+    // The record's default margins in force: Hebrew 64..7, English 1..75.
+    void DefaultMargins() {
+        ed.rightMarginHe = 64;
+        ed.leftMarginHe = 7;
+        ed.leftMarginEn = 1;
+        ed.rightMarginEn = 75;
+    }
+    // Keys through the main loop, with every key they queue.
+    void Press(std::string_view keys) {
+        for (Key k : Keys(keys)) machine.PushKey(k);
+        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
     }
 
     // Replaces the document with these lines (CP862 bytes, padded or cut to

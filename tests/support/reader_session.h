@@ -8,24 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/config_record.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
 
 namespace qm::test {
-
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 struct ReaderSession {
     explicit ReaderSession(const std::string& message, const std::string& messageName = "golded.msg")

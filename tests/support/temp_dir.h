@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "tests/support/read_file.h"
 
 namespace qm::test {
 
@@ -47,10 +48,7 @@ public:
         f << bytes;
     }
     std::string Read(const std::string& name) const {
-        std::ifstream f(*this / name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return ReadWholeFile(*this / name);
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
 

@@ -19,10 +19,7 @@ namespace {
 struct Undo : ControlEditor {
     explicit Undo(bool hebrew = false) {
         ed.hebrewMode = hebrew;
-        ed.rightMarginHe = 64;
-        ed.leftMarginHe = 7;
-        ed.leftMarginEn = 1;
-        ed.rightMarginEn = 75;
+        DefaultMargins();
         ed.loadedMargins = {64, 7, 75, 1};
         ed.config.autosaveMinutes = 0;
         ed.messageFileName = "msg.txt";
@@ -30,8 +27,7 @@ struct Undo : ControlEditor {
     // Keys through the main loop, with every key they queue, then the
     // checkpoint the next turn would make.
     void Press(std::string_view keys) {
-        for (Key k : test::Keys(keys)) machine.PushKey(k);
-        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        TestEditor::Press(keys);
         UndoCheckpoint(ed);
     }
     struct Snapshot {
@@ -236,6 +232,23 @@ TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {
     EXPECT_FALSE(u.ed.documentSaved);
     u.Press("{2C:00}");
     EXPECT_TRUE(u.ed.documentSaved);
+}
+
+// Ctrl+Z among the keys a macro plays takes back what the macro typed
+// before it, and the history stays whole.
+TEST(Undo, CtrlZInAMacroTakesBackTheMacrosOwnTyping) {
+    Undo u;
+    SetDoc(u.ed, {"|", "", ""});
+    u.Press("");
+    const std::string start = TextOf(u.ed);
+    u.Press("{83:00}abc{2C:1A}xy{83:00}{78:00}");  // recorded and kept under Alt+1
+    ASSERT_EQ(ShowDoc(u.ed), Doc({"xy|", "", ""}));
+    u.Press("{Down}{Home}{78:00}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"xy", "xy|", ""}));
+    u.Press("{Down}{Home}{78:00}");
+    EXPECT_EQ(ShowDoc(u.ed), Doc({"xy", "xy", "xy|"}));
+    while (u.ed.undoDone > 0) u.Press("{2C:1A}");
+    EXPECT_EQ(TextOf(u.ed), start);
 }
 
 TEST(Undo, TheUndeleteRingIsLeftAlone) {

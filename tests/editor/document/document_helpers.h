@@ -17,10 +17,7 @@ namespace qm::test {
 struct DocEditor : TestEditor {
     explicit DocEditor(bool hebrew = false) {
         ed.hebrewMode = hebrew;
-        ed.rightMarginHe = 64;
-        ed.leftMarginHe = 7;
-        ed.leftMarginEn = 1;
-        ed.rightMarginEn = 75;
+        DefaultMargins();
     }
     void Press(std::string_view keys) { Press({keys}); }
     // Groups of keys: the first at once, each further one when the editor

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "editor/message/cross_post.h"
 #include "editor/message/message_keys.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/read_file.h"
 
 namespace qm {
 namespace {
@@ -132,13 +132,6 @@ TEST_F(Lists, CarbonCopiesWithoutFilesOrEntries) {
     EXPECT_EQ(t.ed.lineCount, 2);
 }
 
-std::string Fixture(const std::string& name) {
-    std::ifstream f(std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(ParseAreaLine, GoldEdForms) {
     struct Case {
         std::string line, tag, description;
@@ -160,7 +153,7 @@ TEST(ParseAreaLine, GoldEdForms) {
         EXPECT_EQ(a.description, c.description) << c.line;
     }
     std::vector<std::string> tags;
-    for (const std::string& l : SplitTextLines(Fixture("goldarea.inc"))) tags.push_back(ParseAreaLine(l).tag);
+    for (const std::string& l : SplitTextLines(test::ReadGoldedFixture("goldarea.inc"))) tags.push_back(ParseAreaLine(l).tag);
     EXPECT_EQ(tags, (std::vector<std::string>{"NETMAIL", "LAB.OTHER", "LAB.TEST"}));
     const std::string row = CrossPostRow({"HEB.CHAT", "Hebrew chat"});
     EXPECT_EQ(row.size(), 66u);
@@ -169,7 +162,7 @@ TEST(ParseAreaLine, GoldEdForms) {
 }
 
 TEST_F(Lists, CrossPostFromGoldEdsAreaList) {
-    t.dir.Write("golded/goldarea.inc", Fixture("goldarea.inc") +
+    t.dir.Write("golded/goldarea.inc", test::ReadGoldedFixture("goldarea.inc") +
                                            "AREADEF HEB.CHAT \"Hebrew chat\" 0 Echo OPUS /x/ . (Loc)\n");
     // Tag order: HEB.CHAT, LAB.OTHER, LAB.TEST, NETMAIL; "lab" finds LAB.OTHER.
     Keys({{0x26, 'l'}, {0x1E, 'a'}, {0x30, 'b'}, kIns, kEnd, kIns, kEnter});

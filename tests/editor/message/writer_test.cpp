@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "platform/cp862.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/read_file.h"
 
 namespace qm {
 namespace {
@@ -264,15 +264,8 @@ TEST(ReloadDocument, MissingFileIsARunError) {
     EXPECT_THROW(ReloadDocument(t.ed, "gone.tmp"), RunError);
 }
 
-std::string ReadFixture(const std::string& name) {
-    std::ifstream f(std::string(QM_SOURCE_DIR) + "/tests/fixtures/golded/" + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(WriteMessageFile, GoldedReplyRoundTrip) {
-    const std::string original = ReadFixture("reply-hardlines-no.msg");
+    const std::string original = test::ReadGoldedFixture("reply-hardlines-no.msg");
     ASSERT_FALSE(original.empty());
     TestEditor t;
     t.dir.Write("golded.msg", original);

@@ -36,17 +36,9 @@ using test::TestEditor;
 struct Editor : TestEditor {
     explicit Editor(bool hebrew = false) {
         ed.hebrewMode = hebrew;
-        ed.rightMarginHe = 64;
-        ed.leftMarginHe = 7;
-        ed.leftMarginEn = 1;
-        ed.rightMarginEn = 75;
+        DefaultMargins();
         ed.loadedMargins = {64, 7, 75, 1};
         ed.horizontalRulerOn = ed.verticalRulerOn = ed.emphasisSpacesOn = true;
-    }
-    // Keys through the main loop, with every key they queue.
-    void Press(std::string_view keys) {
-        for (Key k : test::Keys(keys)) machine.PushKey(k);
-        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
     }
     void PressTimes(std::string_view key, int n) {
         for (int i = 0; i < n; ++i) Press(key);

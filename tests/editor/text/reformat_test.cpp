@@ -34,16 +34,8 @@ const std::string kMore = "↩";  // the row continues its paragraph
 // and the working switches as the default record has them.
 struct Editor : TestEditor {
     Editor() {
-        ed.rightMarginHe = 64;
-        ed.leftMarginHe = 7;
-        ed.leftMarginEn = 1;
-        ed.rightMarginEn = 75;
+        DefaultMargins();
         ed.horizontalRulerOn = ed.verticalRulerOn = ed.emphasisSpacesOn = true;
-    }
-    // Keys through the main loop, with every key they queue.
-    void Press(std::string_view keys) {
-        for (Key k : test::Keys(keys)) machine.PushKey(k);
-        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
     }
 };
 
