@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/dialogs.h"
@@ -57,6 +58,18 @@ void EmptyDocument(EditorState& ed) {
     ed.blockStart = 0;
     ed.blockEnd = 0;
     ed.redrawAll = true;
+}
+
+bool ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = uint8_t(s[i]);
+        const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || (len == 2 && b < 0xC2) || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
 }
 
 const std::string_view kLoseChanges = "(!םייקה ךמסמב םייונישה דוביאל םורגי רושיא)"_cp862;
@@ -156,7 +169,11 @@ std::string ReplaceFileMarker(std::string_view text, std::string_view shortName)
 }
 
 Line MarkerLine(std::string_view text, std::string_view fileName) {
-    return PadLine(ReplaceFileMarker(text, ShortName(fileName)));
+    // A name on disk in UTF-8 is put into the text in its code page, as the
+    // chooser shows it; other bytes are taken as they are.
+    const bool ascii = std::all_of(fileName.begin(), fileName.end(), [](char c) { return uint8_t(c) < 0x80; });
+    const std::string name = ascii || !ValidUtf8(fileName) ? std::string(fileName) : Utf8ToCp862(fileName);
+    return PadLine(ReplaceFileMarker(text, ShortName(name)));
 }
 
 void TellDocumentFull(EditorState& ed) {

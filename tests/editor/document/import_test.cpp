@@ -119,6 +119,10 @@ TEST(FileMarker, ReplacesEveryAtF) {
     for (const auto& c : cases) EXPECT_EQ(ReplaceFileMarker(c.text, c.name), c.result) << c.text;
     EXPECT_EQ(MarkerLine("[@F]", "/home/u/note").substr(0, 9), "[NOTE.]  ") << "the short name";
     EXPECT_EQ(MarkerLine(std::string(90, '@'), "x").size(), 80u);
+    // A name on disk in UTF-8 goes into the text in the code page of the
+    // text, as the chooser shows it; bytes that are no UTF-8 stay as they are.
+    EXPECT_EQ(Cp862ToUtf8(MarkerLine("[@F]", "/home/u/שלום.txt").substr(0, 10)), "[שלום.TXT]");
+    EXPECT_EQ(MarkerLine("[@F]", "/home/u/\x80\x81.txt").substr(0, 8), "[\x80\x81.TXT]");
 }
 
 // F3 on line 5 with a three-line file.
