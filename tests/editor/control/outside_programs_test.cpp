@@ -10,13 +10,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/control/control_keys.h"
 #include "editor/text/line_store.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/read_file.h"
 
 extern char** environ;
 
@@ -25,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using test::ReadWholeFile;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -71,7 +66,7 @@ TEST(OutsideCommand, EveryFileNameReachesTheProgramAsOneArgument) {
         for (const std::string& name : names) {
             test::TempDir dir;
             ASSERT_EQ(RunSh(ExpandOutsideCommand(command, name)), 0) << command << " / " << name;
-            EXPECT_EQ(ReadFile(dir.path() + "/out"), before + name + after) << command;
+            EXPECT_EQ(ReadWholeFile(dir.path() + "/out"), before + name + after) << command;
             EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out"}) << command << " / " << name;
         }
     }
@@ -109,9 +104,9 @@ TEST(DosShell, SideFilesCarryTheDocumentFlagsAndRingAcrossAndAreRemoved) {
     o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
         EXPECT_EQ(call.path, "<shell>");
         EXPECT_TRUE(call.args.empty());
-        tmp = ReadFile(o.Path("QMaster.Tmp"));
-        del = ReadFile(o.Path("QMaster.Del"));
-        par = ReadFile(o.Path("QMaster.Par"));
+        tmp = ReadWholeFile(o.Path("QMaster.Tmp"));
+        del = ReadWholeFile(o.Path("QMaster.Del"));
+        par = ReadWholeFile(o.Path("QMaster.Par"));
         return 0;
     };
     KeyDosShell(o.ed);
@@ -186,9 +181,9 @@ TEST(DosShell, FilesOfOtherNamesAreNeverTouched) {
     WriteFile(o.Path("notes.txt"), "user's notes");
     fs::create_symlink("notes.txt", o.Path("QMaster.Par"));
     KeyDosShell(o.ed);
-    EXPECT_EQ(ReadFile(o.Path("qmaster.tmp")), "user's tmp");
-    EXPECT_EQ(ReadFile(o.Path("QMASTER.DEL")), "user's del");
-    EXPECT_EQ(ReadFile(o.Path("notes.txt")), "user's notes");
+    EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's tmp");
+    EXPECT_EQ(ReadWholeFile(o.Path("QMASTER.DEL")), "user's del");
+    EXPECT_EQ(ReadWholeFile(o.Path("notes.txt")), "user's notes");
     EXPECT_FALSE(fs::exists(fs::symlink_status(o.Path("QMaster.Par"))));
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
 }
@@ -200,7 +195,7 @@ TEST(OutsideProgram, RunsTheCommandOnTheMessageFileAndShowsWhatItLeft) {
     std::string command;
     o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
         command = call.args.at(0);
-        EXPECT_EQ(ReadFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
+        EXPECT_EQ(ReadWholeFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
         EXPECT_TRUE(fs::exists(o.Path("QMaster.Del")));
         WriteFile(o.ed.messageFileName, "first line\nchanged\nthird of them\nadded\n");
         return 0;
@@ -232,7 +227,7 @@ TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {
     EXPECT_EQ(o.Text(1), "new text");
     EXPECT_FALSE(o.ed.documentSaved);  // the text changed and has no file yet
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Tmp")));
-    EXPECT_EQ(ReadFile(o.Path("qmaster.tmp")), "user's");
+    EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's");
 }
 
 TEST(OutsideProgram, AMessageFileTheProgramRemovedLeavesTheTextUnsaved) {
@@ -253,7 +248,7 @@ TEST(OutsideProgram, AnEmptyCommandStartsNothing) {
     o.ed.messageFileName = o.Path("m.txt");
     KeyRunProgram(o.ed);
     EXPECT_TRUE(o.machine.programCalls.empty());
-    EXPECT_EQ(ReadFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
+    EXPECT_EQ(ReadWholeFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
 }
 
 }  // namespace
