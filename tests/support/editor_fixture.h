@@ -36,6 +36,17 @@ struct TestEditor {
         while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
     }
 
+    // Answers the first wait for a key with Enter, the screen then kept in
+    // `box`; a later wait ends the script.
+    void EnterOnFirstBox(std::string& box) {
+        machine.onDry = [&box](HeadlessMachine& m) {
+            if (!box.empty()) return false;
+            box = m.ScreenText();
+            m.PushKey(0x1C, 0x0D);
+            return true;
+        };
+    }
+
     // Replaces the document with these lines (CP862 bytes, padded or cut to
     // 80), each ending its paragraph; the cursor goes to line 1.
     void SetLines(const std::vector<std::string>& lines) {

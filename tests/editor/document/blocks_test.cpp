@@ -172,12 +172,7 @@ TEST(Blocks, CopyPastTheLineLimitIsRefusedWhole) {
     t.ed.blockStart = 10;
     t.ed.blockEnd = 12;
     std::string box;
-    t.machine.onDry = [&](HeadlessMachine& m) {
-        if (!box.empty()) return false;
-        box = m.ScreenText();
-        m.PushKey(0x1C, 0x0D);
-        return true;
-    };
+    t.EnterOnFirstBox(box);
     t.Press("{F7}");
     EXPECT_EQ(t.ed.lineCount, 5998);
     EXPECT_EQ(t.TextUtf8(1), "L1");

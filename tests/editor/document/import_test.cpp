@@ -90,12 +90,7 @@ TEST(InsertTextFile, AFileThatCannotBeOpenedSaysSo) {
     test::AsNobody nobody({t.dir.path(), t.dir / "locked.txt"});
     ASSERT_TRUE(nobody.ok());
     std::string box;
-    t.machine.onDry = [&](HeadlessMachine& m) {
-        if (!box.empty()) return false;
-        box = m.ScreenText();
-        m.PushKey(0x1C, 0x0D);
-        return true;
-    };
+    t.EnterOnFirstBox(box);
     EXPECT_FALSE(InsertTextFile(t.ed, "locked.txt", 2));
     EXPECT_EQ(t.ed.lineCount, 2);
     EXPECT_NE(box.find(Cp862ToUtf8(":ץבוקה תא אורקל ןתינ אל"_cp862)), std::string::npos);

@@ -164,12 +164,7 @@ TEST(FileChooser, UnreadableDirectorySaysSo) {
     test::AsNobody nobody({t.dir.path(), t.dir / "locked"});
     ASSERT_TRUE(nobody.ok());
     std::string box;
-    t.machine.onDry = [&](HeadlessMachine& m) {
-        if (!box.empty()) return false;
-        box = m.ScreenText();
-        m.PushKey(0x1C, 0x0D);
-        return true;
-    };
+    t.EnterOnFirstBox(box);
     EXPECT_EQ(ChooseFile(t.ed, t.dir / "locked/*.*"), t.dir / "locked/*.*");
     EXPECT_NE(box.find(Cp862ToUtf8(":היירפסה תא אורקל ןתינ אל"_cp862)), std::string::npos);
 }
