@@ -139,6 +139,21 @@ int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, s
     return answer;
 }
 
+FieldResult FileNameBox(ScreenState& s, std::string_view caption, int captionColumn, std::string_view prompt,
+                        int promptColumn, std::string_view proposal) {
+    s.textAttribute = 0x7F;
+    DrawBox(s, 5, 10, 75, 15);
+    s.textAttribute = 0xF7;
+    PutText(s, caption, captionColumn, 10);
+    s.textAttribute = 0x7F;
+    PutText(s, prompt, promptColumn, 12);
+    PutText(s, "[", 7, 13);
+    PutText(s, "]", 73, 13);
+    s.machine.SetCursorPosition(8, 13);
+    s.textAttribute = 0x0F;
+    return EditField(s, proposal, 65, false, false, false);
+}
+
 FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool keepProposal,
                       bool endOnTab) {
     HideMouse(s);

@@ -38,6 +38,10 @@ int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, s
 // a first key that is not an editing key replaces the proposal.
 FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool keepProposal,
                       bool endOnTab);
+// The box that asks for a file name: the caption on its top row, the
+// prompt above a 65-cell field that starts from `proposal`.
+FieldResult FileNameBox(ScreenState& s, std::string_view caption, int captionColumn, std::string_view prompt,
+                        int promptColumn, std::string_view proposal);
 // Right-to-left field, the text right-aligned in it. mapKey turns a key
 // into the character typed (the Hebrew keyboard table); empty: the key's
 // own character. Type-ahead is discarded at the end.

@@ -10,17 +10,7 @@ namespace qm {
 
 void SaveAsDialog(EditorState& ed) {
     NormalCursor(ed);
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, 5, 10, 75, 15);
-    ed.textAttribute = 0xF7;
-    PutText(ed, " םשב הרימש "_cp862, 36, 10);
-    ed.textAttribute = 0x7F;
-    PutText(ed, " :הרימשל ץבוקה םש תא בותכ"_cp862, 49, 12);
-    PutText(ed, "[", 7, 13);
-    PutText(ed, "]", 73, 13);
-    ed.machine.SetCursorPosition(8, 13);
-    ed.textAttribute = 0x0F;
-    FieldResult name = EditField(ed, ed.messageFileName, 65, false, false, false);
+    FieldResult name = FileNameBox(ed, " םשב הרימש "_cp862, 36, " :הרימשל ץבוקה םש תא בותכ"_cp862, 49, ed.messageFileName);
     if (!name.text.empty() && name.scan == kScanEnter) {
         bool go = true;
         if (FileExists(name.text))

@@ -208,18 +208,10 @@ void KeyAdoptTagline(EditorState& ed) {
     const int first = std::max(ed.blockStart, 1);
     const int last = std::min(ed.blockEnd, ed.lineCount);
     if (last < first) return;
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, 5, 10, 75, 15);
-    ed.textAttribute = 0xF7;
-    PutText(ed, " היגוע/ןייל-גט ץומיא "_cp862, 30, 10);  // adopt tagline/cookie
-    ed.textAttribute = 0x7F;
-    // write the name of the file that holds the taglines and cookies:
-    PutText(ed, " :תויגועהו םינייל-גטה תא ליכמה ץבוקה םש תא בותכ"_cp862, 26, 12);
-    PutText(ed, "[", 7, 13);
-    PutText(ed, "]", 73, 13);
-    ed.machine.SetCursorPosition(8, 13);
-    ed.textAttribute = 0x0F;
-    FieldResult field = EditField(ed, ed.cookieFileName, 65, false, false, false);
+    // Adopt tagline/cookie; write the name of the file that holds the
+    // taglines and cookies:
+    FieldResult field = FileNameBox(ed, " היגוע/ןייל-גט ץומיא "_cp862, 30,
+                                    " :תויגועהו םינייל-גטה תא ליכמה ץבוקה םש תא בותכ"_cp862, 26, ed.cookieFileName);
     ed.cookieFileName = field.text.substr(0, kCookieNameCapacity);
     ed.redrawAll = true;
     if (field.text.empty() || field.scan != kScanEnter) return;
