@@ -17,7 +17,7 @@ size_t UndoStep::Bytes() const {
 namespace {
 
 UndoPlace PlaceOf(const EditorState& ed) {
-    return {ed.currentLine, ed.topLine, ed.cursorColumn, ed.blockStart, ed.blockEnd, ed.blockMarked};
+    return {ed.currentLine, ed.topLine, ed.cursorColumn, ed.blockStart, ed.blockEnd, ed.blockMarked, ed.messageFileName};
 }
 
 void RestorePlace(EditorState& ed, const UndoPlace& p) {
@@ -167,6 +167,10 @@ void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
     ReplaceInShadow(ed, s.first, count, to, toFlags);
     Looked(ed);
     RestorePlace(ed, backwards ? s.placeBefore : s.placeAfter);
+    // The name only where the step itself changed it (a save-as since then
+    // keeps its own).
+    if (s.placeBefore.messageFileName != s.placeAfter.messageFileName)
+        ed.messageFileName = (backwards ? s.placeBefore : s.placeAfter).messageFileName;
     ed.documentSaved = long(ed.undoDone) == ed.undoSavedAt;
     ed.undoSawSaved = ed.documentSaved;
     ed.undoPlace = PlaceOf(ed);

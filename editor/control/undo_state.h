@@ -16,6 +16,9 @@ struct UndoPlace {
     int blockStart = 0;
     int blockEnd = 0;
     bool blockMarked = false;
+    // The message file: F4 and Ctrl+L let it go, and taking them back must
+    // bring it back, or the mail reader's file would be lost.
+    std::string messageFileName;
 };
 
 // One step: lines first.. of the document as they were before it and after

@@ -350,6 +350,7 @@ TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
         int line, column, top;
         bool marked;
         int start, end;
+        std::string name;  // the message file F4 and Ctrl+L leave
         bool operator==(const Snapshot&) const = default;
     };
     for (const Case& c : cases) {
@@ -361,6 +362,7 @@ TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
         t.ed.blockStart = 5;
         t.ed.blockEnd = 7;
         t.ed.documentSaved = false;  // Ctrl+L asks too
+        t.ed.messageFileName = t.dir / "golded.msg";
         t.dir.Write("a.txt", "x\ny\n");
         // The state is read whenever the editor waits for the next key, as
         // the user sees it: before the operation, after it, after Ctrl+Z
@@ -375,7 +377,7 @@ TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
         t.machine.onDry = [&](HeadlessMachine& m) {
             if (next == 1 || next > operation) {
                 seen.push_back({t.Lines(), t.ed.currentLine, t.ed.cursorColumn, t.ed.topLine, t.ed.blockMarked,
-                                t.ed.blockStart, t.ed.blockEnd});
+                                t.ed.blockStart, t.ed.blockEnd, t.ed.messageFileName});
             }
             if (next >= groups.size()) return false;
             for (Key k : test::Keys(groups[next++])) m.PushKey(k);
