@@ -76,8 +76,10 @@ int TrailingSpaces(std::string_view text) {
 int ViewRows(const EditorState& ed) { return ed.textBottomRow - ed.textTopRow + 1; }
 
 Line PadLine(std::string_view s) {
-    Line l(s.substr(0, 80));
-    l.resize(80, ' ');
+    // One allocation of the final size: a loaded document pads every line.
+    Line l(80, ' ');
+    const size_t n = std::min<size_t>(s.size(), 80);
+    if (n) l.replace(0, n, s.data(), n);
     return l;
 }
 
