@@ -49,10 +49,12 @@ void TakeShadow(EditorState& ed) {
     ed.undoShadow.reserve(size_t(ed.lineCount) * kWidth);
     for (int n = 1; n <= ed.lineCount; ++n) ed.undoShadow += ed.lineTable[size_t(n)];
     ed.undoShadowFlags.assign(ed.lineFlags.begin() + 1, ed.lineFlags.begin() + ed.lineCount + 1);
-    ed.undoShadowTaken = true;
 }
 
 int ShadowLines(const EditorState& ed) { return int(ed.undoShadowFlags.size()); }
+
+// A document has a line at least, so a shadow once taken is never empty.
+bool ShadowTaken(const EditorState& ed) { return !ed.undoShadowFlags.empty(); }
 
 // Lines first.. of the shadow (count of them) become lines and flags.
 void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string& lines,
@@ -96,6 +98,11 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     return true;
 }
 
+// The shadow takes the step's lines as they are after it.
+void ShadowTakes(EditorState& ed, const UndoStep& s) {
+    ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
+}
+
 // The change is only the writer putting the configured tearline in place of
 // another one: a by-product of saving, not an edit of the user's.
 bool OnlyTearlineWritten(const EditorState& ed, const UndoStep& step) {
@@ -112,8 +119,7 @@ bool OnlyTearlineWritten(const EditorState& ed, const UndoStep& step) {
 void CloseGroup(EditorState& ed) {
     if (!ed.undoGroupOpen) return;
     ed.undoGroupOpen = false;
-    const UndoStep& s = ed.undoSteps.back();
-    ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
+    ShadowTakes(ed, ed.undoSteps.back());
 }
 
 void DropOldest(EditorState& ed) {
@@ -146,10 +152,7 @@ void Record(EditorState& ed, UndoStep&& step, bool typed) {
         ed.undoSteps.push_back(std::move(step));
         ++ed.undoDone;
         ed.undoGroupOpen = typed;
-        if (!typed) {
-            const UndoStep& s = ed.undoSteps.back();
-            ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
-        }
+        if (!typed) ShadowTakes(ed, ed.undoSteps.back());
     }
     DropOldest(ed);
 }
@@ -198,9 +201,9 @@ void UndoAbsorb(EditorState& ed) {
     if (ed.undoPlaceNew) settled(ed.undoPlace);
     if (ed.undoStepNew && ed.undoDone > 0) settled(ed.undoSteps[ed.undoDone - 1].placeAfter);
     ed.undoPlaceNew = ed.undoStepNew = false;
-    if (!ed.undoShadowTaken || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
+    if (!ShadowTaken(ed) || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
     UndoStep step;
-    if (FindChange(ed, step)) ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
+    if (FindChange(ed, step)) ShadowTakes(ed, step);
     Looked(ed);
 }
 
@@ -211,7 +214,7 @@ void UndoNoteKey(EditorState& ed, bool fromStack) {
 
 void UndoCheckpoint(EditorState& ed) {
     ed.undoPlaceNew = ed.undoStepNew = false;
-    if (!ed.undoShadowTaken) {
+    if (!ShadowTaken(ed)) {
         UndoReset(ed);
         return;
     }
@@ -221,7 +224,7 @@ void UndoCheckpoint(EditorState& ed) {
     UndoStep step;
     bool changed = FindChange(ed, step);
     if (changed && !typed && OnlyTearlineWritten(ed, step)) {
-        ReplaceInShadow(ed, step.first, step.flagsBefore.size(), step.linesAfter, step.flagsAfter);
+        ShadowTakes(ed, step);
         changed = false;
     }
     if (changed) Record(ed, std::move(step), typed);

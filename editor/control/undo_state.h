@@ -36,7 +36,6 @@ struct UndoState {
     // comparing the document with it once the keys of a command are done.
     std::string undoShadow;                // line n at (n - 1) * 80
     std::vector<uint8_t> undoShadowFlags;  // line n at n - 1
-    bool undoShadowTaken = false;
 
     std::deque<UndoStep> undoSteps;
     size_t undoDone = 0;        // steps 0..undoDone-1 are applied; the rest can be redone

@@ -239,19 +239,7 @@ FileNameAnswer AskFileName(EditorState& ed, std::string_view caption, int captio
     for (;;) {
         // Drawn on every turn: the chooser or its error box may have covered it.
         NormalCursor(ed);
-        ed.textAttribute = 0x7F;
-        DrawBox(ed, 5, 10, 75, 15);
-        ed.textAttribute = 0xF7;
-        PutText(ed, caption, captionColumn, 10);
-        ed.textAttribute = 0x7F;
-        PutText(ed, prompt, promptColumn, 12);
-        PutText(ed, "[", 7, 13);
-        PutText(ed, "]", 73, 13);
-
-        ed.machine.SetCursorPosition(8, 13);
-        ed.textAttribute = 0x0F;
-        NormalCursor(ed);
-        FieldResult r = EditField(ed, proposal, 65, false, false, false);
+        FieldResult r = FileNameBox(ed, caption, captionColumn, prompt, promptColumn, proposal);
         a.field = r.text;
         a.name = r.text;
         last = r.scan;

@@ -61,7 +61,9 @@ TEST(Blocks, MarkingAndTheBoundsAfterEachOperation) {
             t.Press(s.keys);
         }
         EXPECT_EQ(Of(t.ed), c.bounds);
-        if (c.bounds.start) EXPECT_EQ(t.Range(c.bounds.start, c.bounds.end ? c.bounds.end : c.bounds.start), c.blockText);
+        if (c.bounds.start) {
+            EXPECT_EQ(t.Range(c.bounds.start, c.bounds.end ? c.bounds.end : c.bounds.start), c.blockText);
+        }
     }
 }
 

@@ -127,7 +127,9 @@ TEST(Cursor, MovementTable) {
             SCOPED_TRACE("after " + key);
             EXPECT_EQ(ed.currentLine, want.line);
             EXPECT_EQ(ed.cursorColumn, want.column);
-            if (want.top) EXPECT_EQ(ed.topLine, want.top);
+            if (want.top) {
+                EXPECT_EQ(ed.topLine, want.top);
+            }
         }
     }
 }
