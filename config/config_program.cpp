@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "common/program_files.h"
 #include "common/run_error.h"
+#include "common/version.h"
 #include "config/config_upgrade.h"
 
 namespace qm {
@@ -48,7 +49,7 @@ int RunConfigUpdate(const std::string& programDirectory) {
 namespace {
 
 constexpr const char* kUsage =
-    "Quillmaster configuration program v1.32\n"
+    "Quillmaster configuration program v" QM_VERSION "\n"
     "\n"
     "Usage: qmconfig             set margins, colours, general settings, emphasis\n"
     "                            colours and import strings in menus\n"
@@ -96,7 +97,7 @@ int RunConfigProgram(const std::vector<std::string>& args, const std::string& pr
         return 1;
     }
     if (first == "--version") {
-        std::puts("qmconfig (Quillmaster) 1.32");
+        std::puts("qmconfig (Quillmaster) " QM_VERSION);
         return 0;
     }
     if (first.size() > 1 && first[0] == '-') {

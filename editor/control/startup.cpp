@@ -12,6 +12,7 @@
 #include "common/mouse.h"
 #include "common/program_files.h"
 #include "common/screen.h"
+#include "common/version.h"
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
@@ -129,7 +130,7 @@ int AnswerWithoutEditing(const CommandLine& cl, std::string& out, std::string& e
 std::vector<std::string> UsageLines() {
     std::vector<std::string> lines;
     lines.push_back("");
-    lines.push_back(RightAligned("Quillmaster", 15) + " v1.32, by " + std::string(kAuthorCredit) + ", 1997");
+    lines.push_back(RightAligned("Quillmaster", 15) + " v" QM_VERSION ", by " + std::string(kAuthorCredit) + ", 1997");
     std::string rule = RightAligned("∙ - ─ "_cp862, 10);
     for (int i = 0; i < 33; ++i) rule += std::string_view("─"_cp862);
     lines.push_back(rule);

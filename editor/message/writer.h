@@ -4,12 +4,11 @@
 #pragma once
 #include <string>
 
+#include "common/version.h"
+
 namespace qm {
 
 struct EditorState;
-
-inline constexpr const char* kVersionText = "1.32";
-inline constexpr const char* kProductName = "Quillmaster v1.32";
 
 // Writes the document to fileName: the identification kludge when the
 // message carries an origin line, the configured tearline, the Hebrew margin

@@ -9,6 +9,7 @@
 #include "common/mouse.h"
 #include "common/rounding.h"
 #include "common/screen.h"
+#include "common/version.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr uint8_t kBlockAttribute = 0x70;  // black on light grey
 
-constexpr auto kBanner = "■ Quillmaster 1.32 ■ by "_cp862;
+constexpr auto kBanner = "■ Quillmaster " QM_VERSION " ■ by "_cp862;
 constexpr std::string_view kCredit = "the QM team";
 constexpr auto kCaptions = ":ה\"ס     :רוט      :הרוש"_cp862;
 constexpr auto kHebrewIndicator = "[רבע]"_cp862;

@@ -2,7 +2,10 @@
 // through the same terminal set-up and decoder. Esc twice in a row ends it.
 //   qmkeys [LOGFILE]   also appends every line to LOGFILE (for a report)
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "common/version.h"
 
 #include "platform/terminal/terminal_machine.h"
 #include "platform/scan_codes.h"
@@ -55,6 +58,17 @@ std::string Hex(unsigned v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
+        std::puts("Usage: qmkeys [LogFile]   show each key as the editor receives it;\n"
+                  "                          Esc twice ends; LogFile also gets every line\n"
+                  "       qmkeys --help, -h  show this text (exit code 1)\n"
+                  "       qmkeys --version   show the version (exit code 0)");
+        return 1;
+    }
+    if (argc > 1 && !strcmp(argv[1], "--version")) {
+        std::puts("qmkeys (Quillmaster) " QM_VERSION);
+        return 0;
+    }
     FILE* file = nullptr;
     if (argc > 1 && !(file = fopen(argv[1], "ae"))) {
         perror(argv[1]);
