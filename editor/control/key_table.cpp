@@ -4,6 +4,7 @@
 
 #include "editor/control/key_handlers.h"
 #include "editor/editor_state.h"
+#include "platform/scan_codes.h"
 
 namespace qm {
 
@@ -131,6 +132,8 @@ constexpr auto kRows = std::to_array<KeyRow>({
     Is(0x14, 0x14, KeyInsertTableChar, "Ctrl+T"),
     Other(0x19, KeyPrint, "Ctrl+P"),
     Is(0x23, 0x00, KeyHandwritingFont, "Alt+H"),
+    Any(kScanShiftF7, KeySpellCheck, "Shift+F7"),
+    Any(kScanShiftF8, KeyToggleSpellMarking, "Shift+F8"),
 });
 
 // Scan code -> first row, built once; rows of one scan code are found by

@@ -13,6 +13,7 @@
 #include "editor/control/screen_saver.h"
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
+#include "editor/text/spelling.h"
 #include "editor/text/typing.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
@@ -83,6 +84,10 @@ void IdleWork(EditorState& ed, bool allowAutosave, bool allowSaver) {
     if (allowAutosave) Autosave(ed);
     GiveUpSlice(ed);
     if (allowSaver) ScreenSaverIfDue(ed);
+    // The dictionaries were read in the background: the marks are due now,
+    // not at the next key.
+    if (allowAutosave && ed.settings.spellMarking && !ed.spellMarksDrawn && ed.speller && ed.speller->Ready())
+        RedrawTextRows(ed);
 }
 
 // A press reported once: after a click the reader waits for the buttons to

@@ -18,6 +18,7 @@
 #include "editor/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/tools/font.h"
+#include "editor/tools/spell_check.h"
 #include "editor/message/templates.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
@@ -271,6 +272,7 @@ StartResult StartUp(EditorState& ed) {
         if (ed.loadedInPart) ed.partlyLoadedFile = StampOf(LocateFile(ed.messageFileName));
     }
 
+    LoadLinuxSettings(ed);
     LoadMacro(ed, "QMaster.Bgn");
     SetMousePosition(ed, 0, 0);
     ed.redrawAll = true;

@@ -14,5 +14,7 @@ void KeyCharacterTable(EditorState&);  // Alt+T
 void KeyInsertTableChar(EditorState&); // Ctrl+T
 void KeyPrint(EditorState&);           // Ctrl+P
 void KeyHandwritingFont(EditorState&); // Alt+H
+void KeySpellCheck(EditorState&);      // Shift+F7
+void KeyToggleSpellMarking(EditorState&);  // Shift+F8
 
 }  // namespace qm

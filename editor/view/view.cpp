@@ -12,6 +12,7 @@
 #include "common/version.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "editor/text/spelling.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
 
@@ -252,6 +253,33 @@ void HighlightEmphases(EditorState& ed, std::string_view line, int row) {
     }
 }
 
+SpellLineRules SpellRules(const EditorState& ed) {
+    return {ed.config.finalMemCharacter, ed.config.encodedFileBegin, ed.config.encodedFileEnd};
+}
+
+uint8_t SpellMarkAttribute(const EditorState& ed) {
+    const uint8_t back = ed.config.colorText & 0xF0;
+    // Light red, or yellow where the text stands on red.
+    return back == 0x40 || back == 0xC0 ? uint8_t(back | 0x0E) : uint8_t(back | 0x0C);
+}
+
+bool SpellMarkingReady(const EditorState& ed) {
+    return ed.settings.spellMarking && ed.speller && ed.speller->Ready();
+}
+
+void MarkMisspelledWords(EditorState& ed, std::string_view line, int n, int row) {
+    if (!SpellMarkingReady(ed)) return;
+    const int visibleEnd = VisibleWidth(ed);
+    for (const SpellWord& w : LineWords(line, SpellRules(ed))) {
+        // The word being typed is judged once the cursor has left it.
+        if (n == ed.currentLine && ed.cursorColumn >= w.first - 1 && ed.cursorColumn <= w.last + 1) continue;
+        if (w.first > visibleEnd || ed.speller->Known(w)) continue;
+        ed.textAttribute = SpellMarkAttribute(ed);
+        const int last = std::min(w.last, visibleEnd);
+        PutClipped(ed, line.substr(size_t(w.first - 1), size_t(last - w.first + 1)), w.first, row);
+    }
+}
+
 void DrawDocumentLine(EditorState& ed, int n) {
     ed.redrawAll = false;
     const int row = ed.textTopRow + n - ed.topLine;
@@ -267,6 +295,7 @@ void DrawDocumentLine(EditorState& ed, int n) {
     ed.textAttribute = LineColour(ed, n, line);
     PutClipped(ed, std::string_view(line).substr(0, width), 1, row);
     HighlightEmphases(ed, line, row);
+    MarkMisspelledWords(ed, line, n, row);
     if (n == ed.drawAnchorLine && ed.drawAnchorColumn >= 1 &&
         size_t(ed.drawAnchorColumn) <= std::min(width, line.size())) {
         ed.textAttribute = kBlockAttribute;
@@ -317,9 +346,18 @@ void RefreshView(EditorState& ed) {
             DrawDocumentLine(ed, n);
     } else {
         DrawDocumentLine(ed, ed.currentLine);
+        // The word the cursor left on the line before is judged now.
+        if (SpellMarkingReady(ed) && ed.previousLine != ed.currentLine) DrawDocumentLine(ed, ed.previousLine);
     }
+    if (SpellMarkingReady(ed)) ed.spellMarksDrawn = true;
 
     ed.machine.SetCursorPosition(ed.cursorColumn, ed.textTopRow + ed.currentLine - ed.topLine);
+}
+
+void RedrawTextRows(EditorState& ed) {
+    for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n) DrawDocumentLine(ed, n);
+    ed.machine.SetCursorPosition(ed.cursorColumn, ed.textTopRow + ed.currentLine - ed.topLine);
+    if (SpellMarkingReady(ed)) ed.spellMarksDrawn = true;
 }
 
 }  // namespace qm

@@ -32,6 +32,10 @@ void DrawRulers(EditorState& ed);
 // anchor. Rows outside the text area are not drawn.
 void DrawDocumentLine(EditorState& ed, int lineNumber);
 
+// The text rows again, with the cursor put back: the dictionaries became
+// ready while the editor waited, and the marks are due.
+void RedrawTextRows(EditorState& ed);
+
 // The emphasised stretches of one row, drawn over it in their attributes.
 // `line` is the text shown on `row` (at most 80 characters, ending in column
 // 80); with emphasisSpacesOn the blanks inside an accepted stretch become

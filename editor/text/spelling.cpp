@@ -1,0 +1,294 @@
+#include "editor/text/spelling.h"
+
+#include <hunspell/hunspell.hxx>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "platform/cp862.h"
+
+namespace qm {
+
+namespace {
+
+bool IsHebrewLetter(uint8_t b) { return b >= 0x80 && b <= 0x9A; }
+bool IsLatinLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+bool IsBlankCell(uint8_t b) { return b == ' ' || b == 0xFF || b == 0; }
+
+// The text of a marker line up to its first "@" field, trimmed.
+std::string MarkerPrefix(std::string_view marker) {
+    std::string s(marker.substr(0, marker.find('@')));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t lead = s.find_first_not_of(' ');
+    return lead == std::string::npos ? std::string() : s.substr(lead);
+}
+
+// A line of uuencode's data: its first character gives the byte count, and
+// the rest is exactly as long as that count needs.
+bool IsEncodedData(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (uint8_t(c) < 0x20 || uint8_t(c) > 0x60) return false;
+    if (text == "`") return true;
+    int bytes = (uint8_t(text[0]) - 0x20) & 0x3F;
+    size_t length = 1 + size_t((bytes + 2) / 3) * 4;
+    return bytes > 0 && (text.size() == length || text.size() == length + 1);
+}
+
+std::string Trimmed(std::string_view line) {
+    size_t a = 0, b = line.size();
+    while (a < b && IsBlankCell(uint8_t(line[a]))) ++a;
+    while (b > a && IsBlankCell(uint8_t(line[b - 1]))) --b;
+    return std::string(line.substr(a, b - a));
+}
+
+bool CaseFreeStart(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(uint8_t(s[i])) != std::tolower(uint8_t(prefix[i]))) return false;
+    return true;
+}
+
+// A token that names a place rather than saying a word.
+bool IsAddressOrNumber(std::string_view token) {
+    for (char c : token)
+        if (c >= '0' && c <= '9') return true;
+    if (token.find('@') != std::string_view::npos) return true;
+    if (token.find("://") != std::string_view::npos) return true;
+    // Visual order keeps Latin runs as typed, so "www." stands at the start
+    // of a Latin token (a Hebrew line's punctuation may stand before it).
+    size_t start = 0;
+    while (start < token.size() && !IsLatinLetter(uint8_t(token[start]))) ++start;
+    return CaseFreeStart(token.substr(start), "www.");
+}
+
+void AppendWord(std::vector<SpellWord>& out, std::string_view line, int from, int to, bool hebrew,
+                uint8_t finalMem) {
+    // Punctuation inside a Hebrew run (geresh, gershayim) stays only between letters.
+    auto letter = [&](int i) {
+        uint8_t b = uint8_t(line[size_t(i)]);
+        return hebrew ? IsHebrewLetter(b) || (finalMem && b == finalMem) : IsLatinLetter(b);
+    };
+    while (from <= to && !letter(from)) ++from;
+    while (to >= from && !letter(to)) --to;
+    if (to - from + 1 < 2) return;
+    SpellWord w;
+    w.first = from + 1;
+    w.last = to + 1;
+    w.hebrew = hebrew;
+    if (hebrew) {
+        for (int i = to; i >= from; --i) {
+            uint8_t b = uint8_t(line[size_t(i)]);
+            char32_t cp = (finalMem && b == finalMem) ? U'\u05DD' : kCp862ToUnicode[b];
+            AppendUtf8(w.word, cp);
+        }
+    } else {
+        w.word = std::string(line.substr(size_t(from), size_t(to - from + 1)));
+    }
+    out.push_back(std::move(w));
+}
+
+// The letter runs of one blank-separated token, split where the script
+// changes or a hyphen stands.
+void TokenWords(std::vector<SpellWord>& out, std::string_view line, int from, int to, uint8_t finalMem) {
+    auto kind = [&](int i) -> int {  // 1 Hebrew, 2 Latin, 3 joins a word, 0 breaks it
+        uint8_t b = uint8_t(line[size_t(i)]);
+        if (IsHebrewLetter(b)) return 1;
+        if (finalMem && b == finalMem) {
+            // The stand-in letter is Hebrew beside a Hebrew letter.
+            bool left = i > from && IsHebrewLetter(uint8_t(line[size_t(i - 1)]));
+            bool right = i < to && IsHebrewLetter(uint8_t(line[size_t(i + 1)]));
+            if (left || right) return 1;
+        }
+        if (IsLatinLetter(b)) return 2;
+        if (b == '\'' || b == '"') return 3;
+        return 0;
+    };
+    int i = from;
+    while (i <= to) {
+        int k = kind(i);
+        if (k == 0 || k == 3) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 <= to) {
+            int n = kind(j + 1);
+            if (n == k) {
+                ++j;
+            } else if (n == 3 && j + 2 <= to && kind(j + 2) == k) {
+                j += 2;
+            } else {
+                break;
+            }
+        }
+        AppendWord(out, line, i, j, k == 1, finalMem);
+        i = j + 1;
+    }
+}
+
+}  // namespace
+
+bool IsUncheckedLine(std::string_view line, const SpellLineRules& rules) {
+    if (line.substr(0, std::min<size_t>(line.size(), 7)).find('>') != std::string_view::npos) return true;
+    std::string text = Trimmed(line);
+    if (text.empty()) return true;
+    if (text[0] == '\x01' || line.find('\x01') != std::string_view::npos) return true;
+    if (text.starts_with("---")) return true;
+    if (text.find(" * Origin:") != std::string::npos || text.starts_with("* Origin:")) return true;
+    if (text.starts_with("SEEN-BY:")) return true;
+    if (IsEncodedData(text)) return true;
+    if (text.starts_with("begin ") && text.size() > 6 && text[6] >= '0' && text[6] <= '7') return true;
+    if (text == "end") return true;
+    for (const std::string* m : {&rules.encodedBegin, &rules.encodedEnd}) {
+        std::string prefix = MarkerPrefix(*m);
+        if (!prefix.empty() && text.starts_with(prefix)) return true;
+    }
+    return false;
+}
+
+std::vector<SpellWord> LineWords(std::string_view line, const SpellLineRules& rules) {
+    std::vector<SpellWord> out;
+    if (IsUncheckedLine(line, rules)) return out;
+    int n = int(line.size());
+    int i = 0;
+    while (i < n) {
+        while (i < n && IsBlankCell(uint8_t(line[size_t(i)]))) ++i;
+        int j = i;
+        while (j < n && !IsBlankCell(uint8_t(line[size_t(j)]))) ++j;
+        if (j > i && !IsAddressOrNumber(line.substr(size_t(i), size_t(j - i))))
+            TokenWords(out, line, i, j - 1, rules.finalMem);
+        i = j;
+    }
+    return out;
+}
+
+std::string WordCells(std::string_view word, bool hebrew, uint8_t finalMem) {
+    std::string cells;
+    size_t i = 0;
+    while (i < word.size()) {
+        char32_t cp = 0;
+        uint8_t b = uint8_t(word[i]);
+        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (i + size_t(len) > word.size()) return {};
+        cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        for (int k = 1; k < len; ++k) cp = (cp << 6) | (uint8_t(word[i + size_t(k)]) & 0x3F);
+        i += size_t(len);
+        int c = cp == U'\u05DD' && finalMem ? finalMem : UnicodeToCp862(cp);
+        if (c < 0x20) return {};
+        cells += char(c);
+    }
+    if (hebrew) std::reverse(cells.begin(), cells.end());
+    return cells;
+}
+
+std::vector<std::string> DictionaryFolders(const char* dicpath) {
+    std::vector<std::string> folders;
+    if (dicpath) {
+        std::string s = dicpath;
+        size_t at = 0;
+        while (at <= s.size()) {
+            size_t colon = s.find(':', at);
+            std::string part = s.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+            if (!part.empty()) folders.push_back(part);
+            if (colon == std::string::npos) break;
+            at = colon + 1;
+        }
+    }
+    for (const char* f : {"/usr/share/hunspell", "/usr/local/share/hunspell", "/usr/share/myspell",
+                          "/usr/share/myspell/dicts"})
+        folders.push_back(f);
+    return folders;
+}
+
+Speller::Speller(Options options) : options_(std::move(options)) {
+    opener_ = std::thread([this] { Open(); });
+}
+
+Speller::~Speller() {
+    if (opener_.joinable()) opener_.join();
+}
+
+void Speller::Open() {
+    auto open = [&](const std::string& name, bool hebrew) -> std::unique_ptr<Hunspell> {
+        for (const std::string& folder : options_.folders) {
+            std::string base = folder + "/" + name;
+            if (access((base + ".aff").c_str(), R_OK) == 0 && access((base + ".dic").c_str(), R_OK) == 0) {
+                auto h = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+                std::ifstream personal(PersonalFile(hebrew));
+                for (std::string w; std::getline(personal, w);) {
+                    if (!w.empty() && w.back() == '\r') w.pop_back();
+                    if (!w.empty()) h->add(w);
+                }
+                return h;
+            }
+        }
+        return nullptr;
+    };
+    auto he = open(options_.hebrewName, true);
+    auto en = open(options_.englishName, false);
+    std::lock_guard<std::mutex> lock(mutex_);
+    hebrew_ = std::move(he);
+    english_ = std::move(en);
+    if (!hebrew_) missing_.push_back(options_.hebrewName);
+    if (!english_) missing_.push_back(options_.englishName);
+    ready_ = true;
+}
+
+bool Speller::Ready() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ready_;
+}
+
+void Speller::Wait() {
+    if (opener_.joinable()) opener_.join();
+}
+
+std::string Speller::PersonalFile(bool hebrew) const {
+    if (options_.personalDirectory.empty()) return {};
+    return options_.personalDirectory + (hebrew ? "spelling-he.txt" : "spelling-en.txt");
+}
+
+bool Speller::Known(const SpellWord& w) {
+    Wait();
+    std::string key = (w.hebrew ? "h" : "e") + w.word;
+    if (ignored_.count(key)) return true;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    Hunspell* h = For(w.hebrew);
+    bool known = !h || h->spell(w.word);
+    cache_.emplace(key, known);
+    return known;
+}
+
+std::vector<std::string> Speller::Suggest(const SpellWord& w, size_t most) {
+    Wait();
+    Hunspell* h = For(w.hebrew);
+    if (!h) return {};
+    std::vector<std::string> s = h->suggest(w.word);
+    if (s.size() > most) s.resize(most);
+    return s;
+}
+
+bool Speller::AddPersonal(const SpellWord& w) {
+    Wait();
+    if (Hunspell* h = For(w.hebrew)) h->add(w.word);
+    cache_[(w.hebrew ? "h" : "e") + w.word] = true;
+    std::string file = PersonalFile(w.hebrew);
+    if (file.empty()) return false;
+    std::ofstream out(file, std::ios::app);
+    out << w.word << '\n';
+    out.flush();
+    return bool(out);
+}
+
+void Speller::Ignore(const SpellWord& w) { ignored_.insert((w.hebrew ? "h" : "e") + w.word); }
+
+std::vector<std::string> Speller::Missing() {
+    Wait();
+    return missing_;
+}
+
+}  // namespace qm
