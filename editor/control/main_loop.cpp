@@ -69,6 +69,7 @@ void TransformKey(EditorState& ed) {
 
 bool MainLoopTurn(EditorState& ed) {
     ++ed.mainLoopTurns;
+    if (!ed.undoRecordNow) ed.undoRecordNow = [&ed] { UndoRecordPending(ed, true); };
     if ((ed.cursorColumn == 0 || ed.cursorColumn > 80) && !ed.columnLock) ed.cursorColumn = 1;
     if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size() && ed.lineFlags[size_t(ed.lineCount)] != 1)
         FlagAt(ed, ed.lineCount) = 1;

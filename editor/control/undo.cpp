@@ -242,28 +242,23 @@ void UndoCheckpoint(EditorState& ed) {
 
 void UndoNoteFileWritten(EditorState& ed) { ed.undoFileWritten = true; }
 
-namespace {
-
-// What the keys of the command so far changed (a macro's typing before its
-// Ctrl+Z) becomes a step first.
-void RecordPending(EditorState& ed) {
+void UndoRecordPending(EditorState& ed, bool nextStepStartsHere) {
     CloseGroup(ed);
     UndoStep step;
     if (FindChange(ed, step)) Record(ed, std::move(step), false);
     Looked(ed);
+    if (nextStepStartsHere) ed.undoPlace = PlaceOf(ed);
 }
 
-}  // namespace
-
 void KeyUndo(EditorState& ed) {
-    RecordPending(ed);
+    UndoRecordPending(ed);
     if (ed.undoDone == 0) return;
     --ed.undoDone;
     Apply(ed, ed.undoSteps[ed.undoDone], true);
 }
 
 void KeyRedo(EditorState& ed) {
-    RecordPending(ed);
+    UndoRecordPending(ed);
     if (ed.undoDone >= ed.undoSteps.size()) return;
     ++ed.undoDone;
     Apply(ed, ed.undoSteps[ed.undoDone - 1], false);

@@ -23,6 +23,11 @@ void UndoNoteKey(EditorState& ed, bool fromStack);
 // when it counted as saved before (the outside program's text read back).
 void UndoNoteFileWritten(EditorState& ed);
 
+// What the keys of the command so far changed (a macro's typing before its
+// Ctrl+Z, one of several corrections) becomes a step now; with
+// nextStepStartsHere the next step's place is the cursor's now.
+void UndoRecordPending(EditorState& ed, bool nextStepStartsHere = false);
+
 // Forgets the history (the document in memory is taken as it stands).
 void UndoReset(EditorState& ed);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct UndoState {
     // This key's checkpoint took undoPlace or recorded a step; the view then
     // moves the block bounds with the lines, and UndoAbsorb takes them so.
     bool undoPlaceNew = false, undoStepNew = false;
+    // Makes what the command changed so far a step of its own: a command of
+    // a lower layer that makes several changes the user takes back one by
+    // one (the spelling check's corrections) calls it after each. Set by the
+    // main loop.
+    std::function<void()> undoRecordNow;
 };
 
 // History kept within this many bytes; the oldest steps go first.

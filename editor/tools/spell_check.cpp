@@ -229,6 +229,7 @@ void KeySpellCheck(EditorState& ed) {
                     ErrorBox(ed, ".הרושב סנכנ וניא ןוקיתה"_cp862, "");  // the correction does not fit the line
                     continue;
                 }
+                if (ed.undoRecordNow) ed.undoRecordNow();
                 // The line changed: its remaining words are read again.
                 again = true;
                 break;
