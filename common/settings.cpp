@@ -29,7 +29,15 @@ Entry SplitLine(std::string_view line) {
         return e;
     }
     e.key = Trim(std::string_view(t).substr(0, eq));
-    e.value = Trim(std::string_view(t).substr(eq + 1));
+    std::string value = t.substr(eq + 1);
+    // A comment may follow the value after a blank.
+    for (size_t hash = value.find('#'); hash != std::string::npos; hash = value.find('#', hash + 1)) {
+        if (hash == 0 || value[hash - 1] == ' ' || value[hash - 1] == '\t') {
+            value.erase(hash);
+            break;
+        }
+    }
+    e.value = Trim(value);
     e.isSetting = true;
     return e;
 }

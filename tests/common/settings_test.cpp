@@ -19,6 +19,7 @@ TEST(Settings, ReadValuesAndTellBadLines) {
         {"# only a comment\n\n", {}, 0},
         {"spell_marking = on\nenglish_dictionary = en_GB\n", {true, "en_GB"}, 0},
         {"  spell_marking=off  \r\n", {false, "en_US"}, 0},
+        {"spell_marking = on   # mark while typing\n", {true, "en_US"}, 0},
         {"spell_marking = maybe\n", {}, 1},
         {"colour = red\nspell_marking = on\n", {true, "en_US"}, 1},
         {"spell_marking\n", {}, 1},
