@@ -76,6 +76,9 @@ public:
     // Skipped in every place for the rest of the run.
     void Ignore(const SpellWord& w);
 
+    // Forgets the answers kept for words already looked up (benchmarks).
+    void ForgetAnswers() { cache_.clear(); }
+
     // The dictionaries that were not found: "he_IL", "en_US".
     std::vector<std::string> Missing();
     // The personal list's file of a language.
