@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "editor/control/startup.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
+#include "editor/text/spelling.h"
 #include "editor/text/line_store.h"
 #include "fuzz/fuzz_directory.h"
 #include "platform/headless.h"
@@ -127,6 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::HeadlessMachine machine(25);
     qm::EditorState ed(machine);
     ed.programDirectory = dir;
+    // Small dictionaries: the spelling check is fuzzed, not hunspell's start-up.
+    std::ofstream(dir + "en_US.aff") << "SET UTF-8\n";
+    std::ofstream(dir + "en_US.dic") << "2\nhello\nworld\n";
+    std::ofstream(dir + "he_IL.aff") << "SET UTF-8\n";
+    std::ofstream(dir + "he_IL.dic") << "1\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n";
+    ed.speller = std::make_shared<qm::Speller>(qm::Speller::Options{{dir}, "he_IL", "en_US", dir});
     ed.arguments = {message};
     if (data[0] & 1) ed.arguments.push_back("/E");
     // Writes stay in the fuzz directory.
