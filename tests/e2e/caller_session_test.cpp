@@ -48,7 +48,7 @@ struct Caller : ReaderSession {
         Run(user + Tmux::Quote(program.empty() ? bin + "/qmaster" : program) + " " + arguments, o);
     }
     // The fixture as the writer gives it back with `typed` put in front of
-    // line `line`: the identification line, our tearline, no final line end.
+    // line `line`: the identification line, our tearline, the last line ended as GoldED+ ended it.
     std::string Expected(int line, const std::string& typed) const {
         std::vector<std::string> lines = Tmux::SplitLf(original);
         std::string& l = lines[size_t(line - 1)];
@@ -56,7 +56,7 @@ struct Caller : ReaderSession {
         l.erase(l.find_last_not_of(' ') + 1);
         lines[20] = "--- Quillmaster v1.32";
         std::string want = "\x01XID: Quillmaster v1.32\n";
-        for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+        for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + "\n";
         return want;
     }
 
