@@ -142,6 +142,94 @@ TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
     EXPECT_TRUE(fs::is_empty(s.other));
 }
 
+// The exit code tells the caller whether its own file was written, whatever
+// name the document carries after F2.
+TEST(CallerSession, ExitCodeIsAboutTheCallersFile) {
+    struct Case {
+        const char* what;
+        bool savedFirst;  // F11 before F2
+        bool sameName;    // F2 keeps the proposed name (and confirms replacing)
+        int code;
+    } cases[] = {
+        {"F2 to another name, then F10", false, false, 1},
+        {"F2 to the caller's own name, then F10", false, true, 0},
+        {"F11, then F2 to another name, then F10", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caller s;
+        const std::string copy = s.work + "/copy.msg";
+        s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
+        ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+        s.tmux->SendLiteral("Copy ");
+        ASSERT_TRUE(s.tmux->WaitForText("Copy "));
+        if (c.savedFirst) s.tmux->SendKeys({"F11"});
+        s.tmux->SendKeys({"F2"});
+        ASSERT_TRUE(s.tmux->WaitForText(s.messagePath)) << s.tmux->Capture();
+        if (!c.sameName) s.tmux->SendLiteral(copy);
+        s.tmux->SendKeys({"Enter"});
+        if (c.sameName) {
+            ASSERT_TRUE(s.tmux->WaitForText("םייק רבכ ץבוקה")) << s.tmux->Capture();  // the file exists already
+            s.tmux->SendKeys({"y"});
+        } else {
+            ASSERT_TRUE(s.WaitForFile(copy));
+        }
+        ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("הרימש") == std::string::npos; }))
+            << s.tmux->Capture();
+        s.tmux->SendKeys({"F10"});
+        EXPECT_EQ(s.ExitCode(), c.code);
+        EXPECT_EQ(s.Message() == s.original, c.code == 1);
+        if (!c.sameName) {
+            EXPECT_EQ(ReadWholeFile(copy), s.Expected(1, "Copy "));
+        }
+    }
+}
+
+// GoldED+ takes the reply as written only when the file's time changed in
+// its 2-second steps, and reads the last line up to its line end: a reply
+// saved at once moves on a step; a file the editor creates ends its line.
+TEST(CallerSession, AReplySavedAtOnceIsSeenAsWritten) {
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        Caller s;
+        struct stat before {};
+        if (!exists) fs::remove(s.messagePath);
+        else ASSERT_EQ(stat(s.messagePath.c_str(), &before), 0);
+        s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
+        ASSERT_TRUE(s.tmux->WaitForText("[Eng]")) << s.tmux->Capture();
+        s.tmux->SendLiteral("Thanks");
+        ASSERT_TRUE(s.tmux->WaitForText("Thanks"));
+        s.tmux->SendKeys({"F10"});
+        EXPECT_EQ(s.ExitCode(), 0);
+        struct stat after {};
+        ASSERT_EQ(stat(s.messagePath.c_str(), &after), 0);
+        if (exists) {
+            EXPECT_GT(after.st_mtim.tv_sec / 2, before.st_mtim.tv_sec / 2);
+            EXPECT_EQ(s.Message(), s.Expected(1, "Thanks"));
+        } else {
+            EXPECT_EQ(s.Message(), "Thanks\n");
+        }
+    }
+}
+
+// A closed terminal leaves a copy only of a text the message file does not
+// hold: an untouched reply leaves nothing in GoldED+'s or the caller's directory.
+TEST(CallerSession, HangupOfAnUntouchedReplyLeavesNoCopy) {
+    Caller s;
+    s.Start(s.other, "/E " + Tmux::Quote(s.messagePath) + " 2>" + Tmux::Quote(s.root / "err"));
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    const int pid = s.ProgramPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), s.original);
+    EXPECT_TRUE(fs::is_empty(s.other));
+    std::vector<std::string> work;
+    for (auto& e : fs::directory_iterator(s.work)) work.push_back(e.path().filename());
+    EXPECT_EQ(work, std::vector<std::string>{"golded.msg"});
+    EXPECT_EQ(ReadWholeFile(s.root / "err"), "");
+}
+
 // A record the user may not write: Ctrl+V shows the error box, the ruler
 // changes for this run and the editor goes on to save the message.
 TEST(CallerSession, ReadOnlyRecordAndCtrlVLeaveTheEditorRunning) {
