@@ -127,16 +127,11 @@ namespace {
 
 // The rescue copy, whatever happened before: every failure here is caught,
 // so that the trap always ends. rescueFailed when no directory took it.
-void Rescue(EditorState& ed, bool showProgress) {
-    const std::string name = RescueFileName(ed);
+void Rescue(EditorState& ed) {
     try {
-        ed.rescueFile = WriteCopyInFreePlace(ed, name, showProgress);
+        ed.rescueFile = WriteCopyInFreePlace(ed, RescueFileName(ed), false);
     } catch (...) {
-        // Drawing the progress may be what fails: once more without it.
-        try {
-            if (showProgress) ed.rescueFile = WriteCopyInFreePlace(ed, name, false);
-        } catch (...) {
-        }
+        ed.rescueFile.clear();
     }
     ed.rescueFailed = ed.rescueFile.empty();
 }
@@ -177,7 +172,8 @@ std::string ShownName(const std::string& path, size_t room) {
 void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
     // The copy first, so that the window tells where it really went (or
     // that it went nowhere), and the text is safe while the window waits.
-    Rescue(ed, true);
+    // No progress box: it would stay on the screen above the window.
+    Rescue(ed);
     try {
         HideCursor(ed);
         ed.textAttribute = 0x4F;
@@ -223,7 +219,7 @@ void RescueOnHangup(EditorState& ed) {
         onDisk = TextIsOnDisk(ed);
     } catch (...) {
     }
-    if (!onDisk) Rescue(ed, false);
+    if (!onDisk) Rescue(ed);
     try {
         ResetScreen(ed);
     } catch (...) {
