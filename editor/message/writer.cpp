@@ -336,7 +336,7 @@ namespace {
 // Whether a file's text ends with a line end (a final ^Z aside); an empty
 // file has no last line to leave open.
 bool EndsWithLineEnd(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return true;
     struct stat st {};
     char tail[2] = {'\n', '\n'};

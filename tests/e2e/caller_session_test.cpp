@@ -123,11 +123,13 @@ TEST(CallerSession, OptionsThatAnswerWithoutEditing) {
 }
 
 // SIGHUP while the caller's directory refuses files: the text goes to the
-// message file's directory under a free name, the message stays as it was.
+// message file's directory under a free name, as private as the message;
+// the message stays as it was.
 TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
     Caller s(true);
     s.HandToTheUser();
     chmod(s.other.c_str(), 0555);
+    chmod(s.messagePath.c_str(), 0600);
     s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
     ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
     s.tmux->SendLiteral("Rescued ");
@@ -139,6 +141,9 @@ TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
     EXPECT_EQ(s.Message(), s.original);
     const std::string rescue = ReadWholeFile(s.work + "/GOLDED-1.MSG");
     EXPECT_NE(rescue.find("Rescued\nHello Avi!\n"), std::string::npos) << rescue;
+    struct stat st {};
+    ASSERT_EQ(stat((s.work + "/GOLDED-1.MSG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(fs::is_empty(s.other));
 }
 
