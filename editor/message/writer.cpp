@@ -203,16 +203,9 @@ mode_t CopyMode(const EditorState& ed) {
 
 // A new file written a line at a time; it must not exist yet.
 int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
-    const mode_t mode = CopyMode(ed);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // Created with its mode in one step: the text is never open to more.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CopyMode(ed));
     if (fd < 0) return errno;
-    // Created with the mode in one step: the text is never open to more.
-    if (fchmod(fd, mode) != 0) {
-        const int err = errno;
-        close(fd);
-        unlink(path.c_str());
-        return err;
-    }
     int err = 0;
     std::string tearline = SubstitutedTearline(ed);
     std::vector<int> tearlineLines;
