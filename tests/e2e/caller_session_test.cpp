@@ -235,6 +235,31 @@ TEST(CallerSession, HangupOfAnUntouchedReplyLeavesNoCopy) {
     EXPECT_EQ(ReadWholeFile(s.root / "err"), "");
 }
 
+// No directory takes the copy: the text is lost, and standard error says so
+// in one line rather than naming a copy that was never written.
+TEST(CallerSession, HangupWithNowhereToRescueSaysSo) {
+    Caller s(true);
+    const std::string tmp = s.root / "tmp", xdg = s.root / "xdg";
+    fs::create_directories(tmp);
+    fs::create_directories(xdg);
+    s.Record(DefaultConfigRecord());
+    s.HandToTheUser();
+    for (const std::string& d : {s.other, s.work, s.bin, tmp, xdg}) chmod(d.c_str(), 0555);
+    s.Start(s.other, "/E " + Tmux::Quote(s.messagePath) + " 2>" + Tmux::Quote(s.root / "err"),
+            {"TMPDIR=" + tmp, "XDG_CONFIG_HOME=" + xdg});
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    s.tmux->SendLiteral("Lost ");
+    ASSERT_TRUE(s.tmux->WaitForText("Lost "));
+    const int pid = s.ProgramPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), s.original);
+    EXPECT_EQ(ReadWholeFile(s.root / "err"),
+              "qmaster: the text could not be saved: no directory took a copy (full or not writable); the message "
+              "file was not written.\n");
+}
+
 // A record the user may not write: Ctrl+V shows the error box, the ruler
 // changes for this run and the editor goes on to save the message.
 TEST(CallerSession, ReadOnlyRecordAndCtrlVLeaveTheEditorRunning) {
