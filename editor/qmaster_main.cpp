@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     }
     std::string notice;
     const int code = qm::RunEditor(*machine, arguments, &notice);
+    qm::HoldKeyboardSignalsUntilExit();
     machine.reset();  // hands the terminal back before the process ends
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     return code;

@@ -51,6 +51,7 @@ struct ControlState {
     std::string autosaveFile;  // the copy this run's autosave writes; removed at a normal end
     uint64_t autosaveFingerprint = 0;  // of the text that copy holds
     std::string rescueFile;    // where the rescue copy went
+    bool rescueFailed = false; // a rescue copy was due and no directory took it
 };
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/files.h"
@@ -125,25 +126,54 @@ std::string WriteCopyInFreePlace(EditorState& ed, const std::string& name, bool 
 namespace {
 
 // The rescue copy, whatever happened before: every failure here is caught,
-// so that the trap always ends.
-void Rescue(EditorState& ed, bool showProgress) {
-    const std::string name = RescueFileName(ed);
+// so that the trap always ends. rescueFailed when no directory took it.
+void Rescue(EditorState& ed) {
     try {
-        ed.rescueFile = WriteCopyInFreePlace(ed, name, showProgress);
+        ed.rescueFile = WriteCopyInFreePlace(ed, RescueFileName(ed), false);
     } catch (...) {
-        // Drawing the progress may be what fails: once more without it.
-        try {
-            if (showProgress) ed.rescueFile = WriteCopyInFreePlace(ed, name, false);
-        } catch (...) {
+        ed.rescueFile.clear();
+    }
+    ed.rescueFailed = ed.rescueFile.empty();
+}
+
+// The document holds what loading the message file again would give: a
+// copy would only repeat it. So does a blank document without a file.
+bool TextIsOnDisk(const EditorState& ed) {
+    if (!ed.documentLoaded) return true;  // nothing of the user's yet
+    std::vector<std::string> disk;
+    if (!ed.messageFileName.empty()) {
+        const std::string name = LocateFile(ed.messageFileName);
+        struct stat st {};
+        if (stat(name.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode)) return false;
+            std::optional<std::string> data = ReadWholeFile(name);
+            if (!data) return false;
+            disk = DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller);
         }
     }
+    if (disk.empty()) disk.push_back(std::string(80, ' '));
+    if (ed.lineCount != int(disk.size()) || size_t(ed.lineCount) >= ed.lineTable.size()) return false;
+    for (int j = 1; j <= ed.lineCount; ++j)
+        if (ed.lineTable[size_t(j)] != disk[size_t(j - 1)]) return false;
+    return true;
+}
+
+// The copy's name as the window shows it: bare in the current directory,
+// else the whole path where it fits the window, else the name alone.
+std::string ShownName(const std::string& path, size_t room) {
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (slash != std::string::npos && RealDirectory(".") == path.substr(0, slash + 1)) return base;
+    return path.size() <= room ? path : base;
 }
 
 }  // namespace
 
 void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
-    const std::string rescue = RescueFileName(ed);
-    bool windowShown = false;
+    // The copy first, so that the window tells where it really went (or
+    // that it went nowhere), and the text is safe while the window waits.
+    // No progress box: it would stay on the screen above the window.
+    Rescue(ed);
     try {
         HideCursor(ed);
         ed.textAttribute = 0x4F;
@@ -160,7 +190,10 @@ void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
         PutText(ed, Hex4(address), 25, 10);
         PutText(ed, "ןויצ ךות ,וז הלקת לע תנכתמל חווד אנא"_cp862, 23, 11);  // please report this error, stating
         PutText(ed, ".התבותכו הלקתה רפסמ"_cp862, 32, 12);                    // the error number and its address.
-        const std::string saved = rescue + std::string(" ץבוקב רמשת העדוהה"_cp862);  // the message is saved in
+        const std::string tail(" ץבוקב רמשת העדוהה"_cp862);  // the message is saved in the file
+        const std::string saved = ed.rescueFile.empty()
+                                      ? std::string("!העדוהה תא רומשל היה ןתינ אל"_cp862)  // the message could not be saved!
+                                      : ShownName(ed.rescueFile, 48 - tail.size()) + tail;
         PutText(ed, saved, 40 - int(saved.size()) / 2, 14);
         ed.textAttribute = 0xE4;
         PutText(ed, " רושיא "_cp862, 37, 16);  // OK
@@ -170,12 +203,10 @@ void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
         // Only Enter closes the window; the keyboard is read directly.
         while (ed.machine.ReadKey().ch != 0x0D) {
         }
-        windowShown = true;
     } catch (...) {
         // The terminal went away, or drawing failed (out of memory): the
-        // text is saved all the same.
+        // text is saved already.
     }
-    Rescue(ed, windowShown);
     try {
         ResetScreen(ed);
     } catch (...) {
@@ -183,7 +214,12 @@ void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
 }
 
 void RescueOnHangup(EditorState& ed) {
-    Rescue(ed, false);
+    bool onDisk = false;
+    try {
+        onDisk = TextIsOnDisk(ed);
+    } catch (...) {
+    }
+    if (!onDisk) Rescue(ed);
     try {
         ResetScreen(ed);
     } catch (...) {
@@ -191,6 +227,9 @@ void RescueOnHangup(EditorState& ed) {
 }
 
 std::string RescueNotice(const EditorState& ed) {
+    if (ed.rescueFailed)
+        return "qmaster: the text could not be saved: no directory took a copy (full or not writable); the message "
+               "file was not written.";
     if (ed.rescueFile.empty()) return "";
     return "qmaster: the text was saved in " + ed.rescueFile + "; the message file was not written.";
 }

@@ -15,18 +15,20 @@ inline constexpr const char* kAutosaveFileName = "QMaster.Sav";
 // is the message file itself, which a rescue never replaces.
 std::string RescueFileName(const EditorState& ed);
 
-// The error window with the number and the address, waiting for Enter; then
-// the rescue copy (rescueFile) and the screen handed back. The exit code
-// stays: the message file was not written by the trap. `where` identifies
-// the failure (shown as the address). Any failure while the window is drawn
-// or waits still leads to the rescue copy.
+// The rescue copy (rescueFile; rescueFailed when no directory took it),
+// then the error window with the number, the address and where the copy
+// went (or that it could not be saved), waiting for Enter; then the screen
+// handed back. The exit code stays: the message file was not written by the
+// trap. `where` identifies the failure (shown as the address). A failure
+// while the window is drawn or waits leaves the copy written.
 void ErrorTrap(EditorState& ed, int errorCode, const std::string& where);
 
-// The terminal is gone (SIGHUP, SIGTERM): the rescue copy at once, no window.
+// The terminal is gone (SIGHUP, SIGTERM): the rescue copy at once, no
+// window; none when the text is what loading the message file would give.
 void RescueOnHangup(EditorState& ed);
 
 // The line for standard error once the terminal is back: where the rescue
-// copy went; empty when there was none.
+// copy went, or that none could be written; empty when none was due.
 std::string RescueNotice(const EditorState& ed);
 
 // Where copies of the text (rescue, autosave) may go, each directory once,

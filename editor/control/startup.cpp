@@ -267,8 +267,8 @@ StartResult StartUp(EditorState& ed) {
     LoadMessageWithTemplate(ed);
     ed.documentLoaded = true;
     ed.messageFileName = cl.messageFileName;
+    RememberCallerFile(ed);
     if (!ed.messageFileName.empty()) {
-        RememberFileStamp(ed, ed.messageFileName);
         if (ed.loadedInPart) ed.partlyLoadedFile = StampOf(LocateFile(ed.messageFileName));
     }
 

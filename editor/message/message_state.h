@@ -12,6 +12,17 @@ namespace qm {
 
 struct MessageState {
     bool messageCrLf = false;  // the loaded message file ended its lines in CR LF
+    // The writer ends the last line with a line end too. Set at start-up:
+    // when the loaded message file's last line had one, or there was no
+    // file (the editor creates it).
+    bool messageFinalLineEnd = false;
+    // The file named on the command line, as an absolute path to the file
+    // itself (a symbolic link followed); empty when none was named. Only a
+    // write of this file tells the caller that the message was written.
+    std::string callerFile;
+    // Its modification time in whole seconds when it was loaded; -1 when it
+    // did not exist.
+    long long callerFileLoadedSeconds = -1;
     // Each file as the editor loaded or last wrote it (by the path written),
     // so that overwriting a file changed on disk meanwhile is asked first.
     std::map<std::string, FileStamp> fileStamps;

@@ -131,7 +131,7 @@ void ComposeMessage(EditorState& ed, ProgressBar* bar, std::string& tearline, st
             tearlineLines.push_back(j);
         }
         TrimRight(s);
-        if (j != n || s.empty()) s += eol;
+        if (j != n || s.empty() || ed.messageFinalLineEnd) s += eol;
         put(s);
     }
 }
@@ -142,6 +142,45 @@ std::string SubstitutedTearline(const EditorState& ed) {
     return t;
 }
 
+// The path from the root, the directory's links resolved: the same file
+// names the same way whatever the current directory or the name given.
+std::string AbsoluteName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (char* real = realpath(dir.c_str(), nullptr)) {
+        std::string r = real;
+        std::free(real);
+        return (r == "/" ? r : r + "/") + base;
+    }
+    return path;
+}
+
+// Whether writing `target` writes the file the caller named (tested before
+// the write, while a second name for it still shares its inode).
+bool IsCallerFile(const EditorState& ed, const std::string& target) {
+    if (ed.callerFile.empty()) return false;
+    if (AbsoluteName(target) == ed.callerFile) return true;
+    struct stat a {}, b {};
+    return stat(target.c_str(), &a) == 0 && stat(ed.callerFile.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+long long TwoSecondStep(long long seconds) { return seconds >= 0 ? seconds / 2 : (seconds - 1) / 2; }
+
+// A mail reader that compares times in DOS's 2-second steps would take a
+// message written within the step it was loaded in as untouched: the time
+// goes on to the start of the next step.
+void StepPastLoadTime(const EditorState& ed, const std::string& target) {
+    if (ed.callerFileLoadedSeconds < 0) return;
+    struct stat st {};
+    if (stat(target.c_str(), &st) != 0) return;
+    const long long loaded = TwoSecondStep(ed.callerFileLoadedSeconds);
+    if (TwoSecondStep(st.st_mtim.tv_sec) != loaded) return;
+    timespec times[2] = {{0, UTIME_OMIT}, {time_t((loaded + 1) * 2), 0}};
+    utimensat(AT_FDCWD, target.c_str(), times, 0);
+}
+
 bool IsMessageFile(const EditorState& ed, const std::string& fileName) {
     if (ed.messageFileName.empty()) return false;
     if (fileName == ed.messageFileName) return true;
@@ -150,9 +189,22 @@ bool IsMessageFile(const EditorState& ed, const std::string& fileName) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The mode of a new copy of the text: never more open than the message
+// file (a private message is not copied readable for all into /tmp).
+mode_t CopyMode(const EditorState& ed) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;
+    struct stat st {};
+    if (!ed.messageFileName.empty() && stat(LocateFile(ed.messageFileName).c_str(), &st) == 0)
+        mode &= st.st_mode & 0666;
+    return mode;
+}
+
 // A new file written a line at a time; it must not exist yet.
 int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Created with its mode in one step: the text is never open to more.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CopyMode(ed));
     if (fd < 0) return errno;
     int err = 0;
     std::string tearline = SubstitutedTearline(ed);
@@ -195,6 +247,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     if (showProgress) bar.emplace(ed);
     ComposeMessage(ed, bar ? &*bar : nullptr, newTearline, tearlineLines, [&out](const std::string& s) { out += s; });
 
+    const bool callerFile = IsCallerFile(ed, target);
     int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
     ed.redrawAll = true;
     if (err != 0) {
@@ -206,14 +259,14 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
 
     ed.config.tearline = newTearline;
     for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
+    if (callerFile) StepPastLoadTime(ed, target);
     ed.fileStamps[target] = StampOf(target);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
-    // Only a write of the message file itself tells the caller that the
-    // message was written.
-    if (IsMessageFile(ed, fileName)) {
-        ed.exitCode = 0;
-        ed.documentSaved = true;
-    }
+    const bool messageFile = IsMessageFile(ed, fileName);
+    if (messageFile) ed.documentSaved = true;
+    // Only a write of the file the caller named tells it that the message
+    // was written; without one, the document's own file (or its first name).
+    if (ed.callerFile.empty() ? messageFile || ed.messageFileName.empty() : callerFile) ed.exitCode = 0;
     return true;
 }
 
@@ -271,6 +324,45 @@ bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showPro
     return WriteDocument(ed, fileName, target, showProgress, true);
 }
 
+namespace {
+
+// Whether a file's text ends with a line end (a final ^Z aside); an empty
+// file has no last line to leave open.
+bool EndsWithLineEnd(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    struct stat st {};
+    char tail[2] = {'\n', '\n'};
+    bool ends = true;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        const off_t n = std::min<off_t>(st.st_size, 2);
+        if (pread(fd, tail + 2 - n, size_t(n), st.st_size - n) == n) {
+            char last = tail[1];
+            if (last == '\x1A') last = n == 2 ? tail[0] : '\n';
+            ends = last == '\n' || last == '\r';
+        }
+    }
+    close(fd);
+    return ends;
+}
+
+}  // namespace
+
+void RememberCallerFile(EditorState& ed) {
+    ed.callerFile.clear();
+    ed.callerFileLoadedSeconds = -1;
+    ed.messageFinalLineEnd = true;
+    if (ed.messageFileName.empty()) return;
+    const std::string target = TargetOf(LocateFile(ed.messageFileName));
+    ed.callerFile = AbsoluteName(target);
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        ed.callerFileLoadedSeconds = st.st_mtim.tv_sec;
+        ed.messageFinalLineEnd = EndsWithLineEnd(target);
+    }
+    RememberFileStamp(ed, ed.messageFileName);
+}
+
 void RememberFileStamp(EditorState& ed, const std::string& fileName) {
     const std::string target = TargetOf(LocateFile(fileName));
     ed.fileStamps[target] = StampOf(target);
@@ -281,7 +373,12 @@ bool WriteScratchFile(EditorState& ed, const std::string& path) {
     // period stay as they were.
     const int exitCode = ed.exitCode;
     const int32_t lastSave = ed.lastSaveTime;
+    // A new scratch file starts empty with the copy's mode, which the
+    // replacing write keeps.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, CopyMode(ed));
+    if (fd >= 0) close(fd);
     const bool ok = WriteDocument(ed, path, path, false, false);
+    if (!ok && fd >= 0) unlink(path.c_str());  // no empty scratch file for a reload to take
     ed.exitCode = exitCode;
     ed.lastSaveTime = lastSave;
     return ok;

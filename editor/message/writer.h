@@ -14,12 +14,20 @@ struct EditorState;
 // message carries an origin line, the configured tearline, the Hebrew margin
 // filler, trimmed lines. With showProgress, a progress bar is drawn.
 // Returns true when the file was written; on failure the old file is left
-// intact, the user is told and the save-as dialog offered. Only a write of
-// messageFileName sets exitCode to 0 and the saved mark.
+// intact, the user is told and the save-as dialog offered. A write of
+// messageFileName sets the saved mark; only a write of the file the caller
+// named (callerFile) sets exitCode to 0, and moves its time past the 2-second
+// step it had when loaded. Without a caller's file, a write of the document's
+// own file sets exitCode to 0.
 // Before writing the file that was not loaded whole, or the message file
 // changed on disk since it was loaded or written, the user is asked; no
 // offers the save-as dialog.
 bool WriteMessageFile(EditorState& ed, const std::string& fileName, bool showProgress);
+
+// After loading at start-up: messageFileName is the caller's file; keeps
+// where it is, its time and whether its last line ended with a line end
+// (so that the writer ends the last line the same way), and its stamp.
+void RememberCallerFile(EditorState& ed);
 
 // Keeps the file as it is now as the one the editor has seen (after loading).
 void RememberFileStamp(EditorState& ed, const std::string& fileName);

@@ -39,6 +39,14 @@ std::unique_ptr<Machine> OpenTerminalMachine(std::string& error) {
 
 void RestoreTerminal() { term::RestoreRaw(); }
 
+void HoldKeyboardSignalsUntilExit() {
+    sigset_t keyboard;
+    sigemptyset(&keyboard);
+    sigaddset(&keyboard, SIGINT);
+    sigaddset(&keyboard, SIGQUIT);
+    sigprocmask(SIG_BLOCK, &keyboard, nullptr);
+}
+
 void WriteInVisualOrder(const std::string& text) {
     const std::string bytes = isatty(STDOUT_FILENO) ? term::InVisualOrder(text, term::ModesFromEnvironment()) : text;
     size_t done = 0;

@@ -27,6 +27,12 @@ std::unique_ptr<Machine> OpenTerminalMachine(std::string& error);
 // printing a fatal message; the machine's destructor calls it too.
 void RestoreTerminal();
 
+// For a process about to end: once the terminal is handed back it sends
+// SIGINT and SIGQUIT for Ctrl+C and Ctrl+\ again, and one pressed then must
+// not end the process before it returns its exit code. Blocks both until
+// the process ends (a signal left pending then is dropped with it).
+void HoldKeyboardSignalsUntilExit();
+
 // Writes text already in visual order (the usage screen) to standard
 // output; on a terminal, its own BiDi reordering is off around it.
 void WriteInVisualOrder(const std::string& text);

@@ -48,7 +48,7 @@ struct Caller : ReaderSession {
         Run(user + Tmux::Quote(program.empty() ? bin + "/qmaster" : program) + " " + arguments, o);
     }
     // The fixture as the writer gives it back with `typed` put in front of
-    // line `line`: the identification line, our tearline, no final line end.
+    // line `line`: the identification line, our tearline, the last line ended as GoldED+ ended it.
     std::string Expected(int line, const std::string& typed) const {
         std::vector<std::string> lines = Tmux::SplitLf(original);
         std::string& l = lines[size_t(line - 1)];
@@ -56,7 +56,7 @@ struct Caller : ReaderSession {
         l.erase(l.find_last_not_of(' ') + 1);
         lines[20] = "--- Quillmaster v1.32";
         std::string want = "\x01XID: Quillmaster v1.32\n";
-        for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+        for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + "\n";
         return want;
     }
 
@@ -123,11 +123,13 @@ TEST(CallerSession, OptionsThatAnswerWithoutEditing) {
 }
 
 // SIGHUP while the caller's directory refuses files: the text goes to the
-// message file's directory under a free name, the message stays as it was.
+// message file's directory under a free name, as private as the message;
+// the message stays as it was.
 TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
     Caller s(true);
     s.HandToTheUser();
     chmod(s.other.c_str(), 0555);
+    chmod(s.messagePath.c_str(), 0600);
     s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
     ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
     s.tmux->SendLiteral("Rescued ");
@@ -139,7 +141,123 @@ TEST(CallerSession, HangupInAnUnwritableDirectoryStillRescues) {
     EXPECT_EQ(s.Message(), s.original);
     const std::string rescue = ReadWholeFile(s.work + "/GOLDED-1.MSG");
     EXPECT_NE(rescue.find("Rescued\nHello Avi!\n"), std::string::npos) << rescue;
+    struct stat st {};
+    ASSERT_EQ(stat((s.work + "/GOLDED-1.MSG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(fs::is_empty(s.other));
+}
+
+// The exit code tells the caller whether its own file was written, whatever
+// name the document carries after F2.
+TEST(CallerSession, ExitCodeIsAboutTheCallersFile) {
+    struct Case {
+        const char* what;
+        bool savedFirst;  // F11 before F2
+        bool sameName;    // F2 keeps the proposed name (and confirms replacing)
+        int code;
+    } cases[] = {
+        {"F2 to another name, then F10", false, false, 1},
+        {"F2 to the caller's own name, then F10", false, true, 0},
+        {"F11, then F2 to another name, then F10", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Caller s;
+        const std::string copy = s.work + "/copy.msg";
+        s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
+        ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+        s.tmux->SendLiteral("Copy ");
+        ASSERT_TRUE(s.tmux->WaitForText("Copy "));
+        if (c.savedFirst) s.tmux->SendKeys({"F11"});
+        s.tmux->SendKeys({"F2"});
+        ASSERT_TRUE(s.tmux->WaitForText(s.messagePath)) << s.tmux->Capture();
+        if (!c.sameName) s.tmux->SendLiteral(copy);
+        s.tmux->SendKeys({"Enter"});
+        if (c.sameName) {
+            ASSERT_TRUE(s.tmux->WaitForText("םייק רבכ ץבוקה")) << s.tmux->Capture();  // the file exists already
+            s.tmux->SendKeys({"y"});
+        } else {
+            ASSERT_TRUE(s.WaitForFile(copy));
+        }
+        ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("הרימש") == std::string::npos; }))
+            << s.tmux->Capture();
+        s.tmux->SendKeys({"F10"});
+        EXPECT_EQ(s.ExitCode(), c.code);
+        EXPECT_EQ(s.Message() == s.original, c.code == 1);
+        if (!c.sameName) {
+            EXPECT_EQ(ReadWholeFile(copy), s.Expected(1, "Copy "));
+        }
+    }
+}
+
+// GoldED+ takes the reply as written only when the file's time changed in
+// its 2-second steps, and reads the last line up to its line end: a reply
+// saved at once moves on a step; a file the editor creates ends its line.
+TEST(CallerSession, AReplySavedAtOnceIsSeenAsWritten) {
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        Caller s;
+        struct stat before {};
+        if (!exists) fs::remove(s.messagePath);
+        else ASSERT_EQ(stat(s.messagePath.c_str(), &before), 0);
+        s.Start(s.other, "/E " + Tmux::Quote(s.messagePath));
+        ASSERT_TRUE(s.tmux->WaitForText("[Eng]")) << s.tmux->Capture();
+        s.tmux->SendLiteral("Thanks");
+        ASSERT_TRUE(s.tmux->WaitForText("Thanks"));
+        s.tmux->SendKeys({"F10"});
+        EXPECT_EQ(s.ExitCode(), 0);
+        struct stat after {};
+        ASSERT_EQ(stat(s.messagePath.c_str(), &after), 0);
+        if (exists) {
+            EXPECT_GT(after.st_mtim.tv_sec / 2, before.st_mtim.tv_sec / 2);
+            EXPECT_EQ(s.Message(), s.Expected(1, "Thanks"));
+        } else {
+            EXPECT_EQ(s.Message(), "Thanks\n");
+        }
+    }
+}
+
+// A closed terminal leaves a copy only of a text the message file does not
+// hold: an untouched reply leaves nothing in GoldED+'s or the caller's directory.
+TEST(CallerSession, HangupOfAnUntouchedReplyLeavesNoCopy) {
+    Caller s;
+    s.Start(s.other, "/E " + Tmux::Quote(s.messagePath) + " 2>" + Tmux::Quote(s.root / "err"));
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    const int pid = s.ProgramPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), s.original);
+    EXPECT_TRUE(fs::is_empty(s.other));
+    std::vector<std::string> work;
+    for (auto& e : fs::directory_iterator(s.work)) work.push_back(e.path().filename());
+    EXPECT_EQ(work, std::vector<std::string>{"golded.msg"});
+    EXPECT_EQ(ReadWholeFile(s.root / "err"), "");
+}
+
+// No directory takes the copy: the text is lost, and standard error says so
+// in one line rather than naming a copy that was never written.
+TEST(CallerSession, HangupWithNowhereToRescueSaysSo) {
+    Caller s(true);
+    const std::string tmp = s.root / "tmp", xdg = s.root / "xdg";
+    fs::create_directories(tmp);
+    fs::create_directories(xdg);
+    s.Record(DefaultConfigRecord());
+    s.HandToTheUser();
+    for (const std::string& d : {s.other, s.work, s.bin, tmp, xdg}) chmod(d.c_str(), 0555);
+    s.Start(s.other, "/E " + Tmux::Quote(s.messagePath) + " 2>" + Tmux::Quote(s.root / "err"),
+            {"TMPDIR=" + tmp, "XDG_CONFIG_HOME=" + xdg});
+    ASSERT_TRUE(s.tmux->WaitForText("Hello Avi!")) << s.tmux->Capture();
+    s.tmux->SendLiteral("Lost ");
+    ASSERT_TRUE(s.tmux->WaitForText("Lost "));
+    const int pid = s.ProgramPid();
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(s.ExitCode(), 1);
+    EXPECT_EQ(s.Message(), s.original);
+    EXPECT_EQ(ReadWholeFile(s.root / "err"),
+              "qmaster: the text could not be saved: no directory took a copy (full or not writable); the message "
+              "file was not written.\n");
 }
 
 // A record the user may not write: Ctrl+V shows the error box, the ruler

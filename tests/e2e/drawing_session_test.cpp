@@ -60,7 +60,7 @@ TEST(DrawingSession, ABoxWithACrossingLineIsSavedInBoxCharacters) {
                            "\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\n"
                            "  \xC0\xC4\xC4\xC4\xC4\xC4\xD9\n"
                            "--- Quillmaster v1.32\n"
-                           " * Origin: lab (2:403/1)");
+                           " * Origin: lab (2:403/1)\n");
     EXPECT_EQ(ReadConfigRecord(s.bin + "/QMaster.Cfg").lineDrawingSet, 2);
 }
 

@@ -72,8 +72,8 @@ TEST(EditorSession, HebrewLineAboveTheTearlineIsSavedByF10) {
 
     // What the writer gives back: the identification line, the Hebrew line
     // typed from the right margin (column 64) with the margin filler in
-    // column 1, our tearline, LF line ends as the mail reader wrote them and
-    // no line end after the last line.
+    // column 1, our tearline, LF line ends as the mail reader wrote them,
+    // the last one too.
     std::vector<std::string> lines = Tmux::SplitLf(original);
     ASSERT_EQ(lines.size(), 22u);
     ASSERT_EQ(lines[19], "");
@@ -81,7 +81,7 @@ TEST(EditorSession, HebrewLineAboveTheTearlineIsSavedByF10) {
     lines[19] = "\xFF" + std::string(60, ' ') + "\x82\x81\x80";
     lines[20] = "--- Quillmaster v1.32";
     std::string want = "\x01XID: Quillmaster v1.32\n";
-    for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + "\n";
     EXPECT_EQ(s.Message(), want);
 }
 

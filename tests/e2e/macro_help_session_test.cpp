@@ -53,7 +53,7 @@ TEST(MacroSession, RecordedUnderAltOneAndReplayedOnAnotherLine) {
               " AD> a quoted line\n"
               "ab\n"
               "--- Quillmaster v1.32\n"
-              " * Origin: lab (2:403/1)");
+              " * Origin: lab (2:403/1)\n");
 }
 
 TEST(HelpSession, F1ScrollsAndEscReturnsToTheUnchangedText) {

@@ -60,7 +60,7 @@ TEST(MessageTools, TheTemplatePutsACookieBeforeTheTearline) {
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHello\n\n... The only cookie\n--- Quillmaster v1.32\n"
-                                     " * Origin: lab (2:403/1)");
+                                     " * Origin: lab (2:403/1)\n");
     EXPECT_FALSE(fs::exists(s.other + "/QMaster.Tmp"));
 }
 
@@ -89,7 +89,7 @@ TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(s.Message(),
               "\x01XID: Quillmaster v1.32\nHello\nXP:NETMAIL\nCC: Anna Bell  2:403/101\nCC: John Doe  2:403/100\n\n"
-              "--- Quillmaster v1.32\n * Origin: lab (2:403/1)");
+              "--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
     EXPECT_FALSE(fs::exists(s.other + "/QMaster.Tmp"));
 }
 

@@ -47,7 +47,7 @@ TEST(OutsideSession, AltRRunsTheCommandOnTheMessageAndShowsTheChange) {
     EXPECT_FALSE(fs::exists(s.other + "/QMaster.Del"));
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHowdy world\n\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)");
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHowdy world\n\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
 }
 
 TEST(OutsideSession, AltDOpensAShellAndTheTextComesBackIntact) {

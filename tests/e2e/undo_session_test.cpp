@@ -27,7 +27,7 @@ TEST(UndoSession, CtrlZTakesBackALineAndAltZPutsItBack) {
     ASSERT_TRUE(s.tmux->WaitForText("first")) << s.tmux->Capture();
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHello!\nfirst\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)");
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHello!\nfirst\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
 }
 
 TEST(UndoSession, UndoingBackToTheSavedTextLeavesWithoutAsking) {

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -222,6 +223,57 @@ TEST(TerminalMachine, StopSignalMakesInputCallsThrow) {
     EXPECT_THROW(m->WaitForInput(10), TerminalGone);
     m.reset();
     EXPECT_TRUE(t.WaitForOutput("\x1b[?1049l"));
+}
+
+// At the end the terminal gets its signal keys back: a Ctrl+C pressed then,
+// before the process has returned its exit code, must not end it. A child
+// on its own session with the pty as its terminal stands for the editor.
+TEST(TerminalMachine, CtrlCAfterTheHandBackDoesNotEndTheProcess) {
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        FakeTerminal t(80, 25);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            if (setsid() < 0 || ioctl(t.slave(), TIOCSCTTY, 0) != 0) _exit(2);
+            std::string error;
+            auto m = TerminalMachine::Open(t.slave(), t.slave(), error);
+            if (!m) _exit(3);
+            if (held) HoldKeyboardSignalsUntilExit();
+            m.reset();
+            if (write(ready[1], "r", 1) != 1) _exit(4);
+            char line[16];
+            if (read(t.slave(), line, sizeof line) <= 0) _exit(5);  // the line after the Ctrl+C
+            _exit(7);
+        }
+        close(ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        close(ready[0]);
+        t.Type("\x03ok\n");
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 500 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the child did not end";
+        }
+        if (held) {
+            ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? WTERMSIG(status) : -1);
+            EXPECT_EQ(WEXITSTATUS(status), 7);
+        } else {
+            // Without the hold the key kills it: what the test would catch.
+            ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), SIGINT);
+        }
+    }
 }
 
 TEST(TerminalMachine, ClosedTerminalMakesInputCallsThrow) {

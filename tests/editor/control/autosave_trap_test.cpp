@@ -4,6 +4,9 @@
 #include <csignal>
 #include <filesystem>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include "common/run_error.h"
 #include "editor/control/error_trap.h"
 #include "editor/control/main_loop.h"
+#include "editor/message/writer.h"
 #include "tests/editor/control/control_helpers.h"
 #include "platform/scan_codes.h"
 #include "tests/support/as_nobody.h"
@@ -223,19 +227,42 @@ TEST(ErrorTrap, RescueNeverReplacesTheMessageFileItself) {
     EXPECT_EQ(RescueFileName(t.ed), "QMaster.Err");
 }
 
-TEST(ErrorTrap, HangupWritesTheRescueCopyAtOnce) {
-    ControlEditor t;
-    t.dir.Write("msg.txt", "line one\n");
-    t.machine.onDry = [](HeadlessMachine& m) {
-        m.SimulateHangup(SIGHUP);
-        return true;
+// A hangup writes the rescue copy at once, without a window, when the text
+// is not what the message file already holds.
+TEST(ErrorTrap, HangupRescuesOnlyATextTheFileDoesNotHold) {
+    const Key backspace{kScanBackspace, 0x08};
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // none: no message file
+        std::vector<Key> typed;           // before the hangup
+        bool rescued;
+    } cases[] = {
+        {"unchanged", "line one\n", {}, false},
+        {"changed", "line one\n", {Letter('x')}, true},
+        {"changed and changed back", "line one\n", {Letter('x'), backspace}, false},
+        {"an unchanged long line, loaded as two", std::string(100, 'a') + "\n", {}, false},
+        {"a new file, nothing typed", std::nullopt, {}, false},
+        {"a new file with text", std::nullopt, {Letter('x')}, true},
     };
-    const int code = t.Run({"msg.txt"});
-    EXPECT_EQ(code, 1);
-    // The rescue copy holds the text; no window waited for a key.
-    ASSERT_TRUE(t.dir.Exists("QMaster.Err"));
-    EXPECT_NE(t.dir.Read("QMaster.Err").find("line one"), std::string::npos) << t.dir.Read("QMaster.Err");
-    EXPECT_EQ(t.dir.Read("msg.txt"), "line one\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlEditor t;
+        if (c.file) t.dir.Write("msg.txt", *c.file);
+        for (Key k : c.typed) t.machine.PushKey(k);
+        t.machine.onDry = [](HeadlessMachine& m) {
+            m.SimulateHangup(SIGHUP);
+            return true;
+        };
+        EXPECT_EQ(t.Run({"msg.txt", "/E"}), 1);
+        EXPECT_EQ(t.ed.rescueFile.empty(), !c.rescued);
+        EXPECT_EQ(RescueNotice(t.ed).empty(), !c.rescued) << RescueNotice(t.ed);
+        if (c.rescued) {
+            EXPECT_NE(ReadWholeFile(t.ed.rescueFile).find('x'), std::string::npos) << t.ed.rescueFile;
+        }
+        if (c.file) {
+            EXPECT_EQ(t.dir.Read("msg.txt"), *c.file);
+        }
+    }
 }
 
 // An earlier rescue copy stays; the new one takes a free name, and the
@@ -244,13 +271,14 @@ TEST(ErrorTrap, RescueNeverReplacesAnEarlierCopy) {
     ControlEditor t;
     t.dir.Write("msg.txt", "line one\n");
     t.dir.Write("QMaster.Err", "earlier rescue");
+    t.machine.PushKey(Letter('x'));
     t.machine.onDry = [](HeadlessMachine& m) {
         m.SimulateHangup(SIGHUP);
         return true;
     };
-    EXPECT_EQ(t.Run({"msg.txt"}), 1);
+    EXPECT_EQ(t.Run({"msg.txt", "/E"}), 1);
     EXPECT_EQ(t.dir.Read("QMaster.Err"), "earlier rescue");
-    EXPECT_NE(t.dir.Read("QMaster-1.Err").find("line one"), std::string::npos);
+    EXPECT_NE(t.dir.Read("QMaster-1.Err").find("line one"), std::string::npos) << t.dir.Read("QMaster-1.Err");
     EXPECT_EQ(t.ed.rescueFile, t.dir / "QMaster-1.Err");
     EXPECT_EQ(RescueNotice(t.ed), "qmaster: the text was saved in " + (t.dir / "QMaster-1.Err") +
                                       "; the message file was not written.");
@@ -285,6 +313,7 @@ TEST(ErrorTrap, RescueFindsAnotherDirectory) {
         u.ed.programDirectory = t.dir.path() + "/";
         WriteConfigRecord(t.dir / "QMaster.Cfg", DefaultConfigRecord());
         ASSERT_EQ(chdir(work.c_str()), 0);
+        u.machine.PushKey(Letter('x'));
         u.machine.onDry = [](HeadlessMachine& m) {
             m.SimulateHangup(SIGHUP);
             return true;
@@ -312,6 +341,67 @@ TEST(ErrorTrap, AFailureInsideTheWindowStillRescues) {
     EXPECT_EQ(t.Run({"msg.txt"}), 1);
     EXPECT_EQ(waits, 2);
     EXPECT_NE(t.dir.Read("QMaster.Err").find("line one"), std::string::npos);
+}
+
+// No directory takes the copy: the window says the text could not be saved
+// (never that it was), and the notice for standard error says so.
+TEST(ErrorTrap, ACopyThatFitsNowhereIsNeverReportedAsSaved) {
+    ControlEditor t;
+    const std::string work = t.dir / "work", tmp = t.dir / "tmp";
+    for (const std::string& d : {work, tmp}) std::filesystem::create_directories(d);
+    t.dir.Write("work/msg.txt", "line one\n");
+    setenv("TMPDIR", tmp.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (work + "/xdg").c_str(), 1);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    for (const std::string& d : {work, tmp, t.dir.path()}) chmod(d.c_str(), 0555);
+    bool thrown = false;
+    t.ed.writeFileHook = [&](const std::string&, std::string_view) -> int {
+        if (!thrown) {
+            thrown = true;
+            throw RunError(101, "disk write error");
+        }
+        return EACCES;
+    };
+    t.Keys({Letter('x'), kF11});
+    std::string window;
+    t.machine.onDry = [&](HeadlessMachine& m) {
+        window = m.ScreenText();
+        m.PushKey(kEnterKey);
+        return true;
+    };
+    {
+        test::AsNobody nobody({t.dir.path(), work, tmp, work + "/msg.txt", t.dir / "QMaster.Cfg"});
+        ASSERT_TRUE(nobody.ok());
+        EXPECT_EQ(t.Run({"msg.txt", "/E"}), 1);
+    }
+    EXPECT_TRUE(t.ed.rescueFile.empty());
+    EXPECT_EQ(window.find("ץבוקב רמשת העדוהה"), std::string::npos) << window;
+    EXPECT_NE(window.find("!העדוהה תא רומשל היה ןתינ אל"), std::string::npos) << window;
+    EXPECT_NE(RescueNotice(t.ed).find("could not be saved"), std::string::npos) << RescueNotice(t.ed);
+    EXPECT_EQ(t.dir.Read("work/msg.txt"), "line one\n");
+}
+
+// Copies of the text are never more open than the message file.
+TEST(ErrorTrap, CopiesTakeTheMessageFilesMode) {
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        ControlEditor t;
+        t.dir.Write("msg.txt", "line one\n");
+        chmod((t.dir / "msg.txt").c_str(), mode);
+        t.ed.messageFileName = "msg.txt";
+        t.SetLines({"changed"});
+        t.ed.documentLoaded = true;
+        const mode_t mask = umask(022);
+        const std::string copy = WriteCopyInFreePlace(t.ed, "QMaster.Sav", false);
+        ASSERT_TRUE(WriteScratchFile(t.ed, "QMaster.Tmp"));
+        umask(mask);
+        ASSERT_FALSE(copy.empty());
+        for (const std::string& path : {copy, t.dir / "QMaster.Tmp"}) {
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, mode) << path;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // writes, and the reload of what it wrote.
 #include "editor/message/writer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,6 +41,7 @@ struct WriteCase {
     std::string tearlineAfter = "Quillmaster v1.32";  // in the record afterwards
     bool crlf = false;
     uint8_t filler = 0xFF;
+    bool lineEndAtEnd = false;  // the loaded file ended its last line
 };
 
 TEST(WriteMessageFile, Output) {
@@ -78,6 +80,13 @@ TEST(WriteMessageFile, Output) {
         {"CR LF kept for a CR LF message", {"A", "--- t", " * Origin: o", ""},
          kXid + "\r\nA\r\n--- t\r\n * Origin: o\r\n\r\n", "Quillmaster v@V", "Quillmaster v1.32", true},
         {"CR LF, non-empty last line", {"A", "B"}, "A\r\nB", "Quillmaster v@V", "Quillmaster v1.32", true},
+        {"a last line that had its line end keeps it", {"A", "B"}, "A\nB\n", "Quillmaster v@V",
+         "Quillmaster v1.32", false, 0xFF, true},
+        {"with it an empty last line is one line end", {"A", ""}, "A\n\n", "Quillmaster v@V", "Quillmaster v1.32",
+         false, 0xFF, true},
+        {"and the origin line ends too", {"--- t", " * Origin: o"}, kXid + "\n--- Quillmaster v1.32\n * Origin: o\n",
+         "Quillmaster v@V", "Quillmaster v1.32", false, 0xFF, true},
+        {"in CR LF", {"A", "B"}, "A\r\nB\r\n", "Quillmaster v@V", "Quillmaster v1.32", true, 0xFF, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +95,7 @@ TEST(WriteMessageFile, Output) {
         t.ed.config.tearline = c.tearline;
         t.ed.config.hebrewMarginFiller = c.filler;
         t.ed.messageCrLf = c.crlf;
+        t.ed.messageFinalLineEnd = c.lineEndAtEnd;
         ASSERT_TRUE(WriteMessageFile(t.ed, "out.msg", false));
         EXPECT_EQ(t.dir.Read("out.msg"), c.file);
         EXPECT_EQ(t.ed.config.tearline, c.tearlineAfter);
@@ -271,19 +281,118 @@ TEST(WriteMessageFile, GoldedReplyRoundTrip) {
     t.dir.Write("golded.msg", original);
     t.ed.messageFileName = t.dir / "golded.msg";
     LoadMessageFile(t.ed);
+    RememberCallerFile(t.ed);
     EXPECT_FALSE(t.ed.messageCrLf);
     ASSERT_TRUE(WriteMessageFile(t.ed, t.ed.messageFileName, false));
 
     // What GoldED+ must get back: LF line ends, our kludge first, our
-    // tearline in place of its own, no line end after the origin line.
+    // tearline in place of its own, the origin line ended as GoldED+ ended it.
     std::string expected = kXid + "\n" + original;
     const std::string theirs = "--- GoldED+/LNX 1.1.5-b20250401\n";
     ASSERT_NE(expected.find(theirs), std::string::npos);
     expected.replace(expected.find(theirs), theirs.size(), "--- Quillmaster v1.32\n");
-    expected.pop_back();
+    ASSERT_EQ(expected.back(), '\n');
     EXPECT_EQ(t.dir.Read("golded.msg"), expected);
     EXPECT_EQ(t.ed.exitCode, 0);
     EXPECT_TRUE(t.ed.documentSaved);
+}
+
+// How the caller's file ended its last line decides how the written one ends.
+TEST(WriteMessageFile, LastLineEndsAsTheCallersFileEnded) {
+    struct Case {
+        const char* what;
+        const char* given;  // nullptr: no such file
+        std::string written;
+    } cases[] = {
+        {"a line end after the last line", "A\nB\n", "A\nB\n"},
+        {"none after the last line", "A\nB", "A\nB"},
+        {"CR LF", "A\r\nB\r\n", "A\r\nB\r\n"},
+        {"a line end before a final ^Z", "A\nB\n\x1A", "A\nB\n"},
+        {"none before a final ^Z", "A\nB\x1A", "A\nB"},
+        {"an empty file", "", "\n"},
+        {"a file the editor creates", nullptr, "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        if (c.given) t.dir.Write("golded.msg", c.given);
+        t.ed.messageFileName = t.dir / "golded.msg";
+        LoadMessageFile(t.ed);
+        RememberCallerFile(t.ed);
+        ASSERT_TRUE(WriteMessageFile(t.ed, t.ed.messageFileName, false));
+        EXPECT_EQ(t.dir.Read("golded.msg"), c.written);
+    }
+}
+
+// Only a write of the file the caller named makes the exit code 0, however
+// that file is named and whatever the document is called by then.
+TEST(WriteMessageFile, ExitCodeTellsWhetherTheCallersFileWasWritten) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> writes;  // each becomes the document's name, as F2 makes it
+        int exitCode;
+    } cases[] = {
+        {"the caller's file", {"golded.msg"}, 0},
+        {"another file, then that file again (F2, then F10)", {"copy.msg", "copy.msg"}, 1},
+        {"the caller's file by a relative name", {"work/../golded.msg"}, 0},
+        {"the caller's file through a second hard link", {"hard.msg"}, 0},
+        {"the caller's file, then another", {"golded.msg", "copy.msg"}, 0},
+        {"a link to another file", {"link.msg"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        t.dir.Write("golded.msg", "old\n");
+        t.dir.Write("other.msg", "other\n");
+        std::filesystem::create_directory(t.dir / "work");
+        std::filesystem::create_hard_link(t.dir / "golded.msg", t.dir / "hard.msg");
+        std::filesystem::create_symlink(t.dir / "other.msg", t.dir / "link.msg");
+        t.ed.messageFileName = t.dir / "golded.msg";
+        LoadMessageFile(t.ed);
+        RememberCallerFile(t.ed);
+        t.SetLines({"new"});
+        for (const std::string& name : c.writes) {
+            ASSERT_TRUE(WriteMessageFile(t.ed, name, false)) << name;
+            t.ed.messageFileName = name;
+        }
+        EXPECT_EQ(t.ed.exitCode, c.exitCode);
+    }
+}
+
+// A mail reader comparing times in 2-second steps must see the message as
+// written: a write within the step of the load moves on to the next step.
+TEST(WriteMessageFile, CallersFileTimeLeavesTheStepItWasLoadedIn) {
+    struct Case {
+        long long loaded, written, after;
+    } cases[] = {
+        {1000, 1000, 1002}, {1000, 1001, 1002}, {1001, 1001, 1002},
+        {1000, 1002, 1002}, {1001, 1003, 1003}, {1001, 999, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.loaded) + " " + std::to_string(c.written));
+        TestEditor t;
+        const std::string path = t.dir / "golded.msg";
+        auto setTime = [](const std::string& p, long long s) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(s), 500000000}};
+            ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+        };
+        t.dir.Write("golded.msg", "old\n");
+        setTime(path, c.loaded);
+        t.ed.messageFileName = path;
+        LoadMessageFile(t.ed);
+        RememberCallerFile(t.ed);
+        t.ed.writeFileHook = [&](const std::string& p, std::string_view contents) {
+            std::ofstream(p, std::ios::binary | std::ios::trunc) << contents;
+            setTime(p, c.written);  // the clock when the write happened
+            return 0;
+        };
+        ASSERT_TRUE(WriteMessageFile(t.ed, path, false));
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, c.after);
+        // The editor knows the time it set: the next save asks nothing.
+        ASSERT_TRUE(WriteMessageFile(t.ed, path, false));
+    }
 }
 
 }  // namespace
