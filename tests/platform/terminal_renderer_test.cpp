@@ -144,6 +144,47 @@ TEST(TerminalRenderer, TrueColourUsesTheVgaPalette) {
     EXPECT_EQ((c.bg.rgb.red << 16) | (c.bg.rgb.green << 8) | c.bg.rgb.blue, 0xAA5500);  // brown
 }
 
+// Colours 16-255 as xterm, VTE, Konsole and mlterm draw them (libvterm's
+// own cube has other levels).
+uint32_t XtermPalette(int index) {
+    if (index >= 232) {
+        uint32_t v = uint32_t(8 + 10 * (index - 232));
+        return v << 16 | v << 8 | v;
+    }
+    static const uint32_t kLevel[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+    int i = index - 16;
+    return kLevel[i / 36] << 16 | kLevel[i / 6 % 6] << 8 | kLevel[i % 6];
+}
+
+// Where the terminal draws the 256-colour palette, each VGA colour is the
+// palette's nearest (its 16 base colours are the terminal's own), at a few
+// bytes more than the 16-colour codes.
+TEST(TerminalRenderer, PaletteCodesAreTheNearestOfTheVgaColours) {
+    Screen s;
+    for (int c = 0; c < 16; ++c) s.Put(c + 1, 1, 'x', uint8_t(c | (15 - c) << 4));
+    TerminalCaps caps;
+    caps.palette256 = true;
+    ScreenRenderer r(caps);
+    Vt vt;
+    const std::string frame = r.Frame(s.cells, 25, false, kHidden);
+    vt.Write(frame);
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int shift : {0, 8, 16}) {
+            int d = int(got >> shift & 0xFF) - int(want >> shift & 0xFF);
+            if (d < -10 || d > 10) return false;
+        }
+        return true;
+    };
+    for (int c = 0; c < 16; ++c) {
+        VTermScreenCell cell = vt.Cell(c + 1, 1);
+        const int fg = Vt::Index(cell.fg), bg = Vt::Index(cell.bg);
+        ASSERT_GE(fg, 16) << "a base colour for " << c;
+        ASSERT_GE(bg, 16) << "a base colour for " << 15 - c;
+        EXPECT_TRUE(near(XtermPalette(fg), kVgaColours[size_t(c)])) << c << " as " << fg;
+        EXPECT_TRUE(near(XtermPalette(bg), kVgaColours[size_t(15 - c)])) << 15 - c << " as " << bg;
+    }
+}
+
 TEST(TerminalRenderer, SendsOnlyTheCellsThatChanged) {
     Screen s;
     for (int col = 1; col <= 80; ++col) s.Put(col, 5, "═"_cp862.data[0], 0x1F);
