@@ -119,14 +119,15 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     s += "\x1b[?1036r";
     s += "\x1b>";
     s += "\x1b[r\x1b[0m\x1b[?7h";  // the whole screen scrolls again
+    s += "\x1b[?25h";
+    if (m.linuxConsole) s += "\x1b[?0c\x1b[H\x1b[2J";
+    else s += "\x1b[?1049l";
     // The cursor style the terminal reported; where it did not, its own
     // default, except in mlterm, which takes that for a blinking block.
-    if (m.linuxConsole) s += "\x1b[?0c";
-    else if (m.cursorStyle >= 0) s += "\x1b[" + std::to_string(m.cursorStyle) + " q";
-    else if (!m.mlterm) s += "\x1b[0 q";
-    s += "\x1b[?25h";
-    if (m.linuxConsole) s += "\x1b[H\x1b[2J";
-    else s += "\x1b[?1049l";
+    // After the screen switch: some terminals keep the style with the
+    // cursor saved on entering the alternate screen.
+    if (m.cursorStyle >= 0 && !m.linuxConsole) s += "\x1b[" + std::to_string(m.cursorStyle) + " q";
+    else if (!m.mlterm && !m.linuxConsole) s += "\x1b[0 q";
     if (!CursorColourSequence(m).empty()) s += "\x1b]10;" + m.foreground + "\x07";
     s += onNormalScreen;
     s += BidiRestoreSequence(m);

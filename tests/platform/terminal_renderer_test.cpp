@@ -25,6 +25,7 @@ public:
         callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
             auto* self = static_cast<Vt*>(user);
             if (prop == VTERM_PROP_CURSORSHAPE) self->shape = val->number;
+            if (prop == VTERM_PROP_CURSORBLINK) self->blink = val->boolean;
             if (prop == VTERM_PROP_CURSORVISIBLE) self->visible = val->boolean;
             if (prop == VTERM_PROP_ALTSCREEN) self->altscreen = val->boolean;
             if (prop == VTERM_PROP_MOUSE) self->mouse = val->number;
@@ -59,6 +60,7 @@ public:
     static int Index(const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1; }
 
     int shape = 0;
+    bool blink = true;
     bool visible = true;
     bool altscreen = false;
     int mouse = 0;
@@ -548,6 +550,28 @@ TEST(TerminalModes, EverythingSwitchedOnIsUndoneOnLeaving) {
     EXPECT_EQ(plain.find("\x1b[<u"), std::string::npos);
     EXPECT_EQ(plain.find("\x1b[?1000l"), std::string::npos);
     EXPECT_NE(EnterSequence(xterm).find("\x1b[8l"), std::string::npos);
+}
+
+// The cursor the terminal reported at start-up is the cursor it is left with,
+// whatever shape the editor gave it meanwhile.
+TEST(TerminalModes, TheReportedCursorStyleComesBack) {
+    const struct {
+        int style, shape;
+        bool blink;
+    } kStyles[] = {{2, VTERM_PROP_CURSORSHAPE_BLOCK, false}, {3, VTERM_PROP_CURSORSHAPE_UNDERLINE, true},
+                   {4, VTERM_PROP_CURSORSHAPE_UNDERLINE, false}, {6, VTERM_PROP_CURSORSHAPE_BAR_LEFT, false}};
+    for (const auto& c : kStyles) {
+        SCOPED_TRACE(c.style);
+        TerminalModes m;
+        m.cursorStyle = c.style;
+        Vt vt;
+        ScreenRenderer r;
+        Screen s;
+        vt.Write(EnterSequence(m) + r.Frame(s.cells, 25, false, {1, 1, CursorShape::Block}));
+        vt.Write(LeaveSequence(m));
+        EXPECT_EQ(vt.shape, c.shape);
+        EXPECT_EQ(vt.blink, c.blink);
+    }
 }
 
 }  // namespace
