@@ -133,11 +133,11 @@ extern const std::array<uint32_t, 16> kVgaColours;
 // The same colours as the nearest of the 256-colour palette's cube and greys.
 extern const std::array<uint8_t, 16> kVgaColours256;
 
-// Whether a terminal draws the 256-colour palette: one that names itself
+// Whether a terminal draws the 256-colour palette, wanted because its 16
+// base colours are its own, often far from VGA's: one that names itself
 // (XTVERSION `version`, or `namedByEnvironment`), or whose TERM says so.
 // Not asked inside tmux or GNU screen, which draw on a terminal they alone
 // know: they get the 16 base colours and map them to its own.
-// The 16 base colours are each terminal's own, often far from VGA's.
 bool DrawsPaletteColours(std::string_view term, std::string_view version, bool namedByEnvironment);
 
 }  // namespace qm::term

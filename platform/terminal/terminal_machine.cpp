@@ -107,8 +107,8 @@ void TerminalMachine::TakeTerminal(const std::string& before) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSANOW, &raw);
-    std::string s = before + term::EnterSequence(modes_) + term::BidiSequence(modes_) + term::CursorColourSequence(modes_) +
-                    term::KeyboardSequence(modes_);
+    std::string s = before + term::EnterSequence(modes_) + term::BidiSequence(modes_) +
+                    term::CursorColourSequence(modes_) + term::KeyboardSequence(modes_);
     if (modes_.mouse) s += term::MouseOnSequence();
     UpdateLeaveSequence();
     gTaken = 1;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_modes.h"
 
 #include <cstdlib>
+#include <strings.h>
 
 namespace qm::term {
 
@@ -15,7 +16,7 @@ std::string ProbeSequence(bool linuxConsole) {
 
 bool ReorderingOffByUser() {
     const char* v = std::getenv("QM_TERMINAL_BIDI");
-    return v && std::string_view(v) == "off";
+    return v && strcasecmp(v, "off") == 0;
 }
 
 std::string StateQuerySequence(bool linuxConsole) {
