@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecoderOptions options;
     uint8_t setup = data[0];
     options.byte08 = Byte08(setup % 3);
+    options.escPrefix = EscPrefix(setup / 3 % 3);
     bool numLock = setup & 4;
     unsigned held = (setup >> 3) & 7;
     if (setup & 0x40) options.numLock = [numLock] { return numLock; };

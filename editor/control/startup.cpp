@@ -89,7 +89,7 @@ std::vector<std::string> EnglishHelpLines() {
     return {
         "Usage: qmaster [FileName] [/E] [/T] [/M] [/C=<FileName>] [+N] [--] ...",
         "",
-        "  FileName       the message file to edit: the first argument that is not a switch",
+        "  FileName       the message file: the first argument that is not a switch",
         "  /E             start in English mode (the default is Hebrew mode)",
         "  /T             do not give idle time back to the system",
         "  /M             no mouse support (the terminal keeps the mouse for selecting)",

@@ -85,6 +85,14 @@ int KittyFunctional(int code, bool numeric) {
 constexpr FKey kPadNav[10] = {FKey::KpInsert, FKey::KpEnd,   FKey::KpDown,  FKey::KpPageDown, FKey::KpLeft,
                               FKey::KpBegin,  FKey::KpRight, FKey::KpHome,  FKey::KpUp,       FKey::KpPageUp};
 
+// Leading decimal number of s, its length in `len`; -1 when there is none.
+int LeadingNumber(std::string_view s, size_t& len) {
+    len = 0;
+    int v = 0;
+    while (len < s.size() && len < 6 && s[len] >= '0' && s[len] <= '9') v = v * 10 + (s[len++] - '0');
+    return len ? v : -1;
+}
+
 }  // namespace
 
 unsigned DecodeModifiers(int param) {
@@ -135,7 +143,11 @@ struct InputDecoder::Params {
 InputDecoder::InputDecoder(DecoderOptions options, Clock clock)
     : options_(std::move(options)), clock_(std::move(clock)) {}
 
-void InputDecoder::Emit(InputEvent e) { events_.push_back({std::move(e), std::string(current_)}); }
+void InputDecoder::Emit(InputEvent e) {
+    std::string bytes(current_);
+    if (altPrefix_) bytes.insert(0, 1, '\x1b');
+    events_.push_back({std::move(e), std::move(bytes)});
+}
 
 void InputDecoder::EmitKey(const Key& k) { Emit(k); }
 
@@ -144,10 +156,18 @@ unsigned InputDecoder::Held() const { return options_.heldModifiers ? options_.h
 void InputDecoder::Function(int fkey, unsigned mods, bool explicitMods) {
     if (fkey < 0) return;
     if (!explicitMods) mods |= Held();
+    AltFromPrefix(mods);
     if (auto k = FunctionKey(FKey(fkey), mods)) EmitKey(*k);
 }
 
+void InputDecoder::AltFromPrefix(unsigned& mods) {
+    if (!altPrefix_ || (mods & kAlt)) return;
+    if (options_.escPrefix == EscPrefix::Any) mods |= kAlt;
+    else escStands_ = true;
+}
+
 void InputDecoder::Character(char32_t cp, unsigned mods) {
+    AltFromPrefix(mods);
     if (auto k = CharacterKey(cp, mods)) EmitKey(*k);
 }
 
@@ -248,7 +268,11 @@ size_t InputDecoder::ParseEscape(std::string_view s, bool timedOut) {
     }
     current_ = s.substr(0, 2);
     switch (c) {
-        case 0x1B:  // Esc pressed twice, or Esc before a sequence
+        case 0x1B:  // Esc pressed twice, or Alt with a key that sends a sequence
+            if (options_.escPrefix != EscPrefix::Separate) {
+                if (s.size() == 2 && !timedOut) return 0;
+                if (s.size() > 2 && (s[2] == '[' || s[2] == 'O')) return ParseAltPrefixed(s, timedOut);
+            }
             current_ = s.substr(0, 1);
             EmitKey({0x01, 0x1B});
             return 1;
@@ -277,6 +301,33 @@ size_t InputDecoder::ParseEscape(std::string_view s, bool timedOut) {
     current_ = s.substr(0, size_t(n) + 1);
     Character(cp, HebrewLetterKey(cp) ? unsigned(kAlt) : 0u);
     return size_t(n) + 1;
+}
+
+// Esc, then a key's sequence, from a terminal that sends Alt so.
+size_t InputDecoder::ParseAltPrefixed(std::string_view s, bool timedOut) {
+    const size_t before = events_.size();
+    const bool pasteBefore = paste_;
+    std::string_view rest = s.substr(1);
+    if (rest.size() == 2) {  // Esc, then a lone introducer: settled by the timeout
+        if (!timedOut) return 0;
+        current_ = s.substr(0, 1);
+        EmitKey({0x01, 0x1B});
+        return 1;
+    }
+    altPrefix_ = true;
+    escStands_ = false;
+    size_t n = rest[1] == '[' ? ParseCsi(rest, timedOut) : ParseSs3(rest, timedOut);
+    altPrefix_ = false;
+    if (n == 0) return 0;
+    bool key = false;
+    for (size_t i = before; i < events_.size(); ++i) key = key || std::holds_alternative<Key>(events_[i].event);
+    if (escStands_ || (!key && (events_.size() > before || paste_ != pasteBefore))) {
+        // A key without Alt, a reply, a click or a paste right after Esc:
+        // the Esc was a key of its own.
+        for (size_t i = before; i < events_.size(); ++i) events_[i].bytes.erase(0, 1);
+        events_.insert(events_.begin() + std::ptrdiff_t(before), Decoded{Key{0x01, 0x1B}, "\x1b"});
+    }
+    return n + 1;
 }
 
 size_t InputDecoder::ParseCsi(std::string_view s, bool timedOut) {
@@ -351,6 +402,10 @@ void InputDecoder::DispatchCsi(char priv, const Params& p, std::string_view inte
             int b = p.Get(0), x = p.Get(1), y = p.Get(2);
             if (b >= 0 && x >= 1 && y >= 1) Emit(MouseReport{b, x, y, final == 'm'});
         }
+        return;
+    }
+    if (!priv && final == 'y' && inter == "$") {
+        Emit(TerminalReply{TerminalReply::AnsiModeReport, p.Get(0, 0, 0), p.Get(1, 0, 0), {}});
         return;
     }
     if (priv || !inter.empty()) return;
@@ -528,6 +583,8 @@ size_t InputDecoder::ParseString(std::string_view s, bool timedOut) {
             std::string_view body = s.substr(2, i - 2);
             if (s[1] == 'P' && body.size() >= 2 && body.substr(0, 2) == ">|")
                 Emit(TerminalReply{TerminalReply::Version, 0, 0, std::string(body.substr(2))});
+            else if (s[1] == 'P') SettingReply(body);
+            else if (osc) OscReply(body);
             return end;
         }
         if (i >= kMaxString) return i;
@@ -538,6 +595,23 @@ size_t InputDecoder::ParseString(std::string_view s, bool timedOut) {
         Character(static_cast<uint8_t>(s[1]), kAlt);
     }
     return s.size();
+}
+
+// DECRQSS answer: "Ps $ r" and the setting. Older xterms swapped the
+// validity digit, so the setting itself tells.
+void InputDecoder::SettingReply(std::string_view body) {
+    size_t len = 0;
+    int valid = LeadingNumber(body, len);
+    if (valid < 0 || body.substr(len, 2) != "$r") return;
+    Emit(TerminalReply{TerminalReply::Setting, valid, 0, std::string(body.substr(len + 2))});
+}
+
+// "OSC Ps ; text": the answers to colour queries.
+void InputDecoder::OscReply(std::string_view body) {
+    size_t len = 0;
+    int n = LeadingNumber(body, len);
+    if (n < 0 || len >= body.size() || body[len] != ';') return;
+    Emit(TerminalReply{TerminalReply::Osc, n, 0, std::string(body.substr(len + 1))});
 }
 
 size_t InputDecoder::ParsePaste(std::string_view s, bool timedOut) {

@@ -27,11 +27,13 @@ struct MouseReport {
 
 // An answer to one of the start-up queries.
 struct TerminalReply {
-    enum Kind { DeviceAttributes, KittyFlags, ModeReport, ModifyOtherKeys, Version };
+    // ModeReport: a private (DEC) mode, AnsiModeReport: a standard one;
+    // Setting: DECRQSS answer; Osc: a numbered OSC answer (colours).
+    enum Kind { DeviceAttributes, KittyFlags, ModeReport, ModifyOtherKeys, Version, AnsiModeReport, Setting, Osc };
     Kind kind = DeviceAttributes;
-    int value = 0;   // flags; mode number; modifyOtherKeys level
+    int value = 0;   // flags; mode number; modifyOtherKeys level; Setting: 1 valid; OSC number
     int value2 = 0;  // mode state (0 unknown, 1 set, 2 reset, 3 permanently set, 4 permanently reset)
-    std::string text;  // XTVERSION name
+    std::string text;  // XTVERSION name; the setting as a control sequence's tail ("2 q"); OSC text
     friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };
 
@@ -47,10 +49,17 @@ using InputEvent = std::variant<Key, MouseReport, TerminalReply, FocusChange>;
 // sends 08h for Backspace and 7Fh for Ctrl+Backspace.
 enum class Byte08 { CtrlBackspace, CtrlH, Backspace };
 
+// An Esc right before a key's sequence. Alt sending Esc, mlterm sends Esc
+// before the sequence that already says Alt (Esc CSI 15;3~ for Alt+F5);
+// rxvt sends Esc before the plain sequence (Esc CSI A for Alt+Up). Other
+// terminals never do: there it is Esc pressed before the key.
+enum class EscPrefix { Separate, AltModified, Any };
+
 struct DecoderOptions {
     int escTimeoutMs = 30;     // a lone Esc, or a cut sequence, after this much silence
     int pasteTimeoutMs = 2000; // a paste whose end never comes is closed after this
     Byte08 byte08 = Byte08::CtrlBackspace;
+    EscPrefix escPrefix = EscPrefix::Separate;
     size_t pasteLimit = 1 << 20;  // characters kept from one paste
     // Linux console: Num Lock state (keypad SS3 keys are sent whatever it
     // is) and the modifiers held right now (for keys sent without them).
@@ -95,16 +104,20 @@ private:
     // s is an incomplete sequence that more bytes may finish.
     size_t ParseOne(std::string_view s, bool timedOut);
     size_t ParseEscape(std::string_view s, bool timedOut);
+    size_t ParseAltPrefixed(std::string_view s, bool timedOut);
     size_t ParseCsi(std::string_view s, bool timedOut);
     size_t ParseSs3(std::string_view s, bool timedOut);
     size_t ParseString(std::string_view s, bool timedOut);
     size_t ParsePaste(std::string_view s, bool timedOut);
+    void SettingReply(std::string_view body);
+    void OscReply(std::string_view body);
     void DispatchCsi(char priv, const Params& p, std::string_view inter, char final);
     void KittyKey(const Params& p);
     void OtherKey(char32_t code, unsigned mods);
     void Control(uint8_t b);
     void Function(int fkey, unsigned mods, bool explicitMods);
     void Character(char32_t cp, unsigned mods);
+    void AltFromPrefix(unsigned& mods);
     void EmitKey(const Key& k);
     void Emit(InputEvent e);
     void Parse(bool timedOut);
@@ -115,6 +128,8 @@ private:
     std::string buf_;
     std::string_view current_;  // bytes of the sequence being dispatched
     int64_t lastByte_ = 0;
+    bool altPrefix_ = false;  // the sequence being parsed came after an Esc
+    bool escStands_ = false;  // ... and that Esc is a key of its own
     bool paste_ = false;
     bool pasteCr_ = false;
     size_t pasted_ = 0;

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::string name = m.TerminalName().empty() ? "(no name given)" : m.TerminalName();
     std::string setup = "keys: " + m.KeyboardProtocol() + "   terminal: " + name +
                         "   sync: " + (m.Caps().synchronizedOutput ? "yes" : "no") +
-                        "   colour: " + (m.Caps().truecolor ? "24-bit" : "16");
+                        "   colour: " + (m.Caps().truecolor ? "24-bit" : m.Caps().palette256 ? "256" : "16");
     log.Put(2, setup);
     if (file) fprintf(file, "%s\n", setup.c_str());
     m.SetCursorShape(6, 7);

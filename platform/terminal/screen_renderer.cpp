@@ -110,6 +110,13 @@ const std::array<uint32_t, 16> kVgaColours = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+const std::array<uint8_t, 16> kVgaColours256 = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+bool DrawsPaletteColours(std::string_view term, std::string_view version, bool namedByEnvironment) {
+    if (namedByEnvironment || !version.empty()) return true;
+    return term.find("256col") != std::string_view::npos || term.find("direct") != std::string_view::npos;
+}
+
 CursorShape ShapeFromScanLines(int first, int last) {
     (void)last;
     if (first & 0x20) return CursorShape::Hidden;
@@ -150,6 +157,9 @@ void ScreenRenderer::AppendAttribute(std::string& out, int fg, int bg, bool blin
             AppendNumber(s, int(rgb >> 8 & 0xFF));
             s += ';';
             AppendNumber(s, int(rgb & 0xFF));
+        } else if (caps_.palette256) {
+            s = back ? "48;5;" : "38;5;";
+            AppendNumber(s, kVgaColours256[size_t(c)]);
         } else {
             AppendNumber(s, (back ? (c < 8 ? 40 : 100) : (c < 8 ? 30 : 90)) + kAnsi[c & 7]);
         }

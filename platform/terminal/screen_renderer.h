@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm::term {
@@ -21,6 +22,7 @@ struct TerminalCaps {
     bool backgroundErase = true;
     // Rows moved by the terminal; off repaints them instead.
     bool scrollRows = true;
+    bool palette256 = false;  // 256-colour SGR codes nearest the VGA palette (truecolor goes first)
 };
 
 enum class CursorShape { Hidden, Underline, Block };
@@ -128,5 +130,14 @@ private:
 
 // Standard VGA text colours as 24-bit RGB.
 extern const std::array<uint32_t, 16> kVgaColours;
+// The same colours as the nearest of the 256-colour palette's cube and greys.
+extern const std::array<uint8_t, 16> kVgaColours256;
+
+// Whether a terminal draws the 256-colour palette, wanted because its 16
+// base colours are its own, often far from VGA's: one that names itself
+// (XTVERSION `version`, or `namedByEnvironment`), or whose TERM says so.
+// Not asked inside tmux or GNU screen, which draw on a terminal they alone
+// know: they get the 16 base colours and map them to its own.
+bool DrawsPaletteColours(std::string_view term, std::string_view version, bool namedByEnvironment);
 
 }  // namespace qm::term

@@ -109,14 +109,14 @@ void TerminalMachine::UpdateLeaveSequence() {
     term::SetLeaveSequence(s);
 }
 
-void TerminalMachine::TakeTerminal() {
+void TerminalMachine::TakeTerminal(const std::string& before) {
     termios raw = saved_;
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSANOW, &raw);
-    std::string s = term::EnterSequence(modes_) + term::BidiSequence(modes_) + term::CursorColourSequence(modes_) +
-                    term::KeyboardSequence(modes_);
+    std::string s = before + term::EnterSequence(modes_) + term::BidiSequence(modes_) +
+                    term::CursorColourSequence(modes_) + term::KeyboardSequence(modes_);
     if (modes_.mouse) s += term::MouseOnSequence();
     UpdateLeaveSequence();
     gTaken = 1;
@@ -211,9 +211,21 @@ void TerminalMachine::DrainEvents() {
                     break;
                 case term::TerminalReply::ModeReport:
                     if (r->value == 2026) syncReply_ = r->value2 >= 1 && r->value2 <= 3;
+                    if (r->value == 1243 && probing_) modes_.arrowSwapMode = r->value2;
                     break;
                 case term::TerminalReply::ModifyOtherKeys: break;
                 case term::TerminalReply::Version: terminalName_ = r->text; break;
+                // What the terminal had is taken from the start-up answers alone.
+                case term::TerminalReply::AnsiModeReport:
+                    if (r->value == 8 && probing_) modes_.bidiMode = r->value2;
+                    break;
+                case term::TerminalReply::Setting:
+                    if (probing_ && term::CursorStyleFromSetting(r->text) >= 0)
+                        modes_.cursorStyle = term::CursorStyleFromSetting(r->text);
+                    break;
+                case term::TerminalReply::Osc:
+                    if (r->value == 10 && probing_) modes_.foreground = term::ColourFromReport(r->text);
+                    break;
             }
         } else if (const auto* f = std::get_if<term::FocusChange>(&e)) {
             if (!f->in && mouse_.buttons) {

@@ -104,7 +104,7 @@ private:
     void HandleSignals();  // throws TerminalGone
     void CheckSize();
     void WriteAll(const std::string& bytes);
-    void TakeTerminal();   // raw mode and our modes
+    void TakeTerminal(const std::string& before = {});   // raw mode, `before`, our modes
     void LeaveTerminal(const std::string& handoff = {});  // cooked mode, modes undone
     void UpdateLeaveSequence();
     void AfterProfileSwitch();  // Konsole: the cursor shape is sent again once the switch applied
@@ -123,6 +123,7 @@ private:
     int kittyFlagsReply_ = -1;
     bool syncReply_ = false;
     bool da1Seen_ = false;
+    bool probing_ = false;  // answers about what the terminal had are taken
 
     int rows_ = 25;
     int termCols_ = 80, termRows_ = 25;

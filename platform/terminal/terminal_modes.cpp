@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_modes.h"
 
 #include <cstdlib>
+#include <strings.h>
 
 namespace qm::term {
 
@@ -11,6 +12,39 @@ std::string ProbeSequence(bool linuxConsole) {
            "\x1b[?2026$p"   // synchronized output
            "\x1b[>q"        // XTVERSION
            "\x1b[c";        // DA1
+}
+
+bool ReorderingOffByUser() {
+    const char* v = std::getenv("QM_TERMINAL_BIDI");
+    return v && strcasecmp(v, "off") == 0;
+}
+
+std::string StateQuerySequence(bool linuxConsole) {
+    if (linuxConsole) return {};
+    return "\x1b[8$p"          // reordering (BDSM)
+           "\x1b[?1243$p"      // VTE's arrow swapping
+           "\x1bP$q q\x1b\\"   // cursor style
+           "\x1b]10;?\x1b\\";   // default text colour
+}
+
+int CursorStyleFromSetting(std::string_view setting) {
+    if (setting.size() < 3 || setting.size() > 4 || !setting.ends_with(" q")) return -1;
+    int v = 0;
+    for (char c : setting.substr(0, setting.size() - 2)) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::string ColourFromReport(std::string_view text) {
+    if (text.empty() || text.size() > 48) return {};
+    for (char c : text) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' ||
+                  c == '/' || c == '#' || c == '.';
+        if (!ok) return {};
+    }
+    return std::string(text);
 }
 
 std::string EnterSequence(const TerminalModes& m) {
@@ -34,14 +68,22 @@ std::string BidiSequence(const TerminalModes& m) {
 }
 
 std::string BidiRestoreSequence(const TerminalModes& m) {
-    std::string s = "\x1b[8h\x1b[?1243h";
+    // Konsole and mlterm cannot be asked, nor the terminal outside tmux.
+    const bool untold = !m.reorderingOff;
+    auto wasSet = [untold](int reported) { return reported ? reported == 1 || reported == 3 : untold; };
+    std::string s;
+    if (wasSet(m.bidiMode)) s += "\x1b[8h";
+    if (wasSet(m.arrowSwapMode)) s += "\x1b[?1243h";
+    if (!untold) return s;
     if (m.konsole) s += "\x1b]50;BidiRenderingEnabled=true\x07";
     if (m.mlterm) s += "\x1b]5379;use_ctl=true\x07";
     if (m.tmux) s += "\x1bPtmux;\x1b\x1b[8h\x1b\\";
     return s;
 }
 
-std::string CursorColourSequence(const TerminalModes& m) { return m.mlterm ? "\x1b]12;#ffffff\x07" : ""; }
+std::string CursorColourSequence(const TerminalModes& m) {
+    return m.mlterm && !m.foreground.empty() ? "\x1b]10;#ffffff\x07" : "";
+}
 
 TerminalModes ModesFromEnvironment() {
     TerminalModes m;
@@ -50,6 +92,7 @@ TerminalModes ModesFromEnvironment() {
     m.tmux = std::getenv("TMUX") != nullptr;
     const char* term = std::getenv("TERM");
     m.linuxConsole = term && std::string_view(term).starts_with("linux");
+    m.reorderingOff = ReorderingOffByUser();
     return m;
 }
 
@@ -77,11 +120,16 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     s += "\x1b[?1036r";
     s += "\x1b>";
     s += "\x1b[r\x1b[0m\x1b[?7h";  // the whole screen scrolls again
-    s += m.linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
     s += "\x1b[?25h";
-    if (m.linuxConsole) s += "\x1b[H\x1b[2J";
+    if (m.linuxConsole) s += "\x1b[?0c\x1b[H\x1b[2J";
     else s += "\x1b[?1049l";
-    if (m.mlterm) s += "\x1b]112\x07";
+    // The cursor style the terminal reported; where it did not, its own
+    // default, except in mlterm, which takes that for a blinking block.
+    // After the screen switch: some terminals keep the style with the
+    // cursor saved on entering the alternate screen.
+    if (m.cursorStyle >= 0 && !m.linuxConsole) s += "\x1b[" + std::to_string(m.cursorStyle) + " q";
+    else if (!m.mlterm && !m.linuxConsole) s += "\x1b[0 q";
+    if (!CursorColourSequence(m).empty()) s += "\x1b]10;" + m.foreground + "\x07";
     s += onNormalScreen;
     s += BidiRestoreSequence(m);
     return s;

@@ -124,13 +124,23 @@ bool TerminalMachine::Setup(std::string& error) {
     rows_ = termRows_ >= 50 ? 50 : 25;
     tooSmall_ = termCols_ < kColumns || termRows_ < rows_;
 
+    modes_.reorderingOff = term::ReorderingOffByUser();
     renderer_.SetCaps(caps);
-    TakeTerminal();
+    // Asked before the editor changes any of it; answered ahead of the probe's DA1.
+    probing_ = true;
+    TakeTerminal(term::StateQuerySequence(modes_.linuxConsole));
     Probe();
+    probing_ = false;
     if (getenv("TMUX") || terminalName_.rfind("tmux", 0) == 0) modes_.tmux = true;
     std::string lname = Lower(terminalName_);
     if (lname.find("konsole") != std::string::npos || getenv("KONSOLE_VERSION")) modes_.konsole = true;
     if (lname.find("mlterm") != std::string::npos || getenv("MLTERM")) modes_.mlterm = true;
+    // Terminals that send Alt as an Esc before a key's own sequence.
+    if (modes_.mlterm) opt.escPrefix = term::EscPrefix::AltModified;
+    if (termName.rfind("rxvt", 0) == 0) opt.escPrefix = term::EscPrefix::Any;
+    caps.palette256 = !caps.truecolor && !modes_.linuxConsole && !modes_.tmux && getenv("STY") == nullptr &&
+                      term::DrawsPaletteColours(termName, terminalName_, modes_.mlterm || modes_.konsole ||
+                                                                          getenv("VTE_VERSION") != nullptr);
     std::string more = term::BidiSequence(modes_) + term::CursorColourSequence(modes_);
     if (kittyAnswered_) {
         modes_.kittyFlags = 29;

@@ -189,6 +189,72 @@ TEST(TerminalDecoder, EscAloneOnlyAfterTheTimeout) {
     EXPECT_EQ(Show(f.Keys()), Show({{0x01, 0x1B}}));
 }
 
+// mlterm (Alt sending Esc) sends Esc before the sequence that already says
+// Alt; rxvt sends Esc before the plain sequence. Either is the key with Alt,
+// as the xterm form with the Alt modifier decodes; Esc pressed before a key
+// stays Esc and the key.
+TEST(TerminalDecoder, EscBeforeAKeySequenceIsAltWhereTheTerminalSendsAltSo) {
+    const struct {
+        const char* prefixed;
+        const char* xterm;
+    } kMlterm[] = {
+        {"\x1b\x1b[15;3~", "\x1b[15;3~"}, {"\x1b\x1b[24;3~", "\x1b[24;3~"}, {"\x1b\x1b[1;3P", "\x1b[1;3P"},
+        {"\x1b\x1b[1;3A", "\x1b[1;3A"},   {"\x1b\x1b[1;3H", "\x1b[1;3H"},   {"\x1b\x1b[1;3F", "\x1b[1;3F"},
+        {"\x1b\x1b[5;3~", "\x1b[5;3~"},   {"\x1b\x1b[6;3~", "\x1b[6;3~"},   {"\x1b\x1b[2;3~", "\x1b[2;3~"},
+        {"\x1b\x1b[3;3~", "\x1b[3;3~"},   {"\x1b\x1b[1;7D", "\x1b[1;7D"},
+    }, kRxvt[] = {
+        {"\x1b\x1b[15~", "\x1b[15;3~"}, {"\x1b\x1bOP", "\x1b[1;3P"}, {"\x1b\x1b[A", "\x1b[1;3A"},
+        {"\x1b\x1bOD", "\x1b[1;3D"},    {"\x1b\x1b[7~", "\x1b[1;3H"}, {"\x1b\x1b[8~", "\x1b[1;3F"},
+        {"\x1b\x1b[5~", "\x1b[5;3~"},   {"\x1b\x1b[2~", "\x1b[2;3~"}, {"\x1b\x1b[3~", "\x1b[3;3~"},
+    };
+    DecoderOptions mlterm, rxvt;
+    mlterm.escPrefix = EscPrefix::AltModified;
+    rxvt.escPrefix = EscPrefix::Any;
+    auto check = [](const auto& pairs, const DecoderOptions& o) {
+        for (const auto& p : pairs) {
+            Fixture f(o), g;
+            std::vector<Key> alt = f.Decode(p.prefixed), want = g.Decode(p.xterm);
+            ASSERT_EQ(want.size(), 1u) << p.xterm + 1;
+            EXPECT_EQ(Show(alt), Show(want)) << p.prefixed + 2;
+        }
+    };
+    check(kMlterm, mlterm);
+    check(kMlterm, rxvt);
+    check(kRxvt, rxvt);
+
+    const Key esc{0x01, 0x1B}, altF5{0x6C, 0}, f10{0x44, 0}, altUp{0x98, 0};
+    CheckTable({
+        {"\x1b\x1b[15;3~", {esc, altF5}},  // elsewhere: Esc pressed, then Alt+F5
+        {"\x1b\x1b[21~", {esc, f10}},
+    });
+    for (const DecoderOptions& o : {mlterm, rxvt}) {
+        CheckTable({
+            {"\x1b\x1b[15;3~", {altF5}},
+            {"\x1b\x1b", {esc, esc}},                 // Esc twice
+            {"\x1b\x1b\x1b[1;3A", {esc, altUp}},
+            {"\x1b\x1bx", {esc, {0x2D, 0}}},          // Esc, then Alt+X
+            {"\x1b\x1b[", {esc, {0x1A, 0}}},          // Esc, then a lone Alt+[
+            {"\x1b\x1b[I\x1b[<0;3;4M", {esc}},        // Esc before a focus report and a click
+            {"\x1b\x1b[200~ab\x1b[201~", {esc, {0x1E, 'a'}, {0x30, 'b'}}},  // Esc, then a paste
+            {"\x1b\x1b[99x" "c", {{0x2E, 'c'}}},      // Alt with a key unknown here: nothing
+        }, o);
+    }
+    // mlterm says Alt in the sequence: one without it is Esc, then the key.
+    CheckTable({{"\x1b\x1b[21~", {esc, f10}}, {"\x1b\x1b[A", {esc, {0x48, 0xE0}}}}, mlterm);
+    // Esc twice waits for what may follow; cut after the two Escs, the
+    // sequence still makes one key, with all its bytes.
+    Fixture f(mlterm);
+    f.decoder.Feed("\x1b\x1b");
+    f.now += 10;
+    f.decoder.Tick();
+    f.decoder.Feed("[1");
+    f.now += 10;
+    f.decoder.Feed("5;3~");
+    ASSERT_EQ(f.decoder.EventCount(), 1u);
+    EXPECT_EQ(f.decoder.FrontBytes(), "\x1b\x1b[15;3~");
+    EXPECT_EQ(Show(f.Keys()), Show({altF5}));
+}
+
 TEST(TerminalDecoder, SplitCutCancelledAndUnknownSequences) {
     {
         Fixture f;  // split across reads within the timeout
@@ -227,7 +293,8 @@ TEST(TerminalDecoder, RepliesAndMouse) {
     Fixture f;
     f.decoder.Feed(
         "\x1b[?29u\x1b[?2026;2$y\x1bP>|kitty(0.26)\x1b\\\x1b[>4;2m\x1b[?62;22c"
-        "\x1b[<0;10;5M\x1b[<32;12;5M\x1b[<0;12;5m\x1b[<64;3;4M\x1b[M !!\x1b[O");
+        "\x1b[<0;10;5M\x1b[<32;12;5M\x1b[<0;12;5m\x1b[<64;3;4M\x1b[M !!\x1b[O"
+        "\x1b[8;2$y\x1bP1$r2 q\x1b\\\x1bP0$r\x1b\\\x1b]10;rgb:d3d3/d7d7/cfcf\x1b\\\x1b]10;#ffffff\x07");
     std::vector<InputEvent> want = {
         TerminalReply{TerminalReply::KittyFlags, 29, 0, {}},
         TerminalReply{TerminalReply::ModeReport, 2026, 2, {}},
@@ -240,6 +307,11 @@ TEST(TerminalDecoder, RepliesAndMouse) {
         MouseReport{64, 3, 4, false},
         MouseReport{0, 1, 1, false},
         FocusChange{false},
+        TerminalReply{TerminalReply::AnsiModeReport, 8, 2, {}},
+        TerminalReply{TerminalReply::Setting, 1, 0, "2 q"},
+        TerminalReply{TerminalReply::Setting, 0, 0, ""},
+        TerminalReply{TerminalReply::Osc, 10, 0, "rgb:d3d3/d7d7/cfcf"},
+        TerminalReply{TerminalReply::Osc, 10, 0, "#ffffff"},
     };
     EXPECT_EQ(f.Take(), want);
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -383,6 +384,162 @@ TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     EXPECT_EQ(now.c_lflag & ICANON, 0u);
     t.Type("\x1b[A");
     EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));
+}
+
+
+// The environment a terminal gives its programs, for one test.
+class TerminalEnvironment {
+public:
+    explicit TerminalEnvironment(std::vector<std::pair<const char*, const char*>> set) {
+        for (const char* name : {"TERM", "COLORTERM", "MLTERM", "KONSOLE_VERSION", "VTE_VERSION", "TMUX", "STY",
+                                 "QM_TERMINAL_BIDI"}) {
+            const char* v = getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            unsetenv(name);
+        }
+        for (auto& [name, value] : set) setenv(name, value, 1);
+    }
+    ~TerminalEnvironment() {
+        for (auto& [name, value] : saved_) {
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// What the terminal had (reordering, cursor style, text colour) is asked
+// before the editor changes it and is what it finds again at the end.
+TEST(TerminalMachine, TheTerminalGetsBackWhatItReportedAtTheStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> env;
+        std::string answers;  // before the probe's DA1 answer
+        std::vector<std::string> leaveHas, leaveLacks;
+    };
+    const std::string da1 = "\x1b[?62;22c";
+    const Case cases[] = {
+        {"mlterm",
+         {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}},
+         "\x1b[8;0$y\x1b[?1243;0$y\x1bP1$r2 q\x1b\\\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP>|mlterm(3.9.3)\x1b\\",
+         {"\x1b[2 q", "\x1b]10;rgb:0000/0000/0000\x07", "use_ctl=true"},
+         {"\x1b[0 q"}},
+        {"mlterm started with its reordering off",
+         {{"TERM", "xterm"}, {"QM_TERMINAL_BIDI", "off"}},
+         "\x1bP1$r4 q\x1b\\\x1bP>|mlterm(3.9.3)\x1b\\",
+         {"\x1b[4 q"},
+         {"use_ctl=true", "\x1b[8h", "\x1b]10;"}},
+        {"VTE with its reordering off",
+         {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"VTE_VERSION", "7000"}},
+         "\x1b[8;2$y\x1b[?1243;2$y",
+         {"\x1b[0 q"},
+         {"\x1b[8h", "\x1b[?1243h"}},
+        {"VTE with its reordering on",
+         {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7000"}},
+         "\x1b[8;1$y\x1b[?1243;1$y\x1bP1$r6 q\x1b\\",
+         {"\x1b[8h", "\x1b[?1243h", "\x1b[6 q"},
+         {"\x1b[0 q"}},
+        {"a terminal that answers nothing", {{"TERM", "xterm"}}, "", {"\x1b[8h", "\x1b[0 q"}, {"\x1b]10;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalEnvironment env(c.env);
+        FakeTerminal t(80, 25, {c.answers + da1});
+        {
+            auto m = OpenOn(t);
+            ASSERT_TRUE(m);
+            std::string out = t.Output();
+            size_t asked = out.find("\x1b[8$p"), off = out.find("\x1b[8l");
+            ASSERT_NE(asked, std::string::npos);
+            EXPECT_LT(asked, off);
+            EXPECT_LT(out.find("\x1bP$q q\x1b\\"), off);
+            EXPECT_LT(out.find("\x1b]10;?"), off);
+            t.ClearOutput();
+        }
+        ASSERT_TRUE(t.WaitForOutput("\x1b[?1049l"));
+        for (const std::string& s : c.leaveHas) EXPECT_TRUE(t.WaitForOutput(s)) << s.substr(1);
+        std::string leave = t.Output();
+        for (const std::string& s : c.leaveLacks) EXPECT_EQ(leave.find(s), std::string::npos) << s.substr(1);
+    }
+}
+
+// mlterm's insert cursor: its default text colour white while the editor runs.
+TEST(TerminalMachine, MltermsCursorIsWhiteOnlyWhereItsColourComesBack) {
+    for (bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "colour reported" : "no colour reported");
+        TerminalEnvironment env({{"TERM", "xterm"}, {"MLTERM", "3.9.3"}});
+        FakeTerminal t(80, 25, {std::string(answered ? "\x1b]10;rgb:d3d3/d7d7/cfcf\x07" : "") + "\x1b[?63c"});
+        auto m = OpenOn(t);
+        ASSERT_TRUE(m);
+        ASSERT_TRUE(t.WaitForOutput("\x1b[3 q"));  // the first frame, written after the colour
+        EXPECT_EQ(t.Output().find("\x1b]10;#ffffff") != std::string::npos, answered);
+        EXPECT_EQ(t.Output().find("\x1b]12;"), std::string::npos);
+    }
+}
+
+// mlterm and rxvt send Alt with a function key or arrow as Esc and the key's
+// sequence; elsewhere the same bytes are Esc pressed before the key.
+TEST(TerminalMachine, EscBeforeAKeySequenceIsAltWhereTheTerminalSendsAltSo) {
+    const Key esc{0x01, 0x1B};
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> env;
+        std::string answers;
+        const char* typed;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"mlterm by name", {{"TERM", "xterm"}}, "\x1bP>|mlterm(3.9.3)\x1b\\", "\x1b\x1b[15;3~", {{0x6C, 0}}},
+        {"mlterm by environment", {{"TERM", "xterm"}, {"MLTERM", "3.9.0"}}, "", "\x1b\x1b[1;3A", {{0x98, 0}}},
+        {"mlterm, Esc then F10", {{"TERM", "xterm"}, {"MLTERM", "3.9.0"}}, "", "\x1b\x1b[21~", {esc, {0x44, 0}}},
+        {"rxvt", {{"TERM", "rxvt-unicode-256color"}}, "", "\x1b\x1b[A", {{0x98, 0}}},
+        {"xterm", {{"TERM", "xterm"}}, "\x1bP>|XTerm(379)\x1b\\", "\x1b\x1b[15;3~", {esc, {0x6C, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalEnvironment env(c.env);
+        FakeTerminal t(80, 25, {c.answers + "\x1b[?62c"});
+        auto m = OpenOn(t);
+        ASSERT_TRUE(m);
+        t.Type(c.typed);
+        for (const Key& k : c.keys) EXPECT_EQ(m->ReadKey(), k);
+        EXPECT_FALSE(m->WaitForInput(60));
+    }
+}
+
+// The VGA colours as 256-colour codes where the terminal draws them: the 16
+// base colours are each terminal's own (mlterm's grey is not VGA's).
+TEST(TerminalMachine, ColourCodesFollowWhatTheTerminalDraws) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> env;
+        std::string answers;
+        bool palette256, truecolor;
+    } cases[] = {
+        {"mlterm by name", {{"TERM", "xterm"}}, "\x1bP>|mlterm(3.9.3)\x1b\\", true, false},
+        {"mlterm by environment", {{"TERM", "xterm"}, {"MLTERM", "3.9.0"}}, "", true, false},
+        {"Konsole", {{"TERM", "xterm-256color"}, {"KONSOLE_VERSION", "221203"}}, "", true, false},
+        {"TERM says 256 colours", {{"TERM", "screen-256color"}}, "", true, false},
+        {"inside tmux", {{"TERM", "tmux-256color"}}, "\x1bP>|tmux 3.3a\x1b\\", false, false},
+        {"COLORTERM says 24-bit", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, "", false, true},
+        {"nothing known", {{"TERM", "xterm"}}, "", false, false},
+        {"Linux console", {{"TERM", "linux"}}, "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalEnvironment env(c.env);
+        FakeTerminal t(80, 25, {c.answers + "\x1b[?62c"});
+        auto m = OpenOn(t);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->Caps().palette256, c.palette256);
+        EXPECT_EQ(m->Caps().truecolor, c.truecolor);
+        m->CellChar(1, 1) = 'A';
+        m->CellAttr(1, 1) = 0x70;  // black on grey, the dialogs' colours
+        m->Present();
+        const char* grey = c.truecolor ? "48;2;170;170;170" : c.palette256 ? "48;5;248" : "47";
+        EXPECT_TRUE(t.WaitForOutput(grey)) << t.Output().substr(t.Output().size() > 300 ? t.Output().size() - 300 : 0);
+    }
 }
 
 }  // namespace

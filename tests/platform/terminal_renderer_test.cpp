@@ -25,6 +25,7 @@ public:
         callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
             auto* self = static_cast<Vt*>(user);
             if (prop == VTERM_PROP_CURSORSHAPE) self->shape = val->number;
+            if (prop == VTERM_PROP_CURSORBLINK) self->blink = val->boolean;
             if (prop == VTERM_PROP_CURSORVISIBLE) self->visible = val->boolean;
             if (prop == VTERM_PROP_ALTSCREEN) self->altscreen = val->boolean;
             if (prop == VTERM_PROP_MOUSE) self->mouse = val->number;
@@ -59,6 +60,7 @@ public:
     static int Index(const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1; }
 
     int shape = 0;
+    bool blink = true;
     bool visible = true;
     bool altscreen = false;
     int mouse = 0;
@@ -142,6 +144,47 @@ TEST(TerminalRenderer, TrueColourUsesTheVgaPalette) {
     ASSERT_TRUE(VTERM_COLOR_IS_RGB(&c.fg));
     EXPECT_EQ((c.fg.rgb.red << 16) | (c.fg.rgb.green << 8) | c.fg.rgb.blue, 0xFFFF55);  // yellow
     EXPECT_EQ((c.bg.rgb.red << 16) | (c.bg.rgb.green << 8) | c.bg.rgb.blue, 0xAA5500);  // brown
+}
+
+// Colours 16-255 as xterm, VTE, Konsole and mlterm draw them (libvterm's
+// own cube has other levels).
+uint32_t XtermPalette(int index) {
+    if (index >= 232) {
+        uint32_t v = uint32_t(8 + 10 * (index - 232));
+        return v << 16 | v << 8 | v;
+    }
+    static const uint32_t kLevel[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+    int i = index - 16;
+    return kLevel[i / 36] << 16 | kLevel[i / 6 % 6] << 8 | kLevel[i % 6];
+}
+
+// Where the terminal draws the 256-colour palette, each VGA colour is the
+// palette's nearest (its 16 base colours are the terminal's own), at a few
+// bytes more than the 16-colour codes.
+TEST(TerminalRenderer, PaletteCodesAreTheNearestOfTheVgaColours) {
+    Screen s;
+    for (int c = 0; c < 16; ++c) s.Put(c + 1, 1, 'x', uint8_t(c | (15 - c) << 4));
+    TerminalCaps caps;
+    caps.palette256 = true;
+    ScreenRenderer r(caps);
+    Vt vt;
+    const std::string frame = r.Frame(s.cells, 25, false, kHidden);
+    vt.Write(frame);
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int shift : {0, 8, 16}) {
+            int d = int(got >> shift & 0xFF) - int(want >> shift & 0xFF);
+            if (d < -10 || d > 10) return false;
+        }
+        return true;
+    };
+    for (int c = 0; c < 16; ++c) {
+        VTermScreenCell cell = vt.Cell(c + 1, 1);
+        const int fg = Vt::Index(cell.fg), bg = Vt::Index(cell.bg);
+        ASSERT_GE(fg, 16) << "a base colour for " << c;
+        ASSERT_GE(bg, 16) << "a base colour for " << 15 - c;
+        EXPECT_TRUE(near(XtermPalette(fg), kVgaColours[size_t(c)])) << c << " as " << fg;
+        EXPECT_TRUE(near(XtermPalette(bg), kVgaColours[size_t(15 - c)])) << 15 - c << " as " << bg;
+    }
 }
 
 TEST(TerminalRenderer, SendsOnlyTheCellsThatChanged) {
@@ -507,6 +550,28 @@ TEST(TerminalModes, EverythingSwitchedOnIsUndoneOnLeaving) {
     EXPECT_EQ(plain.find("\x1b[<u"), std::string::npos);
     EXPECT_EQ(plain.find("\x1b[?1000l"), std::string::npos);
     EXPECT_NE(EnterSequence(xterm).find("\x1b[8l"), std::string::npos);
+}
+
+// The cursor the terminal reported at start-up is the cursor it is left with,
+// whatever shape the editor gave it meanwhile.
+TEST(TerminalModes, TheReportedCursorStyleComesBack) {
+    const struct {
+        int style, shape;
+        bool blink;
+    } kStyles[] = {{2, VTERM_PROP_CURSORSHAPE_BLOCK, false}, {3, VTERM_PROP_CURSORSHAPE_UNDERLINE, true},
+                   {4, VTERM_PROP_CURSORSHAPE_UNDERLINE, false}, {6, VTERM_PROP_CURSORSHAPE_BAR_LEFT, false}};
+    for (const auto& c : kStyles) {
+        SCOPED_TRACE(c.style);
+        TerminalModes m;
+        m.cursorStyle = c.style;
+        Vt vt;
+        ScreenRenderer r;
+        Screen s;
+        vt.Write(EnterSequence(m) + r.Frame(s.cells, 25, false, {1, 1, CursorShape::Block}));
+        vt.Write(LeaveSequence(m));
+        EXPECT_EQ(vt.shape, c.shape);
+        EXPECT_EQ(vt.blink, c.blink);
+    }
 }
 
 }  // namespace

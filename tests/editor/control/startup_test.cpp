@@ -102,6 +102,21 @@ TEST(CommandLine, AnswersWithoutEditing) {
     EXPECT_EQ(out.str().find("start on line N"), std::string::npos) << "/? shows the usage screen alone";
 }
 
+// Every line fits an 80-column terminal without wrapping (the last column
+// left free: some terminals scroll on writing it).
+TEST(CommandLine, HelpAndUsageLinesFitEightyColumns) {
+    for (const char* option : {"--help", "/?"}) {
+        std::ostringstream out, err;
+        AnswerWithoutEditing(ParseCommandLine({option}), out, err, true);
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            size_t columns = 0;
+            for (unsigned char c : line) columns += (c & 0xC0) != 0x80;  // one per UTF-8 character
+            EXPECT_LE(columns, 79u) << option << ": " << line;
+        }
+    }
+}
+
 TEST(StartUp, StartLineFromTheCommandLineInPlaceOfTheRecords) {
     struct Case {
         std::vector<std::string> args;
