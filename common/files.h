@@ -2,6 +2,7 @@
 // case when the exact case is not there, text files end lines in CR LF, LF
 // or CR with an optional final ^Z, and saved files are replaced atomically.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,22 @@ std::string ReadFileStart(const std::string& path, size_t size);
 // be written, it is written in place. On failure an errno-style error number
 // is returned (after a failed rename the old file is untouched); 0 on success.
 int WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// The calls the in-place write makes that a test may make fail: taking the
+// blocks past the old end (an errno value or 0), and writing at an offset.
+struct InPlaceFileOps {
+    std::function<int(int fd, long long offset, long long length)> reserve;
+    std::function<long(int fd, const void* bytes, size_t size, long long offset)> write;
+};
+
+// Writes the file over its old bytes, keeping its inode, owner, group, mode
+// and links. The blocks a longer text needs are taken first and a private
+// copy of the old contents is kept (beside the file, else in the temporary
+// directory) until the new text is synced; after any failure the old text
+// and its times are put back, so the file holds the old or the new text
+// whole. Should the process die halfway, the copy (NAME.qm-old-XXXXXX) stays.
+// Returns 0 or an errno value.
+int WriteFileInPlace(const std::string& path, std::string_view contents, const InPlaceFileOps* ops = nullptr);
 
 // What tells whether a file changed: identity, size and modification time.
 struct FileStamp {
