@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "common/run_error.h"
 
@@ -352,6 +353,59 @@ int WriteInPlace(const std::string& path, std::string_view contents) { return Wr
 
 }  // namespace
 
+namespace {
+
+// When this process started, in wall-clock seconds.
+double ProcessStartTime() {
+    std::optional<std::string> stat = ReadWholeFile("/proc/self/stat");
+    if (!stat) return 0;
+    // The fields after the command's name, which ends at the last ")".
+    size_t at = stat->rfind(')');
+    if (at == std::string::npos) return 0;
+    std::string rest = stat->substr(at + 2);
+    unsigned long long ticks = 0;
+    int field = 3;
+    for (size_t i = 0; i < rest.size() && field <= 22; ++field) {
+        size_t end = rest.find(' ', i);
+        if (field == 22) ticks = std::strtoull(rest.c_str() + i, nullptr, 10);
+        if (end == std::string::npos) break;
+        i = end + 1;
+    }
+    struct timespec real {}, boot {};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double sinceBoot = double(ticks) / double(sysconf(_SC_CLK_TCK));
+    return double(real.tv_sec) + real.tv_nsec / 1e9 - (double(boot.tv_sec) + boot.tv_nsec / 1e9 - sinceBoot);
+}
+
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view prefix = ".qm-";
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+}  // namespace
+
+void RemoveLeftTemporaries(const std::string& directory) {
+    DIR* d = opendir(directory.c_str());
+    if (!d) return;
+    const double started = ProcessStartTime();
+    const int dirFd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        if (!IsTemporaryName(e->d_name)) continue;
+        struct stat st;
+        if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Only a file this user's editor made and dropped before this one
+        // started: a save running beside us is newer.
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) continue;
+        if (double(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9 >= started) continue;
+        unlinkat(dirFd, e->d_name, 0);
+    }
+    closedir(d);
+}
+
 int WriteFileAtomic(const std::string& path, std::string_view contents) {
     // The rename would get past a read-only file: a file the user may not
     // write is not replaced.
@@ -359,10 +413,11 @@ int WriteFileAtomic(const std::string& path, std::string_view contents) {
     const bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
     if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-    // Another name for the same file would be cut off by a rename.
-    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(path, contents);
     std::string dir = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+    RemoveLeftTemporaries(dir);
+    // Another name for the same file would be cut off by a rename.
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(path, contents);
     std::string tmpl = dir + "/.qm-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

@@ -40,6 +40,12 @@ std::string ReadFileStart(const std::string& path, size_t size);
 // is returned (after a failed rename the old file is untouched); 0 on success.
 int WriteFileAtomic(const std::string& path, std::string_view contents);
 
+// Removes the temporary files (".qm-" and six letters or digits) that a save
+// killed halfway left in the directory: regular files of this user, with no
+// other link, last written before this process started. WriteFileAtomic
+// does this before each save.
+void RemoveLeftTemporaries(const std::string& directory);
+
 // The calls the in-place write makes that a test may make fail: taking the
 // blocks past the old end (an errno value or 0), and writing at an offset.
 struct InPlaceFileOps {
