@@ -3,7 +3,6 @@
 // leave the old or the new text whole, whatever fails on the way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "tests/support/small_tmpfs.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -200,32 +200,6 @@ TEST(WriteFileInPlace, SignalsAndTheSizeLimitNeverCutTheText) {
     }
 }
 
-// A small tmpfs of our own, filled up; skipped where none can be mounted.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const std::string& at, const char* size) : at_(at) {
-        fs::create_directories(at_);
-        mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallTmpfs() {
-        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    // Takes every free block with a file of its own.
-    void Fill() const {
-        const int fd = open((at_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        (void)!write(fd, block.data(), 1);
-        close(fd);
-    }
-
-private:
-    std::string at_;
-    bool mounted_ = false;
-};
-
 TEST(WriteFileInPlace, AFullDiskKeepsTheOldTextWhole) {
     struct Case {
         const char* what;
@@ -238,8 +212,8 @@ TEST(WriteFileInPlace, AFullDiskKeepsTheOldTextWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LinkedMessage m;
-        SmallTmpfs disk(m.sub, "64k");
-        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root): full-disk cases not run";
+        test::SmallTmpfs disk(m.sub, "64k");
+        if (!disk.mounted()) GTEST_SKIP() << test::SmallTmpfs::kSkip;
         m.Create(kOld);
         disk.Fill();
         EXPECT_EQ(WriteFileAtomic(m.file, c.text), c.result);
