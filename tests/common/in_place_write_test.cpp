@@ -73,32 +73,39 @@ struct LinkedMessage {
 const std::string kOld(3000, 'o');
 const std::string kLonger(9000, 'L');
 const std::string kShorter(1000, 's');
+const std::string kSameSize(3000, 'S');
+const std::string kEmpty;
 
 // A failure at each step of the write, for a text longer and shorter than
 // the old one: the old text and its time come back, no copy is left.
 TEST(WriteFileInPlace, AFailureAnywherePutsTheOldTextBack) {
     struct Case {
         const char* what;
+        const std::string& old;
         const std::string& text;
         int reserveError;       // what taking the blocks answers
         long long failAt;       // the write fails once this many bytes went (-1: never)
         int writeError;
         int result;
     } cases[] = {
-        {"no room for the longer text", kLonger, ENOSPC, -1, 0, ENOSPC},
-        {"disk full halfway", kLonger, 0, 4500, ENOSPC, ENOSPC},
-        {"disk full halfway, shorter", kShorter, 0, 500, ENOSPC, ENOSPC},
-        {"read-only medium at once", kShorter, 0, 0, EIO, EIO},
-        {"no reservation on this file system, full past the old end", kLonger, EOPNOTSUPP, 0, ENOSPC, ENOSPC},
-        {"no reservation, full over the old text", kLonger, EOPNOTSUPP, 7000, EIO, EIO},
-        {"everything works, longer", kLonger, 0, -1, 0, 0},
-        {"everything works, shorter", kShorter, 0, -1, 0, 0},
-        {"no reservation, everything works", kLonger, EOPNOTSUPP, -1, 0, 0},
+        {"no room for the longer text", kOld, kLonger, ENOSPC, -1, 0, ENOSPC},
+        {"disk full halfway", kOld, kLonger, 0, 4500, ENOSPC, ENOSPC},
+        {"disk full halfway, shorter", kOld, kShorter, 0, 500, ENOSPC, ENOSPC},
+        {"disk full halfway, the same size", kOld, kSameSize, 0, 1500, ENOSPC, ENOSPC},
+        {"disk full halfway, an empty old file", kEmpty, kLonger, 0, 4500, ENOSPC, ENOSPC},
+        {"read-only medium at once", kOld, kShorter, 0, 0, EIO, EIO},
+        {"no reservation on this file system, full past the old end", kOld, kLonger, EOPNOTSUPP, 0, ENOSPC, ENOSPC},
+        {"no reservation, full over the old text", kOld, kLonger, EOPNOTSUPP, 7000, EIO, EIO},
+        {"everything works, longer", kOld, kLonger, 0, -1, 0, 0},
+        {"everything works, shorter", kOld, kShorter, 0, -1, 0, 0},
+        {"everything works, the old file empty", kEmpty, kShorter, 0, -1, 0, 0},
+        {"everything works, the new text empty", kOld, kEmpty, 0, -1, 0, 0},
+        {"no reservation, everything works", kOld, kLonger, EOPNOTSUPP, -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LinkedMessage m;
-        m.Create(kOld);
+        m.Create(c.old);
         long long written = 0;
         InPlaceFileOps ops;
         ops.reserve = [&](int, long long, long long) { return c.reserveError; };
@@ -117,8 +124,8 @@ TEST(WriteFileInPlace, AFailureAnywherePutsTheOldTextBack) {
         };
         EXPECT_EQ(WriteFileInPlace(m.file, c.text, &ops), c.result);
         const std::string now = m.dir.Read("d/m.msg");
-        EXPECT_EQ(now.size(), (c.result ? kOld : c.text).size());
-        EXPECT_TRUE(now == (c.result ? kOld : c.text)) << "the file is one text whole";
+        EXPECT_EQ(now.size(), (c.result ? c.old : c.text).size());
+        EXPECT_TRUE(now == (c.result ? c.old : c.text)) << "the file is one text whole";
         EXPECT_EQ(m.dir.Read("d/link.msg"), now);
         if (c.result) EXPECT_EQ(m.ModifiedSeconds(), 1000000000) << "the time is the old one";
         EXPECT_TRUE(m.Copies().empty());
