@@ -36,7 +36,7 @@ std::string ReadFileStart(const std::string& path, size_t size);
 // file the user may not write is refused. When the old file cannot be
 // replaced that way (the directory refuses a temporary file, its owner or
 // group cannot be given to a new file, or it has other hard links) but may
-// be written, it is written in place. On failure an errno-style error number
+// be written, it is written in place (WriteFileInPlace). On failure an errno-style error number
 // is returned (after a failed rename the old file is untouched); 0 on success.
 int WriteFileAtomic(const std::string& path, std::string_view contents);
 
