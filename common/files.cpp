@@ -2,13 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "common/run_error.h"
 
@@ -182,19 +187,224 @@ int WriteAll(int fd, std::string_view contents) {
     return 0;
 }
 
-// Over the old bytes, then cut to the new length: the file keeps its inode,
-// owner, group, mode and links.
-int WriteInPlace(const std::string& path, std::string_view contents) {
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+int PwriteAll(const InPlaceFileOps* ops, int fd, std::string_view bytes, off_t at) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ops && ops->write ? ops->write(fd, bytes.data() + done, bytes.size() - done, at + off_t(done))
+                                      : pwrite(fd, bytes.data() + done, bytes.size() - done, at + off_t(done));
+        if (w < 0) {
+            if (errno != EINTR) return errno;
+        } else if (w == 0) {
+            return EIO;
+        } else {
+            done += size_t(w);
+        }
+    }
+    return 0;
+}
+
+// Copies `size` bytes from the start of `from` to the start of `to`.
+int CopyContents(const InPlaceFileOps* ops, int from, int to, off_t size) {
+    std::vector<char> buf(size_t(std::min<off_t>(size, 1 << 16)) + 1);
+    off_t at = 0;
+    while (at < size) {
+        ssize_t n = pread(from, buf.data(), size_t(std::min<off_t>(off_t(buf.size()), size - at)), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;  // the file got shorter under us
+        if (int err = PwriteAll(ops, to, std::string_view(buf.data(), size_t(n)), at)) return err;
+        at += n;
+    }
+    return 0;
+}
+
+// A private copy of the old contents (mode 0600, a new file of its own) in
+// the file's directory, else in the temporary directory. Returns its
+// descriptor, or -1 with errno.
+int KeepOldContents(const std::string& path, int fd, off_t size, std::string& keptAt) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string tmpDir = tmp && *tmp ? tmp : "/tmp";
+    int err = 0;
+    for (const std::string& candidate :
+         {dir + "/" + base + ".qm-old-XXXXXX", tmpDir + "/" + base + ".qm-old-XXXXXX", tmpDir + "/qm-old-XXXXXX"}) {
+        std::vector<char> name(candidate.begin(), candidate.end());
+        name.push_back('\0');
+        const int copy = mkostemp(name.data(), O_CLOEXEC);
+        if (copy < 0) {
+            err = errno;
+            continue;
+        }
+        err = CopyContents(nullptr, fd, copy, size);
+        if (!err && fsync(copy) != 0) err = errno;
+        if (!err) {
+            keptAt = name.data();
+            return copy;
+        }
+        close(copy);
+        unlink(name.data());
+    }
+    errno = err;
+    return -1;
+}
+
+// Signals that would end the process halfway wait until the file is whole
+// again; a write past the file-size limit fails instead of killing.
+class HoldSignals {
+public:
+    HoldSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP}) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+        // Ignored, not blocked: a blocked one would wait and kill afterwards.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &oldXfsz_);
+    }
+    ~HoldSignals() {
+        sigaction(SIGXFSZ, &oldXfsz_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    HoldSignals(const HoldSignals&) = delete;
+    HoldSignals& operator=(const HoldSignals&) = delete;
+
+private:
+    sigset_t old_;
+    struct sigaction oldXfsz_ {};
+};
+
+}  // namespace
+
+int WriteFileInPlace(const std::string& path, std::string_view contents, const InPlaceFileOps* ops) {
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return errno;
-    int err = WriteAll(fd, contents);
-    if (!err && ftruncate(fd, off_t(contents.size())) != 0) err = errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        close(fd);
+        return err;
+    }
+    HoldSignals hold;
+    const off_t oldSize = st.st_size, newSize = off_t(contents.size());
+    const auto giveBackReserve = [&] {
+        if (newSize > oldSize) fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, oldSize, newSize - oldSize);
+    };
+    const auto putTimesBack = [&] {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        (void)futimens(fd, times);  // only the owner may; the text is what counts
+    };
+    // The blocks the longer text needs, taken before a byte changes, so
+    // that a full disk refuses the save rather than cutting it.
+    bool reserved = newSize <= oldSize;
+    if (!reserved) {
+        int err = ops && ops->reserve ? ops->reserve(fd, oldSize, newSize - oldSize)
+                                      : (fallocate(fd, FALLOC_FL_KEEP_SIZE, oldSize, newSize - oldSize) == 0 ? 0 : errno);
+        if (err == 0) {
+            reserved = true;
+        } else if (err != EOPNOTSUPP && err != ENOSYS) {
+            giveBackReserve();
+            putTimesBack();
+            close(fd);
+            return err;
+        }
+    }
+    std::string keptAt;
+    const int kept = KeepOldContents(path, fd, oldSize, keptAt);
+    if (kept < 0) {
+        const int err = errno;
+        giveBackReserve();
+        putTimesBack();
+        close(fd);
+        return err;
+    }
+    int err = 0;
+    // Where the blocks could not be reserved, the part past the old end is
+    // written first: a full disk then stops the save before the old text changes.
+    if (!reserved) err = PwriteAll(ops, fd, contents.substr(size_t(oldSize)), oldSize);
+    if (!err && !reserved && fsync(fd) != 0) err = errno;
+    if (!err) err = PwriteAll(ops, fd, reserved ? contents : contents.substr(0, size_t(oldSize)), 0);
+    if (!err && ftruncate(fd, newSize) != 0) err = errno;
     if (!err && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && !err) err = errno;
-    return err;
+    if (err) {
+        // The old text back over what was written; the copy stays where
+        // this fails, the user's old text in it.
+        int lost = CopyContents(nullptr, kept, fd, oldSize);
+        if (!lost && ftruncate(fd, oldSize) != 0) lost = errno;
+        giveBackReserve();
+        if (!lost && fsync(fd) != 0) lost = errno;
+        putTimesBack();
+        close(kept);
+        if (!lost) unlink(keptAt.c_str());
+        close(fd);
+        return err;
+    }
+    close(kept);
+    unlink(keptAt.c_str());
+    if (close(fd) != 0) return errno;
+    return 0;
+}
+
+namespace {
+
+int WriteInPlace(const std::string& path, std::string_view contents) { return WriteFileInPlace(path, contents); }
+
+}  // namespace
+
+namespace {
+
+// When this process started, in wall-clock seconds.
+double ProcessStartTime() {
+    std::optional<std::string> stat = ReadWholeFile("/proc/self/stat");
+    if (!stat) return 0;
+    // The fields after the command's name, which ends at the last ")".
+    size_t at = stat->rfind(')');
+    if (at == std::string::npos) return 0;
+    std::string rest = stat->substr(at + 2);
+    unsigned long long ticks = 0;
+    int field = 3;
+    for (size_t i = 0; i < rest.size() && field <= 22; ++field) {
+        size_t end = rest.find(' ', i);
+        if (field == 22) ticks = std::strtoull(rest.c_str() + i, nullptr, 10);
+        if (end == std::string::npos) break;
+        i = end + 1;
+    }
+    struct timespec real {}, boot {};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double sinceBoot = double(ticks) / double(sysconf(_SC_CLK_TCK));
+    return double(real.tv_sec) + real.tv_nsec / 1e9 - (double(boot.tv_sec) + boot.tv_nsec / 1e9 - sinceBoot);
+}
+
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view prefix = ".qm-";
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
 }
 
 }  // namespace
+
+void RemoveLeftTemporaries(const std::string& directory) {
+    DIR* d = opendir(directory.c_str());
+    if (!d) return;
+    const double started = ProcessStartTime();
+    const int dirFd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        if (!IsTemporaryName(e->d_name)) continue;
+        struct stat st;
+        if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Only a file this user's editor made and dropped before this one
+        // started: a save running beside us is newer.
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) continue;
+        if (double(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9 >= started) continue;
+        unlinkat(dirFd, e->d_name, 0);
+    }
+    closedir(d);
+}
 
 int WriteFileAtomic(const std::string& path, std::string_view contents) {
     // The rename would get past a read-only file: a file the user may not
@@ -203,10 +413,11 @@ int WriteFileAtomic(const std::string& path, std::string_view contents) {
     const bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
     if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-    // Another name for the same file would be cut off by a rename.
-    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(path, contents);
     std::string dir = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+    RemoveLeftTemporaries(dir);
+    // Another name for the same file would be cut off by a rename.
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) return WriteInPlace(path, contents);
     std::string tmpl = dir + "/.qm-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

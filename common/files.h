@@ -2,6 +2,7 @@
 // case when the exact case is not there, text files end lines in CR LF, LF
 // or CR with an optional final ^Z, and saved files are replaced atomically.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +36,31 @@ std::string ReadFileStart(const std::string& path, size_t size);
 // file the user may not write is refused. When the old file cannot be
 // replaced that way (the directory refuses a temporary file, its owner or
 // group cannot be given to a new file, or it has other hard links) but may
-// be written, it is written in place. On failure an errno-style error number
+// be written, it is written in place (WriteFileInPlace). On failure an errno-style error number
 // is returned (after a failed rename the old file is untouched); 0 on success.
 int WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// Removes the temporary files (".qm-" and six letters or digits) that a save
+// killed halfway left in the directory: regular files of this user, with no
+// other link, last written before this process started. WriteFileAtomic
+// does this before each save.
+void RemoveLeftTemporaries(const std::string& directory);
+
+// The calls the in-place write makes that a test may make fail: taking the
+// blocks past the old end (an errno value or 0), and writing at an offset.
+struct InPlaceFileOps {
+    std::function<int(int fd, long long offset, long long length)> reserve;
+    std::function<long(int fd, const void* bytes, size_t size, long long offset)> write;
+};
+
+// Writes the file over its old bytes, keeping its inode, owner, group, mode
+// and links. The blocks a longer text needs are taken first and a private
+// copy of the old contents is kept (beside the file, else in the temporary
+// directory) until the new text is synced; after any failure the old text
+// and its times are put back, so the file holds the old or the new text
+// whole. Should the process die halfway, the copy (NAME.qm-old-XXXXXX) stays.
+// Returns 0 or an errno value.
+int WriteFileInPlace(const std::string& path, std::string_view contents, const InPlaceFileOps* ops = nullptr);
 
 // What tells whether a file changed: identity, size and modification time.
 struct FileStamp {

@@ -36,6 +36,7 @@ struct ControlState {
     std::string programDirectory;
     std::string configPath;
     bool configFromCommandLine = false;  // /C= named configPath
+    bool configRecordDamaged = false;    // the /C= record could not be used: never written over
     int commandLineStartLine = -1;       // +N, in place of the record's startLine; -1 = none
     std::string messageFileName;
 

@@ -1,8 +1,10 @@
 #include "editor/control/startup.h"
 
 #include <langinfo.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 
@@ -11,6 +13,7 @@
 #include "common/files.h"
 #include "common/mouse.h"
 #include "common/program_files.h"
+#include "common/run_error.h"
 #include "common/screen.h"
 #include "common/version.h"
 #include "editor/control/macros.h"
@@ -194,6 +197,33 @@ void ApplyConfigRecord(EditorState& ed) {
     if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
 }
 
+namespace {
+
+// A /C= record that cannot be used is told, with what is wrong with it; the
+// defaults stand in for it at start-up (a later reading keeps what is in
+// use), and a record that is there is never written over in this run.
+bool UseDefaultsForCommandLineRecord(EditorState& ed, const std::string& path) {
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    std::string what;
+    if (!exists && errno == ENOENT)
+        what = ":לדחמה תורירבב שומיש השענ ,אצמנ אל היצרוגיפנוקה ץבוק"_cp862;  // the configuration file was not found, the defaults are used:
+    else if (exists && S_ISREG(st.st_mode) && st.st_size != (long long)kConfigRecordSize)
+        what = ":לדחמה תורירבב שומיש השענ ,םוגפ היצרוגיפנוקה ץבוק"_cp862;  // the configuration file is damaged, the defaults are used:
+    else
+        // the configuration file cannot be read, the defaults are used:
+        what = ":לדחמה תורירבב שומיש השענ ,היצרוגיפנוקה ץבוק תא אורקל ןתינ אל"_cp862;
+    ErrorBox(ed, what, ed.configPath);
+    ed.redrawAll = true;
+    ed.configRecordDamaged = exists;
+    if (ed.documentLoaded) return false;
+    ed.config = DefaultConfigRecord();
+    ApplyConfigRecord(ed);
+    return true;
+}
+
+}  // namespace
+
 bool CheckAndReadConfig(EditorState& ed) {
     // Without /C= the user's own record, else the shared one; the
     // configuration program may have made the user's own meanwhile.
@@ -201,6 +231,21 @@ bool CheckAndReadConfig(EditorState& ed) {
         if (!ed.configFromCommandLine) ed.configPath = FindProgramFile(ed.programDirectory, kConfigFileName);
     };
     locate();
+    if (ed.configFromCommandLine) {
+        // The configuration program mends only its own record: a /C= record
+        // it cannot reach is read as it is, or the defaults stand in.
+        const std::string path = ResolvePath(ed.configPath);
+        if (FileSize(path) == (long long)kConfigRecordSize) {
+            try {
+                ed.config = ReadConfigRecord(path);
+                ed.configRecordDamaged = false;
+                ApplyConfigRecord(ed);
+                return true;
+            } catch (const RunError&) {
+            }
+        }
+        return UseDefaultsForCommandLineRecord(ed, path);
+    }
     if (FileSize(ResolvePath(ed.configPath)) != (long long)kConfigRecordSize) {
         ReleaseMemoryForChild();
         const int status = ed.machine.RunProgram(ed.programDirectory + kConfigProgramName, {"UPD"});

@@ -107,8 +107,17 @@ void KeyCarbonCopies(EditorState& ed) {
         return;
     }
     std::vector<Person> people;
-    if (haveNodes) ReadNodelist(SplitTextLines(ReadFileStart(nodelist, size_t(FileSize(nodelist)))), people);
-    if (havePoints) ReadPointlist(SplitTextLines(ReadFileStart(pointlist, size_t(FileSize(pointlist)))), people);
+    // A list that cannot be read ends the organiser, not the editor.
+    if (haveNodes) {
+        std::optional<std::string> text = ReadOrganiserList(ed, nodelist);
+        if (!text) return;
+        ReadNodelist(SplitTextLines(*text), people);
+    }
+    if (havePoints) {
+        std::optional<std::string> text = ReadOrganiserList(ed, pointlist);
+        if (!text) return;
+        ReadPointlist(SplitTextLines(*text), people);
+    }
 
     std::vector<std::string> names;
     names.reserve(people.size());

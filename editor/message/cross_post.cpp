@@ -73,9 +73,10 @@ void KeyCrossPost(EditorState& ed) {
         ed.redrawAll = true;
         return;
     }
+    const std::optional<std::string> text = ReadOrganiserList(ed, path);
+    if (!text) return;
     std::vector<Area> areas;
-    for (const std::string& l : SplitTextLines(ReadFileStart(path, size_t(FileSize(path)))))
-        areas.push_back(ParseAreaLine(l));
+    for (const std::string& l : SplitTextLines(*text)) areas.push_back(ParseAreaLine(l));
     std::vector<std::string> tags;
     tags.reserve(areas.size());
     for (const Area& a : areas) tags.push_back(a.tag);  // kept: the order refers to them

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/dialogs.h"
+#include "common/files.h"
+#include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/import.h"
 #include "editor/editor_state.h"
@@ -220,6 +223,17 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
         if (chosen.empty() && n > 0) chosen.push_back(layout.output(entries[size_t(highlight)]));
     }
     return enter;
+}
+
+std::optional<std::string> ReadOrganiserList(EditorState& ed, const std::string& path) {
+    try {
+        const long long size = FileSize(path);
+        return ReadFileStart(path, size_t(std::max(size, 0LL)));
+    } catch (const RunError&) {
+        ErrorBox(ed, ":ץבוקה תא אורקל ןתינ אל"_cp862, path);  // the file cannot be read:
+        ed.redrawAll = true;
+        return std::nullopt;
+    }
 }
 
 void InsertOrganiserLines(EditorState& ed, const std::vector<std::string>& lines) {

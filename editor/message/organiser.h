@@ -3,6 +3,7 @@
 // insert the chosen entries' lines in front of the cursor line.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::string&
 // empty list) are returned in `chosen`.
 bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<OrganiserEntry>& entries,
                   std::vector<std::string>& chosen);
+
+// The whole list file; one that cannot be read is told in an error box
+// naming it, and nothing comes back.
+std::optional<std::string> ReadOrganiserList(EditorState& ed, const std::string& path);
 
 // Inserts the chosen lines in front of the cursor line, each a hard line
 // end, and repaints the whole screen.

@@ -1,5 +1,6 @@
 #include "editor/message/templates.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,34 +171,61 @@ std::vector<std::string> TaglineLines(const std::vector<std::string>& blockLines
 namespace {
 
 // Appends the lines to the cookie file, an empty line before them; the file
-// keeps its own line ends (CR LF for a new one). False when it cannot be
-// opened or created.
-bool AppendTagline(const std::string& path, bool exists, const std::vector<std::string>& lines) {
+// keeps its own line ends (CR LF for a new one). Whatever stops the write
+// (a full disk), the file is left as it was: cut back, or a new one removed.
+// Returns 0, or the errno of what failed and whether the file could not be
+// opened or created at all.
+int AppendTagline(const std::string& path, bool exists, const std::vector<std::string>& lines, bool& notOpened) {
     std::string_view eol = "\r\n";
-    std::string lead;
+    std::string lead, old;
+    size_t keep = 0;
+    notOpened = true;
     if (exists) {
-        std::optional<std::string> old = ReadWholeFile(path);
-        if (!old) return false;
-        if (!TextFileUsesCrLf(path) && old->find('\n') != std::string::npos) eol = "\n";
-        size_t keep = old->size();
-        // A final ^Z would hide everything written after it.
-        while (keep > 0 && (*old)[keep - 1] == '\x1A') --keep;
-        if (keep < old->size() && truncate(path.c_str(), off_t(keep)) != 0) return false;
+        std::optional<std::string> data;
+        try {
+            data = ReadWholeFile(path);
+        } catch (const RunError&) {
+            return EIO;
+        }
+        if (!data) return EACCES;
+        old = std::move(*data);
+        if (!TextFileUsesCrLf(path) && old.find('\n') != std::string::npos) eol = "\n";
+        keep = old.size();
+        // A final ^Z would hide everything written after it: the text goes over it.
+        while (keep > 0 && old[keep - 1] == '\x1A') --keep;
         // The last line must end before the separating empty line.
-        if (keep > 0 && (*old)[keep - 1] != '\n' && (*old)[keep - 1] != '\r') lead = std::string(eol);
+        if (keep > 0 && old[keep - 1] != '\n' && old[keep - 1] != '\r') lead = std::string(eol);
         lead += eol;
     }
-    FILE* f = std::fopen(path.c_str(), exists ? "ab" : "wb");
-    if (!f) return false;
+    const int fd = exists ? open(path.c_str(), O_WRONLY | O_CLOEXEC)
+                          : open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    notOpened = false;
     std::string text = lead;
     for (const std::string& l : lines) {
         text += l;
         text += eol;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) throw RunError(DosErrorFromErrno(err ? err : EIO, true), "cannot write " + path);
-    return true;
+    int err = 0;
+    for (size_t done = 0; done < text.size() && !err;) {
+        const ssize_t w = pwrite(fd, text.data() + done, text.size() - done, off_t(keep + done));
+        if (w > 0) done += size_t(w);
+        else if (w == 0) err = EIO;
+        else if (errno != EINTR) err = errno;
+    }
+    if (!err && keep + text.size() < old.size() && ftruncate(fd, off_t(keep + text.size())) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (err) {
+        if (exists) {
+            // Back to its old length, the ^Z marks we wrote over included.
+            (void)!ftruncate(fd, off_t(old.size()));
+            (void)!pwrite(fd, old.data() + keep, old.size() - keep, off_t(keep));
+        } else {
+            unlink(path.c_str());
+        }
+    }
+    if (close(fd) != 0 && !err) err = errno;
+    return err;
 }
 
 }  // namespace
@@ -225,8 +253,9 @@ void KeyAdoptTagline(EditorState& ed) {
         const std::string& name = ed.cookieFileName;
         path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : UserProgramFile(ed.programDirectory, name);
     }
-    if (AppendTagline(path, exists, TaglineLines(block))) return;
-    if (exists)
+    bool notOpened = false;
+    if (AppendTagline(path, exists, TaglineLines(block), notOpened) == 0) return;
+    if (exists || !notOpened)
         ErrorBox(ed, ":ץבוקל בותכל ןתינ אל"_cp862, ed.cookieFileName);  // cannot write to the file:
     else
         ErrorBox(ed, ":םשב ץבוק רוציל ןתינ אל"_cp862, ed.cookieFileName);  // cannot create a file by the name:

@@ -44,6 +44,8 @@ bool IsStop(const std::string& map, int c) { return c >= 1 && c <= int(map.size(
 }  // namespace
 
 void SaveConfigNow(EditorState& ed) {
+    // A /C= record the editor could not read is the user's to mend.
+    if (ed.configFromCommandLine && ed.configRecordDamaged) return;
     // Without /C= the record goes to the user's own copy, never over the
     // shared one beside the program.
     const std::string path = ed.configFromCommandLine || ed.programDirectory.empty()

@@ -1,5 +1,6 @@
 #include "common/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,47 @@ TEST(WriteFileAtomic, RefusesWhatTheUserMayNotWrite) {
     EXPECT_EQ(WriteFileAtomic(sub + "/ro.msg", "new"), EACCES);
     EXPECT_EQ(WriteFileAtomic(sub + "/new.msg", "new"), EACCES) << "no new file in a read-only directory";
     EXPECT_EQ(dir.Read("d/ro.msg"), "old");
+}
+
+// A save killed halfway leaves its temporary file; the next save in that
+// directory removes it, and nothing that is not surely such a leftover.
+TEST(WriteFileAtomic, RemovesTheTemporaryFileAKilledSaveLeft) {
+    struct Case {
+        const char* name;
+        bool old;         // written long before this process started
+        bool symlink;
+        bool otherUser;
+        bool removed;
+    } cases[] = {
+        {".qm-Ab3xZ9", true, false, false, true},
+        {".qm-Ab3xZ9", false, false, false, false},  // a save running beside us
+        {".qm-Ab3xZ", true, false, false, false},
+        {".qm-Ab3xZ!", true, false, false, false},
+        {"m.msg.qm-Ab3xZ9", true, false, false, false},
+        {".qm-old-Ab3xZ9", true, false, false, false},
+        {".qm-Ab3xZ9", true, true, false, false},
+        {".qm-Ab3xZ9", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.old ? " old" : " new") + (c.symlink ? " link" : "") +
+                     (c.otherUser ? " another user's" : ""));
+        if (c.otherUser && geteuid() != 0) continue;
+        test::TempDir dir(false);
+        const std::string left = dir / c.name;
+        if (c.symlink) {
+            dir.Write("target", "x");
+            ASSERT_EQ(symlink((dir / "target").c_str(), left.c_str()), 0);
+        } else {
+            dir.Write(c.name, "half a message");
+        }
+        if (c.otherUser) ASSERT_EQ(lchown(left.c_str(), 65534, 65534), 0);
+        const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        if (c.old) ASSERT_EQ(utimensat(AT_FDCWD, left.c_str(), past, AT_SYMLINK_NOFOLLOW), 0);
+        EXPECT_EQ(WriteFileAtomic(dir / "m.msg", "new"), 0);
+        struct stat st {};
+        EXPECT_EQ(lstat(left.c_str(), &st) != 0, c.removed);
+        EXPECT_EQ(dir.Read("m.msg"), "new");
+    }
 }
 
 TEST(SplitTextLines, EveryKindOfLineEnd) {

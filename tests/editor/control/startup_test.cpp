@@ -1,15 +1,19 @@
 #include "editor/control/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "common/files.h"
 #include "editor/control/read_key.h"
 #include "editor/message/writer.h"
+#include "editor/text/line_ops.h"
 #include "tests/editor/control/control_helpers.h"
+#include "tests/support/as_nobody.h"
 
 namespace qm::test {
 namespace {
@@ -247,6 +251,58 @@ TEST(StartUp, ConfigPathFromTheCommandLine) {
     EXPECT_EQ(t.ed.configPath, t.dir / "Other.cfg");
     EXPECT_EQ(t.ed.leftMarginEn, 5);
     EXPECT_EQ(t.ed.cursorColumn, 5);
+}
+
+// A /C= record the editor cannot use is told in a box naming the file and
+// what is wrong; the editor goes on with the defaults and never writes over
+// the file (a missing one is created by the next saved switch).
+TEST(StartUp, ACommandLineRecordThatCannotBeUsedGivesTheDefaults) {
+    struct Case {
+        const char* what;
+        int size;  // bytes of the record; -1 missing, -2 a directory, -3 a whole record no one may read
+        const char* says;
+    } cases[] = {
+        {"unreadable", -3, ":לדחמה תורירבב שומיש השענ ,היצרוגיפנוקה ץבוק תא אורקל ןתינ אל"},
+        {"truncated", 400, ":לדחמה תורירבב שומיש השענ ,םוגפ היצרוגיפנוקה ץבוק"},
+        {"empty", 0, ":לדחמה תורירבב שומיש השענ ,םוגפ היצרוגיפנוקה ץבוק"},
+        {"too long", 900, ":לדחמה תורירבב שומיש השענ ,םוגפ היצרוגיפנוקה ץבוק"},
+        {"a directory", -2, ":לדחמה תורירבב שומיש השענ ,היצרוגיפנוקה ץבוק תא אורקל ןתינ אל"},
+        {"missing", -1, ":לדחמה תורירבב שומיש השענ ,אצמנ אל היצרוגיפנוקה ץבוק"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlEditor t;
+        ConfigRecord own = DefaultConfigRecord();
+        own.englishLeftMargin = 5;  // the program's record is not the one asked for
+        t.WriteConfig(own);
+        const std::string path = t.dir / "Other.cfg";
+        if (c.size == -2) std::filesystem::create_directory(path);
+        else if (c.size >= 0) t.dir.Write("Other.cfg", std::string(size_t(c.size), '\x07'));
+        else if (c.size == -3) WriteConfigRecord(path, own);
+        const std::string before = t.dir.Read("Other.cfg");
+        std::string box;
+        t.EnterOnFirstBox(box);
+        t.ed.arguments = {"/E", "/C=" + path};
+        {
+            std::optional<AsNobody> nobody;
+            if (c.size == -3) {
+                chmod(path.c_str(), 0);
+                nobody.emplace(std::vector<std::string>{t.dir.path(), path});
+                ASSERT_TRUE(nobody->ok());
+            }
+            ASSERT_EQ(StartUp(t.ed), StartResult::Edit);
+        }
+        EXPECT_NE(box.find(c.says), std::string::npos) << box;
+        EXPECT_NE(box.find("Other.cfg"), std::string::npos);
+        EXPECT_EQ(t.ed.leftMarginEn, 1);
+        EXPECT_EQ(t.ed.config.tearline, DefaultConfigRecord().tearline);
+        EXPECT_TRUE(t.machine.programCalls.empty()) << "the configuration program cannot mend it";
+        SaveConfigNow(t.ed);
+        chmod(path.c_str(), 0644);
+        if (c.size >= 0 || c.size == -3) EXPECT_EQ(t.dir.Read("Other.cfg"), before);
+        else if (c.size == -2) EXPECT_TRUE(std::filesystem::is_directory(path));
+        else EXPECT_EQ(FileSize(path), (long long)kConfigRecordSize);
+    }
 }
 
 TEST(StartUp, StartMacroComesFirst) {

@@ -11,6 +11,7 @@
 #include "editor/message/carbon_copies.h"
 #include "editor/message/cross_post.h"
 #include "editor/message/message_keys.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
 
@@ -179,6 +180,34 @@ TEST_F(Lists, CrossPostWithoutTheAreaList) {
     EXPECT_TRUE(ScreenHas(",תרדגומה GoldED-ה תירפס תא קודב .םירוזיאה תמישר האצמנ אל"_cp862));
     EXPECT_TRUE(ScreenHas(".היעבה ןורתפל (\"GED386.EXE -W\" וא) \"GOLDED.EXE -W\" ץרהו"_cp862));
     EXPECT_EQ(t.ed.lineCount, 2);
+}
+
+// A list file that is there but cannot be read is told, naming the file,
+// and the editor goes on with the document as it was.
+TEST_F(Lists, AListThatCannotBeReadIsAnErrorBox) {
+    struct Case {
+        const char* file;
+        bool areas;
+    } cases[] = {{"nodes/FdNet.Pvt", false}, {"nodes/FdPoint.Pvt", false}, {"golded/GoldArea.Inc", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        t.dir.Write("nodes/FdNet.Pvt", "Zone,2,Eu,X,Zc,-,9600,\r\n,100,Sys,Place,John_Doe,1,9600,\r\n");
+        t.dir.Write("nodes/FdPoint.Pvt", "Boss,2:403/100\n,7,Sys,Place,Dana_Lev,-,9600,\n");
+        t.dir.Write("golded/GoldArea.Inc", "AREADEF NETMAIL \"Netmail\" 0 Net\n");
+        chmod((t.dir / c.file).c_str(), 0);
+        Keys({kEnter, kEnter});
+        {
+            test::AsNobody nobody({t.dir.path(), t.dir / "nodes", t.dir / "golded", t.dir / c.file});
+            ASSERT_TRUE(nobody.ok());
+            if (c.areas) EXPECT_NO_THROW(KeyCrossPost(t.ed));
+            else EXPECT_NO_THROW(KeyCarbonCopies(t.ed));
+        }
+        EXPECT_TRUE(ScreenHas(":ץבוקה תא אורקל ןתינ אל"_cp862));  // the file cannot be read:
+        EXPECT_TRUE(t.machine.ScreenText().find(c.file) != std::string::npos) << t.machine.ScreenText();
+        EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "Bye"}));
+        chmod((t.dir / c.file).c_str(), 0644);
+        while (!t.machine.ScriptEmpty()) t.ed.ReadKey();
+    }
 }
 
 }  // namespace

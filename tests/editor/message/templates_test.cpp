@@ -14,6 +14,7 @@
 #include "editor/message/message_keys.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace qm {
 namespace {
@@ -303,6 +304,39 @@ TEST(AdoptTagline, AFileTheUserMayNotWriteIsReportedAndKept) {
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":ץבוקל בותכל ןתינ אל"_cp862)), std::string::npos)
         << t.machine.ScreenText();
     EXPECT_EQ(t.dir.Read("c.txt"), "A\r\n");
+}
+
+// Ctrl+A on a full disk: an error box naming the file, and the cookie file
+// exactly as it was (a new one not left behind).
+TEST(AdoptTagline, AFullDiskIsAnErrorBoxAndTheFileStaysAsItWas) {
+    struct Case {
+        const char* what;
+        const char* old;  // nullptr: the file is new
+    } cases[] = {
+        {"an existing file", "A\r\n\r\nB\r\n"},
+        {"an existing file ending in ^Z", "A\r\n\x1A"},
+        {"a new file", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        test::SmallTmpfs disk(t.dir / "full", "16k");
+        if (!disk.mounted()) GTEST_SKIP() << test::SmallTmpfs::kSkip;
+        // More than the page the old file's last bytes stand in.
+        t.SetLines(std::vector<std::string>(100, std::string(70, 'T')));
+        t.ed.blockMarked = true;
+        t.ed.blockStart = 1;
+        t.ed.blockEnd = 100;
+        if (c.old) t.dir.Write("full/c.txt", c.old);
+        disk.Fill();
+        t.ed.cookieFileName = t.dir / "full/c.txt";
+        EXPECT_NO_THROW(AdoptWithKeys(t, {kEnter, kEnter}));  // the name, then the error box
+        EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":ץבוקל בותכל ןתינ אל"_cp862)), std::string::npos)
+            << t.machine.ScreenText();
+        EXPECT_NE(t.machine.ScreenText().find("c.txt"), std::string::npos);
+        if (c.old) EXPECT_EQ(t.dir.Read("full/c.txt"), c.old);
+        else EXPECT_FALSE(t.dir.Exists("full/c.txt"));
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace qm {
 namespace {
@@ -209,6 +210,26 @@ TEST(WriteMessageFile, DiskFullPartWayLeavesTheOldFile) {
     int leftovers = 0;
     for (auto& e : std::filesystem::directory_iterator(t.dir.path())) leftovers += e.path().filename() != "m.msg";
     EXPECT_EQ(leftovers, 0) << "no temporary file left behind";
+}
+
+// A message that must be written in place (another name links to it) on a
+// full disk: the box and the save-as offer, and the old message whole under
+// both names.
+TEST(WriteMessageFile, AFullDiskInPlaceLeavesTheOldMessage) {
+    TestEditor t;
+    test::SmallTmpfs disk(t.dir / "mail", "64k");
+    if (!disk.mounted()) GTEST_SKIP() << test::SmallTmpfs::kSkip;
+    std::vector<std::string> lines(200, std::string(70, 'n'));
+    lines.push_back("--- GoldED+");
+    lines.push_back(" * Origin: x");
+    lines[1] = "--- GoldED+";  // line 2, where ExpectFailedWrite looks for the untouched document
+    t.SetLines(lines);
+    const std::string old = "old message\n--- GoldED+\n * Origin: x\n";
+    t.dir.Write("mail/m.msg", old);
+    ASSERT_EQ(link((t.dir / "mail/m.msg").c_str(), (t.dir / "mail/other.msg").c_str()), 0);
+    disk.Fill();
+    ExpectFailedWrite(t, "mail/m.msg", old);
+    EXPECT_EQ(t.dir.Read("mail/other.msg"), old);
 }
 
 TEST(WriteMessageFile, ReadOnlyFileIsNotReplaced) {
