@@ -1,7 +1,10 @@
 #include "common/dialogs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "common/files.h"
 #include "common/mouse.h"
 #include "common/run_error.h"
 #include "common/screen.h"
@@ -111,6 +114,20 @@ void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, s
         if (k.ch == 0x0D || k.ch == 0x1B) break;
     }
     s.redrawAll = true;
+}
+
+void NotOwnFileNotice(ScreenState& s, std::string_view name) {
+    // "the file is not yours, or others may change it too; it was not used:"
+    InfoBox(s, " הרהזא "_cp862, ":שומיש וב השענ אל ;ותונשל םיאשר םירחא םגש וא ךלש וניא ץבוקה"_cp862, name);  // warning
+}
+
+bool TrustedHere(ScreenState& s, const std::string& path) {
+    if (!InCurrentDirectory(path)) return true;
+    bool refused = false;
+    const int fd = OpenOwnFile(path, &refused);
+    if (fd >= 0) close(fd);
+    if (refused) NotOwnFileNotice(s, path);
+    return !refused;
 }
 
 int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption, bool yes) {

@@ -30,6 +30,12 @@ struct FieldResult {
 void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2);
 // Grey notice box; only Enter or Esc typed on the keyboard close it.
 void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, std::string_view line2);
+// The notice that a file which would steer the program (a macro, the
+// template, a cookie or list file) is not the user's own and was ignored.
+void NotOwnFileNotice(ScreenState& s, std::string_view name);
+// False, after that notice, for a file in the current directory that is
+// there but not the user's own (see OpenOwnFile); true otherwise.
+bool TrustedHere(ScreenState& s, const std::string& path);
 // 1 yes, 0 no, 2 Esc. Type-ahead is discarded first.
 int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption,
                bool yes);

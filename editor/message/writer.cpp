@@ -82,18 +82,9 @@ struct ProgressBar {
     }
 };
 
-// The file to replace: the target of a symbolic link, so that the link stays.
-std::string TargetOf(const std::string& name) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(name.c_str(), nullptr)) {
-            std::string r = real;
-            std::free(real);
-            return r;
-        }
-    }
-    return name;
-}
+// The file to replace: the target of a symbolic link, so that the link
+// stays (a dangling link's target is created).
+std::string TargetOf(const std::string& name) { return WriteTarget(name); }
 
 }  // namespace
 
@@ -152,7 +143,7 @@ bool IsMessageFile(const EditorState& ed, const std::string& fileName) {
 
 // A new file written a line at a time; it must not exist yet.
 int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = OpenSideFile(path, SideFileMode(LocateFile(ed.messageFileName)));
     if (fd < 0) return errno;
     int err = 0;
     std::string tearline = SubstitutedTearline(ed);
@@ -183,8 +174,10 @@ int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
 }
 
 // The writer proper: the document as the message file `fileName`, written to `target`.
+// With `sideFile` the document goes to a side file by that name or the
+// first free one after it, whose name comes back there.
 bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
-                   bool offerSaveAs) {
+                   bool offerSaveAs, std::string* sideFile = nullptr) {
     // Built in memory and written in one step; the document and the
     // tearline change only once the file is safely written.
     std::string out;
@@ -195,7 +188,11 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     if (showProgress) bar.emplace(ed);
     ComposeMessage(ed, bar ? &*bar : nullptr, newTearline, tearlineLines, [&out](const std::string& s) { out += s; });
 
-    int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
+    int err = 0;
+    if (ed.writeFileHook) err = ed.writeFileHook(target, out);
+    else if (sideFile) err = CreateSideFileFree(target, out, SideFileMode(LocateFile(ed.messageFileName)), *sideFile);
+    else err = WriteFileAtomic(target, out);
+    if (sideFile && ed.writeFileHook && !err) *sideFile = target;
     ed.redrawAll = true;
     if (err != 0) {
         // "Cannot save a file by the name:"
@@ -206,7 +203,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
 
     ed.config.tearline = newTearline;
     for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
-    ed.fileStamps[target] = StampOf(target);
+    if (!sideFile) ed.fileStamps[target] = StampOf(target);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     // Only a write of the message file itself tells the caller that the
     // message was written.
@@ -231,7 +228,8 @@ int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, boo
             if (create && access(path.c_str(), F_OK) == 0) return EEXIST;
             return ed.writeFileHook(path, out);
         }
-        return WriteFileAtomic(path, out);
+        // A copy made earlier is replaced only while it is still the user's own file.
+        return CreateSideFile(path, out, SideFileMode(LocateFile(ed.messageFileName)));
     }
     return CreateAndWrite(ed, path, bar ? &*bar : nullptr);
 }
@@ -276,15 +274,16 @@ void RememberFileStamp(EditorState& ed, const std::string& fileName) {
     ed.fileStamps[target] = StampOf(target);
 }
 
-bool WriteScratchFile(EditorState& ed, const std::string& path) {
+std::string WriteScratchFile(EditorState& ed, const std::string& path) {
     // A scratch copy is not the message: the exit code and the autosave
     // period stay as they were.
     const int exitCode = ed.exitCode;
     const int32_t lastSave = ed.lastSaveTime;
-    const bool ok = WriteDocument(ed, path, path, false, false);
+    std::string written;
+    const bool ok = WriteDocument(ed, path, path, false, false, &written);
     ed.exitCode = exitCode;
     ed.lastSaveTime = lastSave;
-    return ok;
+    return ok ? written : std::string();
 }
 
 }  // namespace qm

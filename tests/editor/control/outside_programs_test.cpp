@@ -184,7 +184,8 @@ TEST(DosShell, FilesOfOtherNamesAreNeverTouched) {
     EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's tmp");
     EXPECT_EQ(ReadWholeFile(o.Path("QMASTER.DEL")), "user's del");
     EXPECT_EQ(ReadWholeFile(o.Path("notes.txt")), "user's notes");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(o.Path("QMaster.Par"))));
+    // A link by a side file's name is neither written through nor replaced.
+    EXPECT_EQ(fs::read_symlink(o.Path("QMaster.Par")), "notes.txt");
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
 }
 
