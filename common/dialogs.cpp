@@ -226,7 +226,7 @@ FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool
 }
 
 FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool endOnTab,
-                            const std::function<uint8_t(Key)>& mapKey) {
+                            const std::function<uint8_t(Key)>& mapKey, bool discardTypeAhead) {
     HideMouse(s);
     std::string text(proposal);
     size_t p = 1;  // insertion index, 1-based: the next character becomes character p
@@ -252,7 +252,7 @@ FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width
         }
         if (Ends(k, endOnVertical, endOnTab)) break;
     }
-    s.machine.FlushKeyboard();
+    if (discardTypeAhead) s.machine.FlushKeyboard();
     ShowMouse(s);
     return {text, k.scan};
 }

@@ -50,9 +50,10 @@ FieldResult FileNameBox(ScreenState& s, std::string_view caption, int captionCol
                         int promptColumn, std::string_view proposal);
 // Right-to-left field, the text right-aligned in it. mapKey turns a key
 // into the character typed (the Hebrew keyboard table); empty: the key's
-// own character. Type-ahead is discarded at the end.
+// own character. Type-ahead is discarded at the end (the configuration
+// program keeps it: discardTypeAhead false).
 FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool endOnTab,
-                            const std::function<uint8_t(Key)>& mapKey = {});
+                            const std::function<uint8_t(Key)>& mapKey = {}, bool discardTypeAhead = true);
 // Digits only. The configuration program keeps type-ahead (discardTypeAhead
 // false).
 FieldResult EditNumberField(ScreenState& s, std::string_view proposal, int width, bool discardTypeAhead = true);
