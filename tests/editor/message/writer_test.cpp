@@ -219,6 +219,18 @@ TEST(WriteMessageFile, FailedWriteLeavesTheOldFile) {
     ExpectFailedWrite(t, "m.msg", "old message");
 }
 
+// A FIFO or a device under the name (a save-as onto one, or one put there
+// since the start) is never replaced by a regular file.
+TEST(WriteMessageFile, AFifoIsNotReplaced) {
+    TestEditor t;
+    t.SetLines({"a", "--- GoldED+"});
+    ASSERT_EQ(mkfifo((t.dir / "m.msg").c_str(), 0600), 0);
+    ExpectFailedWrite(t, "m.msg", "");
+    struct stat st {};
+    ASSERT_EQ(lstat((t.dir / "m.msg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(WriteMessageFile, DiskFullPartWayLeavesTheOldFile) {
     // A file-size limit makes the real write fail after a few bytes.
     TestEditor t;
