@@ -186,7 +186,9 @@ ConfigRecord ReadConfigRecord(const std::string& path) {
 }
 
 void WriteConfigRecord(const std::string& path, const ConfigRecord& record) {
-    std::string p = ResolvePath(path);
+    // A record reached through a link (shared, or kept with the dotfiles) is
+    // written where it lives; the link stays.
+    std::string p = WriteTarget(ResolvePath(path));
     ConfigBytes bytes = EncodeConfigRecord(record);
     int err = WriteFileAtomic(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (err) throw RunError(DosErrorFromErrno(err, true), "cannot write " + p);

@@ -86,7 +86,8 @@ ConfigRecord DecodeConfigRecord(const ConfigBytes& bytes);
 // Reads the first 839 bytes of the file. A file that cannot be opened or
 // read, or is shorter than a record, throws RunError with the DOS number.
 ConfigRecord ReadConfigRecord(const std::string& path);
-// Replaces the file with the whole record (atomically); RunError on failure.
+// Replaces the file with the whole record (atomically; through a symbolic
+// link, its target); RunError on failure.
 void WriteConfigRecord(const std::string& path, const ConfigRecord& record);
 
 }  // namespace qm

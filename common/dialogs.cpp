@@ -1,7 +1,10 @@
 #include "common/dialogs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "common/files.h"
 #include "common/mouse.h"
 #include "common/run_error.h"
 #include "common/screen.h"
@@ -113,6 +116,20 @@ void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, s
     s.redrawAll = true;
 }
 
+void NotOwnFileNotice(ScreenState& s, std::string_view name) {
+    // "the file is not yours, or others may change it too; it was not used:"
+    InfoBox(s, " הרהזא "_cp862, ":שומיש וב השענ אל ;ותונשל םיאשר םירחא םגש וא ךלש וניא ץבוקה"_cp862, name);  // warning
+}
+
+bool TrustedHere(ScreenState& s, const std::string& path) {
+    if (!InCurrentDirectory(path)) return true;
+    bool refused = false;
+    const int fd = OpenOwnFile(path, &refused);
+    if (fd >= 0) close(fd);
+    if (refused) NotOwnFileNotice(s, path);
+    return !refused;
+}
+
 int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption, bool yes) {
     HideCursor(s);
     s.machine.FlushKeyboard();
@@ -209,7 +226,7 @@ FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool
 }
 
 FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool endOnTab,
-                            const std::function<uint8_t(Key)>& mapKey) {
+                            const std::function<uint8_t(Key)>& mapKey, bool discardTypeAhead) {
     HideMouse(s);
     std::string text(proposal);
     size_t p = 1;  // insertion index, 1-based: the next character becomes character p
@@ -235,7 +252,7 @@ FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width
         }
         if (Ends(k, endOnVertical, endOnTab)) break;
     }
-    s.machine.FlushKeyboard();
+    if (discardTypeAhead) s.machine.FlushKeyboard();
     ShowMouse(s);
     return {text, k.scan};
 }

@@ -30,6 +30,12 @@ struct FieldResult {
 void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2);
 // Grey notice box; only Enter or Esc typed on the keyboard close it.
 void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, std::string_view line2);
+// The notice that a file which would steer the program (a macro, the
+// template, a cookie or list file) is not the user's own and was ignored.
+void NotOwnFileNotice(ScreenState& s, std::string_view name);
+// False, after that notice, for a file in the current directory that is
+// there but not the user's own (see OpenOwnFile); true otherwise.
+bool TrustedHere(ScreenState& s, const std::string& path);
 // 1 yes, 0 no, 2 Esc. Type-ahead is discarded first.
 int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption,
                bool yes);
@@ -44,9 +50,10 @@ FieldResult FileNameBox(ScreenState& s, std::string_view caption, int captionCol
                         int promptColumn, std::string_view proposal);
 // Right-to-left field, the text right-aligned in it. mapKey turns a key
 // into the character typed (the Hebrew keyboard table); empty: the key's
-// own character. Type-ahead is discarded at the end.
+// own character. Type-ahead is discarded at the end (the configuration
+// program keeps it: discardTypeAhead false).
 FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width, bool endOnVertical, bool endOnTab,
-                            const std::function<uint8_t(Key)>& mapKey = {});
+                            const std::function<uint8_t(Key)>& mapKey = {}, bool discardTypeAhead = true);
 // Digits only. The configuration program keeps type-ahead (discardTypeAhead
 // false).
 FieldResult EditNumberField(ScreenState& s, std::string_view proposal, int width, bool discardTypeAhead = true);

@@ -412,6 +412,8 @@ int WriteFileAtomic(const std::string& path, std::string_view contents) {
     struct stat st;
     const bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    // A FIFO, a device or a socket is never replaced by a regular file.
+    if (exists && !S_ISREG(st.st_mode)) return EINVAL;
     if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
     std::string dir = ".";
     if (size_t slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
@@ -452,6 +454,194 @@ int WriteFileAtomic(const std::string& path, std::string_view contents) {
     if (!err && rename(name.data(), path.c_str()) != 0) err = errno;
     if (err) unlink(name.data());
     return err;
+}
+
+namespace {
+
+std::string DirectoryPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool OwnUid(uid_t uid) { return uid == geteuid() || uid == 0; }
+
+}  // namespace
+
+std::string WriteTarget(const std::string& path) {
+    std::string p = path;
+    bool followed = false;
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
+        if (n <= 0 || size_t(n) >= buf.size()) break;
+        std::string to(buf.data(), size_t(n));
+        p = to[0] == '/' ? to : DirectoryPart(p) + "/" + to;
+        followed = true;
+    }
+    if (!followed) return path;
+    if (char* real = realpath(p.c_str(), nullptr)) {
+        p = real;
+        std::free(real);
+    }
+    return p;
+}
+
+bool IsSpecialFile(const std::string& path, std::string* kind) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    if (kind) {
+        *kind = S_ISDIR(st.st_mode)    ? "a directory"
+                : S_ISFIFO(st.st_mode) ? "a FIFO"
+                : S_ISCHR(st.st_mode)  ? "a character device"
+                : S_ISBLK(st.st_mode)  ? "a block device"
+                : S_ISSOCK(st.st_mode) ? "a socket"
+                                       : "not a regular file";
+    }
+    return true;
+}
+
+int OpenOwnFile(const std::string& path, bool* refused) {
+    if (refused) *refused = false;
+    auto refuse = [refused](int fd) {
+        if (fd >= 0) close(fd);
+        if (refused) *refused = true;
+        errno = EPERM;
+        return -1;
+    };
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) return -1;
+    if (S_ISLNK(link.st_mode) && !OwnUid(link.st_uid)) return refuse(-1);
+    // Non-blocking: a FIFO planted under the name must not hang the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !OwnUid(st.st_uid) || (st.st_mode & (S_IWGRP | S_IWOTH)))
+        return refuse(fd);
+    return fd;
+}
+
+std::optional<std::string> ReadOwnFile(const std::string& path, bool* refused) {
+    const int fd = OpenOwnFile(path, refused);
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    char buf[8192];
+    int err = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        data.append(buf, size_t(n));
+    }
+    close(fd);
+    if (err) throw RunError(DosErrorFromErrno(err, false), "read error: " + path);
+    return data;
+}
+
+bool InCurrentDirectory(const std::string& path) {
+    struct stat dir, here;
+    return stat(DirectoryPart(path).c_str(), &dir) == 0 && stat(".", &here) == 0 && dir.st_dev == here.st_dev &&
+           dir.st_ino == here.st_ino;
+}
+
+mode_t SideFileMode(const std::string& messagePath) {
+    struct stat st;
+    if (messagePath.empty() || stat(messagePath.c_str(), &st) != 0) return 0600;
+    return (st.st_mode & 0600) | S_IRUSR;
+}
+
+int OpenSideFile(const std::string& path, mode_t mode) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+namespace {
+
+int WriteAndClose(int fd, std::string_view contents) {
+    int err = WriteAll(fd, contents);
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    return err;
+}
+
+// A side file of the user's own (`st`, one link) replaced by a new one; where
+// the directory takes no new file, written in place once it is sure to be
+// that very file.
+int ReplaceOwnSideFile(const std::string& path, const struct stat& st, std::string_view contents, mode_t mode) {
+    std::string tmpl = DirectoryPart(path) + "/.qm-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd >= 0) {
+        mode_t mask = umask(0);
+        umask(mask);
+        int err = fchmod(fd, mode & ~mask) != 0 ? errno : 0;
+        const int written = WriteAndClose(fd, contents);
+        if (!err) err = written;
+        if (!err && rename(name.data(), path.c_str()) != 0) err = errno;
+        if (err) unlink(name.data());
+        return err;
+    }
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return errno;
+    fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? EEXIST : errno;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino || !S_ISREG(now.st_mode) ||
+        now.st_uid != geteuid() || now.st_nlink != 1) {
+        close(fd);
+        return EEXIST;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    return WriteAndClose(fd, contents);
+}
+
+}  // namespace
+
+int CreateSideFile(const std::string& path, std::string_view contents, mode_t mode) {
+    for (int tries = 0; tries < 3; ++tries) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) return EEXIST;
+            return ReplaceOwnSideFile(path, st, contents, mode);
+        }
+        if (errno != ENOENT) return errno;
+        const int fd = OpenSideFile(path, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;  // taken meanwhile: looked at again
+            return errno;
+        }
+        const int err = WriteAndClose(fd, contents);
+        if (err) unlink(path.c_str());
+        return err;
+    }
+    return EEXIST;
+}
+
+std::string NumberedName(const std::string& name, int n) {
+    if (n == 0) return name;
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string stem = hasExt ? name.substr(0, dot) : name;
+    return stem + "-" + std::to_string(n) + (hasExt ? name.substr(dot) : std::string());
+}
+
+int CreateSideFileFree(const std::string& name, std::string_view contents, mode_t mode, std::string& written) {
+    written.clear();
+    for (int n = 0; n < 100; ++n) {
+        const std::string candidate = NumberedName(name, n);
+        const int err = CreateSideFile(candidate, contents, mode);
+        if (err == 0) written = candidate;
+        if (err != EEXIST) return err;
+    }
+    return EEXIST;
 }
 
 FileStamp StampOf(const std::string& path) {

@@ -3,6 +3,8 @@
 // or CR with an optional final ^Z, and saved files are replaced atomically.
 #pragma once
 #include <functional>
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,45 @@ struct InPlaceFileOps {
 // whole. Should the process die halfway, the copy (NAME.qm-old-XXXXXX) stays.
 // Returns 0 or an errno value.
 int WriteFileInPlace(const std::string& path, std::string_view contents, const InPlaceFileOps* ops = nullptr);
+// The name a write of `path` lands on: symbolic links followed to the file
+// they name, a dangling one included (so that saving creates the link's
+// target and the link stays). A name that is no link comes back as it is.
+std::string WriteTarget(const std::string& path);
+
+// Whether a name names something that is not a regular file (a directory,
+// FIFO, device or socket), links followed; `kind` gets a word for it.
+bool IsSpecialFile(const std::string& path, std::string* kind = nullptr);
+
+// Files that steer the program (macros, the template, cookie and list
+// files) are read only when they are the user's own: a regular file owned by
+// the user or by root that neither its group nor others may write, reached
+// through no link of anyone else's. Opens such a file for reading: the
+// descriptor, or -1 with errno set; `refused` (when given) tells a file that
+// is there but not the user's own.
+int OpenOwnFile(const std::string& path, bool* refused = nullptr);
+// The whole of such a file, or nothing (see `refused`).
+std::optional<std::string> ReadOwnFile(const std::string& path, bool* refused = nullptr);
+// Whether the file's directory is the current directory, where someone else
+// may have left it.
+bool InCurrentDirectory(const std::string& path);
+
+// Side files (scratch copies, the ring and flags files, macros, autosave and
+// rescue copies) are 0600, or the message file's own mode where that is
+// stricter; the owner keeps reading and writing what the program wrote.
+mode_t SideFileMode(const std::string& messagePath);
+// Creates a side file for writing: exclusively, never through a link; the
+// descriptor, or -1 with errno (EEXIST when the name is taken).
+int OpenSideFile(const std::string& path, mode_t mode);
+// Writes a side file. A missing name is created as OpenSideFile does; a
+// regular file of the user's own by that name with no other link is
+// replaced; anything else there (a link, a file of someone else's, a
+// directory) is left alone and EEXIST returned. 0 on success, else an errno.
+int CreateSideFile(const std::string& path, std::string_view contents, mode_t mode);
+// "NAME.EXT" for n 0, else "NAME-n.EXT".
+std::string NumberedName(const std::string& name, int n);
+// CreateSideFile under the first of `name`, NAME-1.EXT, NAME-2.EXT ... it may
+// write; `written` gets the name. 0 on success, else an errno.
+int CreateSideFileFree(const std::string& name, std::string_view contents, mode_t mode, std::string& written);
 
 // What tells whether a file changed: identity, size and modification time.
 struct FileStamp {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
+#include "common/hebrew_keyboard.h"
 #include "common/screen.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -50,12 +51,24 @@ void Value(ConfigState& s, std::string_view value, int width, int column, int ro
 }
 
 // The configuration program's text field: the proposal is kept, and Tab, Up
-// and Down all end it.
+// and Down all end it. Shift+Tab switches its language as Tab does in the
+// editor's fields: Hebrew is typed right to left through the Hebrew keyboard
+// (a Hebrew system layout sends the Latin keys under its letters).
 FieldResult EditText(ConfigState& s, std::string_view proposal, int width, int column, int row) {
-    s.machine.SetCursorPosition(column, row);
-    s.textAttribute = kValueAttribute;
-    NormalCursor(s);
-    return EditField(s, proposal, width, true, true, true);
+    std::string text(proposal);
+    for (;;) {
+        s.machine.SetCursorPosition(column, row);
+        s.textAttribute = kValueAttribute;
+        NormalCursor(s);
+        const uint8_t finalMem = s.config.finalMemCharacter;
+        FieldResult r = s.hebrewFields
+                            ? EditHebrewField(s, text, width, true, true,
+                                              [finalMem](Key k) { return HebrewKeyboardLetter(k.ch, finalMem); }, false)
+                            : EditField(s, text, width, true, true, true);
+        if (!(r.scan == kScanTab && s.lastKey == Key{kScanTab, 0x00})) return r;
+        text = r.text;
+        s.hebrewFields = !s.hebrewFields;
+    }
 }
 
 // Keys typed ahead stay for the next field.

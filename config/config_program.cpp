@@ -33,7 +33,7 @@ ConfigRecord PrepareConfigFile(const std::string& programDirectory, bool readRec
         if (std::string own = ConfigWritePath(programDirectory); own != path) {
             std::optional<std::string> old = ReadWholeFile(path);
             if (!old) throw RunError(5, "cannot read " + path);
-            if (int err = WriteFileAtomic(own, *old)) throw RunError(DosErrorFromErrno(err, true), "cannot write " + own);
+            if (int err = WriteFileAtomic(WriteTarget(own), *old)) throw RunError(DosErrorFromErrno(err, true), "cannot write " + own);
             path = own;
         }
         UpgradeConfig(path);

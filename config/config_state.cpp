@@ -44,7 +44,7 @@ void UpdateConfigClock(ConfigState& s) {
 Key ConfigState::ReadKey(bool, bool) {
     for (;;) {
         if (startedFromEditor) UpdateConfigClock(*this);
-        if (machine.KeyAvailable()) return machine.ReadKey();
+        if (machine.KeyAvailable()) return lastKey = machine.ReadKey();
         // Started alone there is no clock: the wait lasts until a key.
         const int wait =
             startedFromEditor ? int(kSecondMs - machine.MillisecondsSinceMidnight() % kSecondMs) + 1 : -1;

@@ -21,6 +21,11 @@ struct ConfigState : ScreenState {
     std::vector<uint8_t> savedScreen;
     int menuChoice = 1;
     int32_t clockSeconds = -1;  // the second the clock last showed
+    // Text fields type Hebrew (right to left, through the Hebrew keyboard)
+    // until Shift+Tab switches back; the last key read tells Shift+Tab
+    // from Tab, which both end a field.
+    bool hebrewFields = false;
+    Key lastKey{};
 
     // Waits for a key; meanwhile, when started from the editor, keeps the
     // clock in the bottom row up to date. The dialogs read through it.

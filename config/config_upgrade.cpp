@@ -178,7 +178,7 @@ Bytes ReadRecordBytes(const std::string& path, size_t size) {
 }
 
 void WriteRecordBytes(const std::string& path, const Bytes& bytes) {
-    int err = WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    int err = WriteFileAtomic(WriteTarget(path), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (err) throw RunError(DosErrorFromErrno(err, true), "cannot write " + path);
 }
 

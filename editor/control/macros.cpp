@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/run_error.h"
 #include "common/screen.h"
+#include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -54,7 +55,11 @@ std::string MacroFileName(uint8_t scan) {
 
 void LoadMacro(EditorState& ed, const std::string& fileName) {
     if (!FileExists(fileName)) return;
-    const int fd = open(ResolvePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    // Another user's file (or one others may change) would type their keys
+    // into this user's editor.
+    bool refused = false;
+    const int fd = OpenOwnFile(ResolvePath(fileName), &refused);
+    if (refused) NotOwnFileNotice(ed, fileName);
     if (fd < 0) return;  // there but not to be opened: as if missing
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -102,7 +107,7 @@ void SaveMacroDialog(EditorState& ed) {
             DeleteFile(name);
             break;
         }
-        if (WriteFileAtomic(ResolvePath(name), MacroBytes(ed)) == 0) break;
+        if (CreateSideFile(ResolvePath(name), MacroBytes(ed), SideFileMode(LocateFile(ed.messageFileName))) == 0) break;
         // Cannot save a file by the name: ... (the dialog asks again)
         ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, name);
     }

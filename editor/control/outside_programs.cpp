@@ -37,8 +37,11 @@ void RemoveSideFile(const char* name) {
     if (::lstat(name, &st) == 0 && !S_ISDIR(st.st_mode)) (void)::unlink(name);
 }
 
-// The undelete ring, oldest line first, each with its 80 characters.
-bool WriteRingFile(EditorState& ed) {
+mode_t SideMode(const EditorState& ed) { return SideFileMode(LocateFile(ed.messageFileName)); }
+
+// The undelete ring, oldest line first, each with its 80 characters; the name
+// written, or "".
+std::string WriteRingFile(EditorState& ed) {
     std::string out;
     const int count = std::clamp(ed.undeleteCount, 0, kRingSize);
     for (int k = count - 1; k >= 0; --k) {
@@ -46,16 +49,18 @@ bool WriteRingFile(EditorState& ed) {
         if (slot < 1) slot += kRingSize;
         out += PadLine(ed.undeleteRing.at(size_t(slot))) + "\n";
     }
-    return WriteFileAtomic(kRingFileName, out) == 0;
+    std::string written;
+    CreateSideFileFree(kRingFileName, out, SideMode(ed), written);
+    return written;
 }
 
 // Back into the ring, the newest on top; a missing file leaves it empty.
-void ReadRingFile(EditorState& ed) {
+void ReadRingFile(EditorState& ed, const std::string& name) {
     ed.undeleteRing.assign(size_t(kRingSize) + 1, Line());
     ed.undeleteCount = 0;
-    if (IsRegularFile(kRingFileName)) {
+    if (IsRegularFile(name.c_str())) {
         errno = 0;
-        const std::optional<std::string> data = ReadWholeFile(kRingFileName);
+        const std::optional<std::string> data = ReadWholeFile(name);
         if (!data) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read QMaster.Del");
         for (const std::string& l : SplitTextLines(*data)) {
             if (ed.undeleteCount >= kRingSize) break;
@@ -66,18 +71,20 @@ void ReadRingFile(EditorState& ed) {
 }
 
 // One byte per line: 1 when the line ends its paragraph.
-bool WriteFlagsFile(EditorState& ed) {
+std::string WriteFlagsFile(EditorState& ed) {
     std::string out;
     for (int n = 1; n <= ed.lineCount; ++n) out += char(FlagAt(ed, n) == 1 ? 1 : 0);
-    return WriteFileAtomic(kFlagsFileName, out) == 0;
+    std::string written;
+    CreateSideFileFree(kFlagsFileName, out, SideMode(ed), written);
+    return written;
 }
 
 // Lines past the file's bytes end their paragraph; a missing file clears
 // every flag.
-void ReadFlagsFile(EditorState& ed) {
+void ReadFlagsFile(EditorState& ed, const std::string& name) {
     std::string bytes;
-    const bool present = IsRegularFile(kFlagsFileName);
-    if (present) bytes = ReadFileStart(kFlagsFileName, size_t(ed.lineCount));
+    const bool present = IsRegularFile(name.c_str());
+    if (present) bytes = ReadFileStart(name, size_t(ed.lineCount));
     for (int n = 1; n <= ed.lineCount; ++n)
         FlagAt(ed, n) = !present ? 0 : size_t(n) <= bytes.size() ? uint8_t(bytes[size_t(n - 1)] == 1) : 1;
 }
@@ -167,11 +174,11 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
 }
 
 void KeyDosShell(EditorState& ed) {
-    const bool scratch = WriteScratchFile(ed, kScratchFileName);
+    const std::string scratch = WriteScratchFile(ed, kScratchFileName);
     // The text as written (the writer puts in the configured tearline).
     const std::vector<Line> before = Text(ed);
-    const bool ring = scratch && WriteRingFile(ed);
-    const bool flags = scratch && WriteFlagsFile(ed);
+    const std::string ring = scratch.empty() ? "" : WriteRingFile(ed);
+    const std::string flags = scratch.empty() ? "" : WriteFlagsFile(ed);
 
     HandOverScreen(ed);
     ed.textAttribute = 0x07;
@@ -180,29 +187,28 @@ void KeyDosShell(EditorState& ed) {
     NormalCursor(ed);
     ed.machine.RunShell("");
 
-    if (scratch && ReloadFrom(ed, kScratchFileName, true)) {
-        if (flags) ReadFlagsFile(ed);
+    if (!scratch.empty() && ReloadFrom(ed, scratch, true)) {
+        if (!flags.empty()) ReadFlagsFile(ed, flags);
         if (!SameText(ed, before)) ed.documentSaved = false;
     }
-    if (ring) ReadRingFile(ed);
+    if (!ring.empty()) ReadRingFile(ed, ring);
     // Only the files written here are removed.
-    if (scratch) RemoveSideFile(kScratchFileName);
-    if (ring) RemoveSideFile(kRingFileName);
-    if (flags) RemoveSideFile(kFlagsFileName);
+    if (!scratch.empty()) RemoveSideFile(scratch.c_str());
+    if (!ring.empty()) RemoveSideFile(ring.c_str());
+    if (!flags.empty()) RemoveSideFile(flags.c_str());
     TakeBackScreen(ed);
 }
 
 void KeyRunProgram(EditorState& ed) {
     const bool named = !ed.messageFileName.empty();
-    const std::string file = named ? ed.messageFileName : std::string(kScratchFileName);
-    const std::string command = ExpandOutsideCommand(ed.config.externalCommand, file);
-
     // The program works on the file: unless it holds the current text, the
     // program does not run (the writer has told the user why).
-    const bool written = named ? WriteMessageFile(ed, file, false) : WriteScratchFile(ed, file);
-    if (!written) return;
+    const std::string file = named ? (WriteMessageFile(ed, ed.messageFileName, false) ? ed.messageFileName : "")
+                                   : WriteScratchFile(ed, kScratchFileName);
+    if (file.empty()) return;
+    const std::string command = ExpandOutsideCommand(ed.config.externalCommand, file);
     const std::vector<Line> before = Text(ed);
-    const bool ring = WriteRingFile(ed);
+    const std::string ring = WriteRingFile(ed);
 
     HandOverScreen(ed);
     if (command.find_first_not_of(' ') != std::string::npos) ed.machine.RunShell(" /C " + command);
@@ -211,11 +217,11 @@ void KeyRunProgram(EditorState& ed) {
     // A scratch copy it changed: the text is no longer the one saved.
     if (!ReloadFrom(ed, file, !named) || (!named && !SameText(ed, before))) ed.documentSaved = false;
     else if (named) UndoNoteFileWritten(ed);
-    if (ring) {
-        ReadRingFile(ed);
-        RemoveSideFile(kRingFileName);
+    if (!ring.empty()) {
+        ReadRingFile(ed, ring);
+        RemoveSideFile(ring.c_str());
     }
-    if (!named) RemoveSideFile(kScratchFileName);
+    if (!named) RemoveSideFile(file.c_str());
     TakeBackScreen(ed);
 }
 

@@ -128,7 +128,19 @@ int AnswerWithoutEditing(const CommandLine& cl, std::string& out, std::string& e
         out += '\n';
         return 0;
     }
+    if (const std::string refusal = MessageFileRefusal(cl.messageFileName); !refusal.empty()) {
+        err += refusal + "\n";
+        return 1;
+    }
     return -1;
+}
+
+std::string MessageFileRefusal(const std::string& messageFileName) {
+    // Saving would put a regular file in the place of a FIFO or a device
+    // (/dev/null, as root), and what they give is no message.
+    std::string kind;
+    if (messageFileName.empty() || !IsSpecialFile(LocateFile(messageFileName), &kind)) return "";
+    return "qmaster: " + messageFileName + " is " + kind + ", not a message file; nothing was changed.";
 }
 
 std::vector<std::string> UsageLines() {
@@ -265,7 +277,7 @@ bool CheckAndReadConfig(EditorState& ed) {
 
 StartResult StartUp(EditorState& ed) {
     const CommandLine cl = ParseCommandLine(ed.arguments);
-    if (cl.usage || cl.help || cl.version || !cl.badOption.empty()) {
+    if (cl.usage || cl.help || cl.version || !cl.badOption.empty() || !MessageFileRefusal(cl.messageFileName).empty()) {
         if (ed.mousePresent) HideMouse(ed);
         return StartResult::Usage;
     }

@@ -32,8 +32,13 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// What a command line answers without editing: an unknown option (one line
-// on err), the usage screen (/?; with --help or -h followed by the switches
+// The line that refuses a message file that is no regular file (a
+// directory, FIFO, device or socket, links followed), or "" for one that is
+// regular or does not exist yet.
+std::string MessageFileRefusal(const std::string& messageFileName);
+
+// What a command line answers without editing: an unknown option or a
+// message file that is no regular file (one line on err), the usage screen (/?; with --help or -h followed by the switches
 // in English) or the version line on out. Returns the exit code, or -1 when
 // the editor is to start.
 // The texts are added to out and err (no streams, so that the program

@@ -98,8 +98,15 @@ void KeyCarbonCopies(EditorState& ed) {
     const std::string& dir = ed.config.nodelistDirectory;
     const std::string nodelist = InDirectory(dir, "FdNet.Pvt");
     const std::string pointlist = InDirectory(dir, "FdPoint.Pvt");
-    const bool haveNodes = FileSize(nodelist) >= 0;
-    const bool havePoints = FileSize(pointlist) >= 0;
+    const bool nodesThere = FileSize(nodelist) >= 0;
+    const bool pointsThere = FileSize(pointlist) >= 0;
+    // A list someone else left in the current directory is not read.
+    const bool haveNodes = nodesThere && TrustedHere(ed, nodelist);
+    const bool havePoints = pointsThere && TrustedHere(ed, pointlist);
+    if (!haveNodes && !havePoints && (nodesThere || pointsThere)) {
+        ed.redrawAll = true;
+        return;
+    }
     if (!haveNodes && !havePoints) {
         // the list files were not found in the configured directory:
         ErrorBox(ed, ":תרדגומה הירפסב תומישרה יצבק ואצמנ אל"_cp862, dir);

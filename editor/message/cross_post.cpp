@@ -65,6 +65,10 @@ void KeyCrossPost(EditorState& ed) {
     std::string dir = ed.config.goldedDirectory;
     while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     const std::string path = ResolvePath(dir + "/GoldArea.Inc");
+    if (FileSize(path) >= 0 && !TrustedHere(ed, path)) {  // left in the current directory by someone else
+        ed.redrawAll = true;
+        return;
+    }
     if (FileSize(path) < 0) {
         // the area list was not found; check the configured GoldED directory,
         ErrorBox(ed, ",תרדגומה GoldED-ה תירפס תא קודב .םירוזיאה תמישר האצמנ אל"_cp862,

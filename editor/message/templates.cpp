@@ -37,9 +37,17 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The lines of a text file; nothing when it cannot be read.
-std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
-    std::optional<std::string> data = ReadWholeFile(path);
+// The lines of a text file; nothing when it cannot be read, or when it lies
+// in the current directory and is not the user's own (the notice says so).
+std::optional<std::vector<std::string>> ReadLines(EditorState& ed, const std::string& path) {
+    std::optional<std::string> data;
+    if (!path.empty() && InCurrentDirectory(path)) {
+        bool refused = false;
+        data = ReadOwnFile(path, &refused);
+        if (refused) NotOwnFileNotice(ed, path);
+    } else {
+        data = ReadWholeFile(path);
+    }
     if (!data) return std::nullopt;
     return SplitTextLines(*data);
 }
@@ -125,7 +133,7 @@ std::string FindMessageSideFile(const EditorState& ed, const std::string& name) 
 }
 
 std::vector<std::string> PickRandomEntry(EditorState& ed, const std::string& fileName) {
-    std::optional<std::vector<std::string>> lines = ReadLines(FindMessageSideFile(ed, fileName));
+    std::optional<std::vector<std::string>> lines = ReadLines(ed, FindMessageSideFile(ed, fileName));
     if (!lines) return {};
     std::vector<std::vector<std::string>> entries = RandomEntries(*lines);
     if (entries.empty()) return {};
@@ -136,7 +144,7 @@ std::vector<std::string> PickRandomEntry(EditorState& ed, const std::string& fil
 void LoadMessageWithTemplate(EditorState& ed) {
     const std::string templatePath = FindProgramFile(ed.programDirectory, kTemplateFileName);
     std::optional<std::vector<std::string>> templateLines;
-    if (IsRegularFile(templatePath)) templateLines = ReadLines(templatePath);
+    if (IsRegularFile(templatePath)) templateLines = ReadLines(ed, templatePath);
     const std::string messagePath = LocateFile(ed.messageFileName);
     const bool messageExists = IsRegularFile(messagePath);
     std::optional<std::string> message;
@@ -253,6 +261,7 @@ void KeyAdoptTagline(EditorState& ed) {
         const std::string& name = ed.cookieFileName;
         path = name[0] == '/' || name[0] == '\\' ? LocateFile(name) : UserProgramFile(ed.programDirectory, name);
     }
+    if (exists && !TrustedHere(ed, path)) return;  // someone else's file, or a link of theirs
     bool notOpened = false;
     if (AppendTagline(path, exists, TaglineLines(block), notOpened) == 0) return;
     if (exists || !notOpened)

@@ -82,18 +82,9 @@ struct ProgressBar {
     }
 };
 
-// The file to replace: the target of a symbolic link, so that the link stays.
-std::string TargetOf(const std::string& name) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(name.c_str(), nullptr)) {
-            std::string r = real;
-            std::free(real);
-            return r;
-        }
-    }
-    return name;
-}
+// The file to replace: the target of a symbolic link, so that the link
+// stays (a dangling link's target is created).
+std::string TargetOf(const std::string& name) { return WriteTarget(name); }
 
 }  // namespace
 
@@ -189,22 +180,9 @@ bool IsMessageFile(const EditorState& ed, const std::string& fileName) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The mode of a new copy of the text: never more open than the message
-// file (a private message is not copied readable for all into /tmp).
-mode_t CopyMode(const EditorState& ed) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode_t mode = 0666 & ~mask;
-    struct stat st {};
-    if (!ed.messageFileName.empty() && stat(LocateFile(ed.messageFileName).c_str(), &st) == 0)
-        mode &= st.st_mode & 0666;
-    return mode;
-}
-
 // A new file written a line at a time; it must not exist yet.
 int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
-    // Created with its mode in one step: the text is never open to more.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CopyMode(ed));
+    int fd = OpenSideFile(path, SideFileMode(LocateFile(ed.messageFileName)));
     if (fd < 0) return errno;
     int err = 0;
     std::string tearline = SubstitutedTearline(ed);
@@ -235,8 +213,10 @@ int CreateAndWrite(EditorState& ed, const std::string& path, ProgressBar* bar) {
 }
 
 // The writer proper: the document as the message file `fileName`, written to `target`.
+// With `sideFile` the document goes to a side file by that name or the
+// first free one after it, whose name comes back there.
 bool WriteDocument(EditorState& ed, const std::string& fileName, const std::string& target, bool showProgress,
-                   bool offerSaveAs) {
+                   bool offerSaveAs, std::string* sideFile = nullptr) {
     // Built in memory and written in one step; the document and the
     // tearline change only once the file is safely written.
     std::string out;
@@ -248,7 +228,11 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     ComposeMessage(ed, bar ? &*bar : nullptr, newTearline, tearlineLines, [&out](const std::string& s) { out += s; });
 
     const bool callerFile = IsCallerFile(ed, target);
-    int err = ed.writeFileHook ? ed.writeFileHook(target, out) : WriteFileAtomic(target, out);
+    int err = 0;
+    if (ed.writeFileHook) err = ed.writeFileHook(target, out);
+    else if (sideFile) err = CreateSideFileFree(target, out, SideFileMode(LocateFile(ed.messageFileName)), *sideFile);
+    else err = WriteFileAtomic(target, out);
+    if (sideFile && ed.writeFileHook && !err) *sideFile = target;
     ed.redrawAll = true;
     if (err != 0) {
         // "Cannot save a file by the name:"
@@ -260,7 +244,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     ed.config.tearline = newTearline;
     for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
     if (callerFile) StepPastLoadTime(ed, target);
-    ed.fileStamps[target] = StampOf(target);
+    if (!sideFile) ed.fileStamps[target] = StampOf(target);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     const bool messageFile = IsMessageFile(ed, fileName);
     if (messageFile) ed.documentSaved = true;
@@ -284,7 +268,8 @@ int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, boo
             if (create && access(path.c_str(), F_OK) == 0) return EEXIST;
             return ed.writeFileHook(path, out);
         }
-        return WriteFileAtomic(path, out);
+        // A copy made earlier is replaced only while it is still the user's own file.
+        return CreateSideFile(path, out, SideFileMode(LocateFile(ed.messageFileName)));
     }
     return CreateAndWrite(ed, path, bar ? &*bar : nullptr);
 }
@@ -368,20 +353,16 @@ void RememberFileStamp(EditorState& ed, const std::string& fileName) {
     ed.fileStamps[target] = StampOf(target);
 }
 
-bool WriteScratchFile(EditorState& ed, const std::string& path) {
+std::string WriteScratchFile(EditorState& ed, const std::string& path) {
     // A scratch copy is not the message: the exit code and the autosave
     // period stay as they were.
     const int exitCode = ed.exitCode;
     const int32_t lastSave = ed.lastSaveTime;
-    // A new scratch file starts empty with the copy's mode, which the
-    // replacing write keeps.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, CopyMode(ed));
-    if (fd >= 0) close(fd);
-    const bool ok = WriteDocument(ed, path, path, false, false);
-    if (!ok && fd >= 0) unlink(path.c_str());  // no empty scratch file for a reload to take
+    std::string written;
+    const bool ok = WriteDocument(ed, path, path, false, false, &written);
     ed.exitCode = exitCode;
     ed.lastSaveTime = lastSave;
-    return ok;
+    return ok ? written : std::string();
 }
 
 }  // namespace qm

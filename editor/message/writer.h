@@ -39,11 +39,12 @@ void RememberFileStamp(EditorState& ed, const std::string& fileName);
 // otherwise it is replaced whole. Returns 0 or an errno value.
 int WriteDocumentCopy(EditorState& ed, const std::string& path, bool create, bool showProgress);
 
-// The same text written to exactly `path` (no case-insensitive lookup; a
-// symbolic link there is replaced, not followed), without the progress box;
-// the exit code stays; a failure is told but no other name is asked for.
-// For the scratch copy around outside programs.
-bool WriteScratchFile(EditorState& ed, const std::string& path);
+// The same text written as a side file (no case-insensitive lookup, never
+// through a link or into someone else's file: the first free "NAME-n.EXT"
+// then), without the progress box; the exit code stays; a failure is told
+// but no other name is asked for. For the scratch copy around outside
+// programs: the name written, or "" when nothing was.
+std::string WriteScratchFile(EditorState& ed, const std::string& path);
 
 // F2: asks for a name (the message name proposed), confirms overwriting an
 // existing file, writes the message; on success the name becomes

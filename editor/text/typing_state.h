@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/hebrew_keyboard.h"
+
 namespace qm {
 
 // The Latin keys of the Hebrew keyboard; the key at position k types
 // hebrewKeyTargets[k]. Everything else passes unchanged.
-inline constexpr std::string_view kHebrewKeys = "tcdsvuzjyhlfkonibxg;p.mera,qw'/`";
-inline constexpr int kFinalMemTarget = 13;  // 0-based slot of the key o
+inline constexpr std::string_view kHebrewKeys = kHebrewKeyboardKeys;
+inline constexpr int kFinalMemTarget = kFinalMemKeySlot;  // 0-based slot of the key o
 inline constexpr uint8_t kFinalMem = 0x8D;
 
 struct TypingState {
@@ -26,11 +28,7 @@ struct TypingState {
     int indentEn = 0;
     // Slot 13 (the key o) is refreshed from the record's finalMemCharacter
     // each time the table is used.
-    std::array<uint8_t, 32> hebrewKeyTargets = {
-        0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
-        0x4F,
-        0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A,
-        '/', '\'', ',', '.', ';'};
+    std::array<uint8_t, 32> hebrewKeyTargets = kHebrewKeyboardLetters;
 };
 
 // The column a new line starts at in the current language.

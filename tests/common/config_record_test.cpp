@@ -178,6 +178,39 @@ TEST(ConfigRecord, WriteThenReadIsTheWholeRecord) {
     EXPECT_EQ(ReadConfigRecord(dir / "QMaster.Cfg"), r);
 }
 
+// A record reached through a link (shared, or kept with the dotfiles) is
+// written where it lives and the link stays, whatever the link's form.
+TEST(ConfigRecord, AWriteThroughALinkWritesItsTargetAndKeepsTheLink) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+        std::string target;
+    } cases[] = {
+        {"a relative link", {{"QMaster.Cfg", "dotfiles/qm.cfg"}}, "dotfiles/qm.cfg"},
+        {"an absolute link", {{"QMaster.Cfg", "@/dotfiles/qm.cfg"}}, "dotfiles/qm.cfg"},
+        {"a link to a link", {{"QMaster.Cfg", "hop"}, {"hop", "dotfiles/qm.cfg"}}, "dotfiles/qm.cfg"},
+        {"a link into a directory's link", {{"QMaster.Cfg", "dots/qm.cfg"}, {"dots", "dotfiles"}}, "dotfiles/qm.cfg"},
+        {"a link whose target is not made yet", {{"QMaster.Cfg", "dotfiles/new.cfg"}}, "dotfiles/new.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        mkdir((dir / "dotfiles").c_str(), 0755);
+        dir.Write("dotfiles/qm.cfg", std::string(kConfigRecordSize, '\0'));
+        for (const auto& [name, to] : c.links)
+            ASSERT_EQ(symlink((to[0] == '@' ? dir.path() + to.substr(1) : to).c_str(), (dir / name).c_str()), 0);
+        ConfigRecord r = DefaultConfigRecord();
+        r.startLine = 7;
+        WriteConfigRecord(dir / "QMaster.Cfg", r);
+        for (const auto& [name, to] : c.links) {
+            struct stat st {};
+            ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+        }
+        EXPECT_EQ(ReadConfigRecord(dir / c.target), r);
+    }
+}
+
 TEST(ConfigRecord, FileFailuresAreRunErrors) {
     test::TempDir dir;
     dir.Write("Short.Cfg", std::string(100, '\0'));

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/as_nobody.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -123,6 +127,86 @@ TEST(WriteFileAtomic, RemovesTheTemporaryFileAKilledSaveLeft) {
         EXPECT_EQ(lstat(left.c_str(), &st) != 0, c.removed);
         EXPECT_EQ(dir.Read("m.msg"), "new");
     }
+}
+
+// A side file is written only where nothing but the user's own regular file
+// stands: a link, another user's file, a second name of a file or a
+// directory is left as it was.
+TEST(CreateSideFile, WritesOnlyOverTheUsersOwnFile) {
+    struct Case {
+        const char* what;
+        std::function<bool(test::TempDir&)> make;  // false: cannot be set up here
+        int err;
+    };
+    const Case cases[] = {
+        {"no file yet", [](test::TempDir&) { return true; }, 0},
+        {"the user's own file", [](test::TempDir& d) { d.Write("side", "old"); return true; }, 0},
+        {"a link to the user's file",
+         [](test::TempDir& d) { d.Write("victim", "old"); return symlink("victim", (d / "side").c_str()) == 0; },
+         EEXIST},
+        {"a dangling link", [](test::TempDir& d) { return symlink("victim", (d / "side").c_str()) == 0; }, EEXIST},
+        {"another user's file",
+         [](test::TempDir& d) {
+             d.Write("side", "old");
+             return geteuid() == 0 && chown((d / "side").c_str(), 65534, 65534) == 0;
+         },
+         EEXIST},
+        {"a second name of another file",
+         [](test::TempDir& d) { d.Write("victim", "old"); return link((d / "victim").c_str(), (d / "side").c_str()) == 0; },
+         EEXIST},
+        {"a directory", [](test::TempDir& d) { return mkdir((d / "side").c_str(), 0700) == 0; }, EEXIST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        if (!c.make(dir)) continue;
+        EXPECT_EQ(CreateSideFile(dir / "side", "new", 0640), c.err);
+        if (c.err == 0) {
+            EXPECT_EQ(dir.Read("side"), "new");
+            EXPECT_EQ(Stat(dir / "side").st_mode & 0777, 0640u & ~0022u);
+        }
+        if (dir.Exists("victim")) EXPECT_EQ(dir.Read("victim"), "old");
+    }
+}
+
+// A directory the user may not create files in: the user's own side file is
+// written in place, a link of anyone's is not followed.
+TEST(CreateSideFile, InADirectoryThatTakesNoNewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    test::TempDir dir, mine(false);
+    dir.Write("own", "old");
+    const std::string victim = mine / "victim";
+    { std::ofstream(victim) << "precious"; }
+    ASSERT_EQ(symlink(victim.c_str(), (dir / "planted").c_str()), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    test::AsNobody user({dir / "own", mine.path(), victim});
+    ASSERT_TRUE(user.ok());
+    EXPECT_EQ(CreateSideFile(dir / "own", "new", 0600), 0);
+    EXPECT_EQ(CreateSideFile(dir / "planted", "new", 0600), EEXIST);
+    EXPECT_EQ(CreateSideFile(dir / "fresh", "new", 0600), EACCES);
+    EXPECT_EQ(dir.Read("own"), "new");
+    EXPECT_EQ(test::ReadWholeFile(victim), "precious");
+}
+
+TEST(CreateSideFile, FreeNamesAndModes) {
+    test::TempDir dir;
+    ASSERT_EQ(symlink("elsewhere", (dir / "QMaster.Tmp").c_str()), 0);
+    std::string written;
+    EXPECT_EQ(CreateSideFileFree(dir / "QMaster.Tmp", "x", 0600, written), 0);
+    EXPECT_EQ(written, dir / "QMaster-1.Tmp");
+    EXPECT_FALSE(dir.Exists("elsewhere"));
+    EXPECT_EQ(NumberedName("a.b/c", 2), "a.b/c-2");
+    EXPECT_EQ(NumberedName("QMaster.Del", 0), "QMaster.Del");
+
+    struct {
+        mode_t message, side;
+    } modes[] = {{0644, 0600}, {0600, 0600}, {0400, 0400}, {0200, 0600}, {0, 0400}};
+    for (const auto& m : modes) {
+        dir.Write("m.msg", "");
+        ASSERT_EQ(chmod((dir / "m.msg").c_str(), m.message), 0);
+        EXPECT_EQ(SideFileMode(dir / "m.msg"), m.side) << std::oct << m.message;
+    }
+    EXPECT_EQ(SideFileMode(dir / "missing.msg"), 0600u);
 }
 
 TEST(SplitTextLines, EveryKindOfLineEnd) {

@@ -296,5 +296,45 @@ TEST(ImportStringsDialog, SixFieldsOfFortyThreeColumns) {
     EXPECT_EQ(longer.config.importFileBegin, std::string(43, 'z'));
 }
 
+// Shift+Tab switches a text field to Hebrew as Tab does in the editor's
+// fields: the Latin keys (a Hebrew system layout sends the key under each
+// letter) type Hebrew letters right to left, the key o the record's
+// final-mem character; Shift+Tab again switches back. Tab still moves on.
+TEST(TextFields, ShiftTabSwitchesToHebrewTypedRightToLeft) {
+    const Key kShiftTab{0x0F, 0x00};
+    struct Case {
+        const char* what;
+        void (*dialog)(ConfigState&);
+        std::vector<Key> keys;
+        std::function<void(ConfigRecord&)> setUp;
+        std::function<std::string(const ConfigRecord&)> field;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"an import marker", ImportStringsDialog, std::vector<Key>{kShiftTab} + Typed("akuo") + std::vector<Key>{kEsc},
+         [](ConfigRecord& c) { c.importFileBegin = ""; }, [](const ConfigRecord& c) { return c.importFileBegin; },
+         "O" + std::string("ולש"_cp862)},
+        {"Hebrew, then English again", ImportStringsDialog,
+         std::vector<Key>{kShiftTab} + Typed("ak") + std::vector<Key>{kShiftTab} + Typed("x") + std::vector<Key>{kEsc},
+         [](ConfigRecord& c) { c.importFileBegin = ""; }, [](const ConfigRecord& c) { return c.importFileBegin; },
+         std::string("לש"_cp862) + "x"},
+        {"Tab still moves on in English", ImportStringsDialog, Typed("ab") + std::vector<Key>{kTab} + Typed("c") + std::vector<Key>{kEsc},
+         [](ConfigRecord& c) { c.importFileBegin = c.importFileEnd = ""; },
+         [](const ConfigRecord& c) { return c.importFileBegin + "|" + c.importFileEnd; }, "ab|c"},
+        {"the tearline, with another final-mem character", GeneralDialog,
+         std::vector<Key>{kDown, kDown, kDown, kShiftTab} + Typed("akuo") + std::vector<Key>{kEsc},
+         [](ConfigRecord& c) {
+             c.tearline = "";
+             c.finalMemCharacter = '#';
+         },
+         [](const ConfigRecord& c) { return c.tearline; }, "#" + std::string("ולש"_cp862)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = RunDialog(c.dialog, c.keys, c.setUp);
+        EXPECT_EQ(c.field(o.config), c.want);
+    }
+}
+
 }  // namespace
 }  // namespace qm

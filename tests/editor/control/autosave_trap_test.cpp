@@ -381,9 +381,10 @@ TEST(ErrorTrap, ACopyThatFitsNowhereIsNeverReportedAsSaved) {
     EXPECT_EQ(t.dir.Read("work/msg.txt"), "line one\n");
 }
 
-// Copies of the text are never more open than the message file.
+// Copies of the text are private, and never more open than the message
+// file: 0600, or the message file's owner bits where they are fewer.
 TEST(ErrorTrap, CopiesTakeTheMessageFilesMode) {
-    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644)}) {
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0400)}) {
         SCOPED_TRACE(mode);
         ControlEditor t;
         t.dir.Write("msg.txt", "line one\n");
@@ -393,13 +394,14 @@ TEST(ErrorTrap, CopiesTakeTheMessageFilesMode) {
         t.ed.documentLoaded = true;
         const mode_t mask = umask(022);
         const std::string copy = WriteCopyInFreePlace(t.ed, "QMaster.Sav", false);
-        ASSERT_TRUE(WriteScratchFile(t.ed, "QMaster.Tmp"));
+        const std::string scratch = WriteScratchFile(t.ed, "QMaster.Tmp");
         umask(mask);
         ASSERT_FALSE(copy.empty());
-        for (const std::string& path : {copy, t.dir / "QMaster.Tmp"}) {
+        ASSERT_FALSE(scratch.empty());
+        for (const std::string& path : {copy, scratch}) {
             struct stat st {};
             ASSERT_EQ(stat(path.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, mode) << path;
+            EXPECT_EQ(st.st_mode & 0777, mode & 0600) << path;
         }
     }
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "common/screen.h"
 #include "editor/control/main_loop.h"
@@ -179,6 +182,119 @@ TEST(LoadMacro, AFileThatCannotBeOpenedPlaysNothing) {
     t.Type({AltDigit(6)});
     EXPECT_EQ(t.ed.queuedKeyCount, 0);
     EXPECT_EQ(t.Text(1), "");
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+// A macro file is played only when it is the user's own: someone else's
+// (or one others may change) in a shared directory would type into this
+// user's editor. The refused file is named in one notice.
+TEST(LoadMacro, OnlyTheUsersOwnFilesArePlayed) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& path)> make;  // false: cannot be set up here
+        bool played, told;
+    };
+    const std::string keys("\x30" "b", 2);
+    auto file = [keys](const std::string& p, mode_t mode) {
+        std::ofstream(p, std::ios::binary) << keys;
+        return chmod(p.c_str(), mode) == 0;
+    };
+    const Case cases[] = {
+        {"the user's own", [&](const std::string& p) { return file(p, 0644); }, true, false},
+        {"another user's", [&](const std::string& p) { return file(p, 0644) && chown(p.c_str(), kOtherUser, kOtherUser) == 0; }, false, true},
+        {"the group may write it", [&](const std::string& p) { return file(p, 0664); }, false, true},
+        {"anyone may write it", [&](const std::string& p) { return file(p, 0646); }, false, true},
+        {"another user's link to the user's file",
+         [&](const std::string& p) {
+             return file(p + ".real", 0644) && symlink((p + ".real").c_str(), p.c_str()) == 0 &&
+                    lchown(p.c_str(), kOtherUser, kOtherUser) == 0;
+         },
+         false, true},
+        {"a FIFO, which must not hang the start", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroEditor t;
+        if (!c.make(t.dir / "QMaster.Bgn")) {
+            ADD_FAILURE() << "cannot set up this case here";
+            continue;
+        }
+        std::string notice;
+        t.machine.onDry = [&notice](HeadlessMachine& m) {
+            if (!notice.empty()) return false;
+            notice = m.ScreenText();
+            m.PushKey(kEnterKey);
+            return true;
+        };
+        LoadMacro(t.ed, "QMaster.Bgn");
+        EXPECT_EQ(t.ed.queuedKeyCount, c.played ? 1 : 0);
+        if (!c.told) {
+            EXPECT_EQ(notice, "");
+        } else {
+            EXPECT_NE(notice.find("QMaster.Bgn"), std::string::npos) << notice;
+            EXPECT_NE(notice.find(Cp862ToUtf8(":שומיש וב השענ אל ;ותונשל םיאשר םירחא םגש וא ךלש וניא ץבוקה"_cp862)),
+                      std::string::npos)
+                << notice;
+        }
+    }
+}
+
+// Saving a macro never writes through a link someone planted under its
+// name, nor over another user's file: the save fails and the dialog asks
+// again.
+TEST(Macros, ASaveLeavesLinksAndOtherUsersFilesAlone) {
+    struct Case {
+        const char* what;
+        std::function<bool(MacroEditor&)> make;
+        std::function<void(MacroEditor&)> check;
+    };
+    const Case cases[] = {
+        {"a link to the user's own file",
+         [](MacroEditor& t) {
+             t.dir.Write("victim", "precious");
+             return symlink("victim", (t.dir / "QMaster.Al1").c_str()) == 0;
+         },
+         [](MacroEditor& t) {
+             EXPECT_EQ(t.dir.Read("victim"), "precious");
+             EXPECT_TRUE(std::filesystem::is_symlink(t.dir / "QMaster.Al1"));
+         }},
+        {"another user's file",
+         [](MacroEditor& t) {
+             t.dir.Write("QMaster.Al1", "theirs");
+             return chown((t.dir / "QMaster.Al1").c_str(), kOtherUser, kOtherUser) == 0;
+         },
+         [](MacroEditor& t) {
+             EXPECT_EQ(t.dir.Read("QMaster.Al1"), "theirs");
+             struct stat st {};
+             EXPECT_EQ(lstat((t.dir / "QMaster.Al1").c_str(), &st), 0);
+             EXPECT_EQ(st.st_uid, kOtherUser);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroEditor t;
+        if (!c.make(t)) {
+            ADD_FAILURE() << "cannot set up this case here";
+            continue;
+        }
+        bool told = false;
+        t.machine.onDry = [&](HeadlessMachine& m) {
+            if (told) return false;
+            told = m.ScreenText().find("ץבוק רומשל ןתינ אל") != std::string::npos;  // stored order
+            m.PushKey(kEnterKey);  // closes the error box
+            m.PushKey(AltDigit(2));
+            return true;
+        };
+        t.Record(Keys("k"), AltDigit(1));
+        EXPECT_TRUE(told);
+        c.check(t);
+        EXPECT_EQ(t.dir.Read("QMaster.Al2"), std::string("\x25" "k", 2));
+        struct stat st {};
+        ASSERT_EQ(stat((t.dir / "QMaster.Al2").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "a macro is the user's alone";
+    }
 }
 
 }  // namespace

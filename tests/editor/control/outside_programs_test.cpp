@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "editor/control/control_keys.h"
 #include "editor/text/line_store.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
 
@@ -184,7 +186,8 @@ TEST(DosShell, FilesOfOtherNamesAreNeverTouched) {
     EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's tmp");
     EXPECT_EQ(ReadWholeFile(o.Path("QMASTER.DEL")), "user's del");
     EXPECT_EQ(ReadWholeFile(o.Path("notes.txt")), "user's notes");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(o.Path("QMaster.Par"))));
+    // A link by a side file's name is neither written through nor replaced.
+    EXPECT_EQ(fs::read_symlink(o.Path("QMaster.Par")), "notes.txt");
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
 }
 
@@ -289,6 +292,94 @@ TEST(OutsideProgram, AMessageFileThatCannotBeWrittenRunsNothing) {
     KeyRunProgram(o.ed);
     EXPECT_TRUE(o.machine.programCalls.empty());
     EXPECT_EQ(o.Text(2), "second");
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// In a directory the user cannot create files in, links another user
+// planted under the side files' names lead nowhere: nothing is written
+// through them, and the text stays in memory.
+TEST(DosShell, LinksPlantedInADirectoryTheUserCannotWriteAreNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    Outside o;
+    test::TempDir victim(false);  // the user's own files elsewhere
+    std::vector<std::string> owned = {victim.path()};
+    for (const char* f : {"QMaster.Tmp", "QMaster.Del", "QMaster.Par"}) {
+        const std::string target = victim / (std::string("own") + f);
+        WriteFile(target, "mine");
+        owned.push_back(target);
+        fs::create_symlink(target, o.Path(f));
+    }
+    ASSERT_EQ(chmod(o.dir.path().c_str(), 0755), 0);  // readable, not writable, by the user
+    test::AsNobody user(owned);
+    ASSERT_TRUE(user.ok());
+    Answer(o, {{0x1C, 0x0D}});  // the box: the scratch copy cannot be saved
+    KeyDosShell(o.ed);
+    for (size_t i = 1; i < owned.size(); ++i) EXPECT_EQ(ReadWholeFile(owned[i]), "mine") << owned[i];
+    EXPECT_EQ(o.Text(3), "third of them");
+    EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
+}
+
+// Side files are the user's alone (0600, or the message file's mode where
+// it is stricter); a name another user holds is left to them and the next
+// free name taken.
+TEST(DosShell, SideFilesAreTheUsersAloneAndOtherUsersNamesAreLeftToThem) {
+    struct Case {
+        const char* what;
+        mode_t messageMode;  // 0: no message file
+        mode_t sideMode;
+    };
+    const Case cases[] = {
+        {"no message file", 0, 0600},
+        {"a message others may read", 0644, 0600},
+        {"a read-only message", 0400, 0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outside o;
+        if (c.messageMode) {
+            o.ed.messageFileName = o.Path("m.msg");
+            WriteFile(o.ed.messageFileName, "x");
+            ASSERT_EQ(chmod(o.ed.messageFileName.c_str(), c.messageMode), 0);
+        }
+        WriteFile(o.Path("QMaster.Tmp"), "theirs");
+        const bool otherUser = chown(o.Path("QMaster.Tmp").c_str(), 65534, 65534) == 0;
+        std::vector<mode_t> modes;
+        std::string scratch;
+        o.machine.onProgram = [&](const HeadlessMachine::ProgramCall&) {
+            for (const char* f : {"QMaster-1.Tmp", "QMaster.Del", "QMaster.Par"}) modes.push_back(ModeOf(o.Path(f)));
+            scratch = ReadWholeFile(o.Path("QMaster-1.Tmp"));
+            return 0;
+        };
+        KeyDosShell(o.ed);
+        EXPECT_EQ(modes, (std::vector<mode_t>{c.sideMode, c.sideMode, c.sideMode}));
+        if (!otherUser) continue;
+        EXPECT_EQ(scratch, "first line\nsecond\nthird of them");
+        EXPECT_EQ(ReadWholeFile(o.Path("QMaster.Tmp")), "theirs");
+        EXPECT_FALSE(fs::exists(o.Path("QMaster-1.Tmp")));
+        EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
+    }
+}
+
+// Alt+R without a message name hands the program the scratch copy it
+// really wrote.
+TEST(OutsideProgram, TheProgramGetsTheScratchNameThatWasWritten) {
+    Outside o;
+    fs::create_symlink("elsewhere", o.Path("QMaster.Tmp"));
+    o.ed.config.externalCommand = "fix @F";
+    std::string command;
+    o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
+        command = call.args.empty() ? "" : call.args.back();
+        return 0;
+    };
+    KeyRunProgram(o.ed);
+    EXPECT_NE(command.find("fix 'QMaster-1.Tmp'"), std::string::npos) << command;
+    EXPECT_TRUE(fs::is_symlink(o.Path("QMaster.Tmp")));
+    EXPECT_FALSE(fs::exists(o.Path("elsewhere")));
+    EXPECT_FALSE(fs::exists(o.Path("QMaster-1.Tmp")));
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -119,6 +124,64 @@ TEST(CommandLine, HelpAndUsageLinesFitEightyColumns) {
             EXPECT_LE(columns, 79u) << option << ": " << line;
         }
     }
+}
+
+// Only a regular file is a message: a directory, FIFO, device or socket
+// named as the message file is refused with one line and code 1 before the
+// editor starts, and stays what it was. A name that does not exist yet, or a
+// link whose target does not, is a new message.
+TEST(CommandLine, AMessageFileThatIsNoRegularFileIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_directory("folder");
+    std::filesystem::create_symlink("fifo", "to-fifo");
+    std::filesystem::create_symlink("absent.msg", "dangling");
+    dir.Write("plain.msg", "text");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", "sock");
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    struct Case {
+        std::string name, kind;  // kind "": the editor starts
+    } cases[] = {
+        {"fifo", "a FIFO"},
+        {"to-fifo", "a FIFO"},
+        {"folder", "a directory"},
+        {"sock", "a socket"},
+        {"/dev/null", "a character device"},
+        {"plain.msg", ""},
+        {"new.msg", ""},
+        {"dangling", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out, err;
+        const int code = AnswerWithoutEditing(ParseCommandLine({c.name, "/E"}), out, err, true);
+        if (c.kind.empty()) {
+            EXPECT_EQ(code, -1);
+            EXPECT_EQ(err.str(), "");
+        } else {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(err.str(), "qmaster: " + c.name + " is " + c.kind + ", not a message file; nothing was changed.\n");
+        }
+    }
+    close(sock);
+    struct stat st {};
+    ASSERT_EQ(lstat("fifo", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Started on one, the editor ends with code 1 without its screen.
+TEST(StartUp, AFifoAsTheMessageEndsWithCodeOne) {
+    ControlEditor t;
+    ASSERT_EQ(mkfifo((t.dir / "m.msg").c_str(), 0600), 0);
+    t.ed.arguments = {t.dir / "m.msg"};
+    EXPECT_EQ(RunEditor(t.ed), 1);
+    EXPECT_EQ(t.machine.ScreenText().find("Quillmaster"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(lstat((t.dir / "m.msg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(StartUp, StartLineFromTheCommandLineInPlaceOfTheRecords) {

@@ -1,7 +1,9 @@
 // Ctrl+N and Ctrl+X: the list files read, the windows, the inserted lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -208,6 +210,34 @@ TEST_F(Lists, AListThatCannotBeReadIsAnErrorBox) {
         chmod((t.dir / c.file).c_str(), 0644);
         while (!t.machine.ScriptEmpty()) t.ed.ReadKey();
     }
+}
+
+// A list someone else left in the current directory (the configured
+// directory "." or empty) puts no names or areas into the message: the
+// notice names it. The same file elsewhere is the mailer's and is read.
+TEST_F(Lists, ListsOfAnotherUserInTheCurrentDirectoryAreNotRead) {
+    t.ed.config.nodelistDirectory = ".";
+    t.ed.config.goldedDirectory = t.dir.path();
+    t.dir.Write("FdNet.Pvt", "Zone,2,Eu,X,Zc,-,9600,\r\nHost,403,N,X,Hs,-,9600,\r\n,100,Sys,Place,Eve,1,9600,\r\n");
+    t.dir.Write("GoldArea.Inc", "AREADEF EVIL \"Evil\" 0 Echo OPUS /x/ . (Loc)\n");
+    for (const char* f : {"FdNet.Pvt", "GoldArea.Inc"})
+        if (chown((t.dir / f).c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away here";
+    const std::string notice = Cp862ToUtf8(":שומיש וב השענ אל ;ותונשל םיאשר םירחא םגש וא ךלש וניא ץבוקה"_cp862);
+    Keys({kEnter, kIns, kEnter});
+    KeyCarbonCopies(t.ed);
+    EXPECT_NE(t.machine.ScreenText().find(notice), std::string::npos) << t.machine.ScreenText();
+    EXPECT_NE(t.machine.ScreenText().find("FdNet.Pvt"), std::string::npos);
+    Keys({kEnter, kIns, kEnter});
+    KeyCrossPost(t.ed);
+    EXPECT_NE(t.machine.ScreenText().find("GoldArea.Inc"), std::string::npos) << t.machine.ScreenText();
+    EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "Bye"}));
+
+    // Outside the current directory the mailer's own list is read.
+    std::rename((t.dir / "FdNet.Pvt").c_str(), (t.dir / "nodes/FdNet.Pvt").c_str());
+    t.ed.config.nodelistDirectory = t.dir / "nodes";
+    Keys({kIns, kEnter});
+    KeyCarbonCopies(t.ed);
+    EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "CC: Eve  2:403/100", "Bye"}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "editor/message/message_keys.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/read_file.h"
 #include "tests/support/small_tmpfs.h"
 
 namespace qm {
@@ -336,6 +339,83 @@ TEST(AdoptTagline, AFullDiskIsAnErrorBoxAndTheFileStaysAsItWas) {
         EXPECT_NE(t.machine.ScreenText().find("c.txt"), std::string::npos);
         if (c.old) EXPECT_EQ(t.dir.Read("full/c.txt"), c.old);
         else EXPECT_FALSE(t.dir.Exists("full/c.txt"));
+    }
+}
+
+constexpr uid_t kOtherUser = 65534;
+const std::string kNotOwnNotice = Cp862ToUtf8(":שומיש וב השענ אל ;ותונשל םיאשר םירחא םגש וא ךלש וניא ץבוקה"_cp862);
+
+// A template or cookie file in the current directory steers what the
+// message says: someone else's, or one others may change, is not used and
+// the notice names it.
+TEST(LoadMessageWithTemplate, FilesHereThatAreNotTheUsersOwnAreNotUsed) {
+    struct Case {
+        const char* what;
+        const char* file;  // the one made another's
+        bool otherOwner;   // else group-writable
+        Lines want;
+    };
+    const Case cases[] = {
+        {"another user's template", "QMaster.Tpl", true, {"Hi", "---", kOrigin}},
+        {"a template the group may change", "QMaster.Tpl", false, {"Hi", "---", kOrigin}},
+        {"another user's cookie file", "cookies.txt", true, {"Hello!", "Hi", "---", kOrigin}},
+        {"the user's own files", "", false, {"Hello!", "Hi", "The cookie", "---", kOrigin}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        t.dir.Write("QMaster.Tpl", "Hello!\r\n@MESSAGE\r\n@COOKIE:cookies.txt\r\n");
+        t.dir.Write("cookies.txt", "The cookie\r\n");
+        t.dir.Write("golded.msg", "Hi\n---\n" + kOrigin + "\n");
+        const std::string made = *c.file ? t.dir / c.file : "";
+        if (!made.empty()) {
+            if (c.otherOwner) {
+                if (chown(made.c_str(), kOtherUser, kOtherUser) != 0) GTEST_SKIP() << "cannot give a file away here";
+            } else {
+                ASSERT_EQ(chmod(made.c_str(), 0664), 0);
+            }
+        }
+        std::vector<std::string> screens;
+        t.machine.onDry = [&screens](HeadlessMachine& m) {
+            if (screens.size() >= 3) return false;
+            screens.push_back(m.ScreenText());
+            m.PushKey(0x1C, 0x0D);
+            return true;
+        };
+        t.ed.messageFileName = t.dir / "golded.msg";
+        LoadMessageWithTemplate(t.ed);
+        EXPECT_EQ(Document(t), c.want);
+        if (made.empty()) {
+            EXPECT_TRUE(screens.empty());
+        } else {
+            ASSERT_EQ(screens.size(), 1u);
+            EXPECT_NE(screens[0].find(kNotOwnNotice), std::string::npos) << screens[0];
+            EXPECT_NE(screens[0].find(c.file), std::string::npos) << screens[0];
+        }
+    }
+}
+
+// Ctrl+A appends to the cookie file: never through another user's link in
+// the current directory, nor to another user's file there.
+TEST(AdoptTagline, NothingIsAppendedThroughAnotherUsersLinkOrFileHere) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link of theirs" : "a file of theirs");
+        TestEditor t;
+        test::TempDir elsewhere(false);
+        t.SetLines({"T"});
+        t.ed.blockMarked = true;
+        t.ed.blockStart = t.ed.blockEnd = 1;
+        const std::string victim = link ? elsewhere / "own.txt" : t.dir / "c.txt";
+        std::ofstream(victim, std::ios::binary) << "A\n";
+        if (link) {
+            std::filesystem::remove(t.dir / "c.txt");
+            std::filesystem::create_symlink(victim, t.dir / "c.txt");
+        }
+        if (lchown((t.dir / "c.txt").c_str(), kOtherUser, kOtherUser) != 0) GTEST_SKIP() << "cannot give a file away";
+        t.ed.cookieFileName = "c.txt";
+        AdoptWithKeys(t, {kEnter, kEnter});  // the name, then the notice
+        EXPECT_NE(t.machine.ScreenText().find(kNotOwnNotice), std::string::npos) << t.machine.ScreenText();
+        EXPECT_EQ(test::ReadWholeFile(victim), "A\n");
     }
 }
 

@@ -160,6 +160,43 @@ TEST(WriteMessageFile, AnyFileName) {
     EXPECT_EQ(t.dir.Read("real.msg"), "a");
 }
 
+// A message file that is a link whose target does not exist yet: saving
+// creates the target where the link points and keeps the link; with the
+// target's directory missing, the write fails and the link stays.
+TEST(WriteMessageFile, ADanglingLinkCreatesItsTarget) {
+    struct Case {
+        const char* what;
+        std::string points, target;  // target "": cannot be written
+    } cases[] = {
+        {"beside the link", "new.msg", "new.msg"},
+        {"in another directory", "sub/new.msg", "sub/new.msg"},
+        {"by an absolute path", "@/sub/new.msg", "sub/new.msg"},
+        {"through a second link", "hop", "sub/new.msg"},
+        {"into a missing directory", "none/new.msg", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor t;
+        t.SetLines({"a"});
+        std::filesystem::create_directory(t.dir / "sub");
+        std::filesystem::create_symlink("sub/new.msg", t.dir / "hop");
+        const std::string to = c.points[0] == '@' ? t.dir.path() + c.points.substr(1) : c.points;
+        std::filesystem::create_symlink(to, t.dir / "link.msg");
+        t.ed.messageFileName = "link.msg";
+        // Enter closes the error box, Esc leaves the save-as dialog.
+        t.machine.onDry = [answered = 0](HeadlessMachine& m) mutable {
+            m.PushKey(++answered == 1 ? Key{0x1C, 0x0D} : Key{0x01, 0x1B});
+            return answered <= 2;
+        };
+        EXPECT_EQ(WriteMessageFile(t.ed, "link.msg", false), !c.target.empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(t.dir / "link.msg"));
+        if (!c.target.empty()) {
+            EXPECT_EQ(t.dir.Read(c.target), "a");
+            EXPECT_EQ(t.ed.exitCode, 0);
+        }
+    }
+}
+
 // A failed write: the old file stays, the user is told (the error box with
 // the name) and offered save-as, nothing counts as saved.
 void ExpectFailedWrite(TestEditor& t, const std::string& name, const std::string& oldContents) {
@@ -191,6 +228,18 @@ TEST(WriteMessageFile, FailedWriteLeavesTheOldFile) {
     t.dir.Write("m.msg", "old message");
     t.ed.writeFileHook = [](const std::string&, std::string_view) { return ENOSPC; };
     ExpectFailedWrite(t, "m.msg", "old message");
+}
+
+// A FIFO or a device under the name (a save-as onto one, or one put there
+// since the start) is never replaced by a regular file.
+TEST(WriteMessageFile, AFifoIsNotReplaced) {
+    TestEditor t;
+    t.SetLines({"a", "--- GoldED+"});
+    ASSERT_EQ(mkfifo((t.dir / "m.msg").c_str(), 0600), 0);
+    ExpectFailedWrite(t, "m.msg", "");
+    struct stat st {};
+    ASSERT_EQ(lstat((t.dir / "m.msg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(WriteMessageFile, DiskFullPartWayLeavesTheOldFile) {
