@@ -72,6 +72,7 @@ public:
     void Present() override;
     bool KeyAvailable() override;
     Key ReadKey() override;
+    Key PeekKey() override;
     void FlushKeyboard() override;
     bool MouseReset() override;
     void MouseShow() override {}
@@ -87,6 +88,7 @@ public:
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
     int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
+    int RunCommand(const std::string& command, const std::vector<std::string>& environment) override;
 
 private:
     TerminalMachine(int inFd, int outFd);
@@ -102,7 +104,8 @@ private:
     void LeaveTerminal(const std::string& handoff = {});  // cooked mode, modes undone
     void UpdateLeaveSequence();
     void AfterProfileSwitch();  // Konsole: the cursor shape is sent again once the switch applied
-    int RunChild(const std::string& path, const std::vector<std::string>& args, const std::string& handoff);
+    int RunChild(const std::string& path, const std::vector<std::string>& args, const std::string& handoff,
+                 const std::vector<std::string>& environment = {});
     int64_t NowMs() const;
 
     int in_, out_;

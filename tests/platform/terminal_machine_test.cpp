@@ -333,5 +333,26 @@ TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));
 }
 
+TEST(TerminalMachine, CommandsRunThroughTheStandardShellWithTheirEnvironment) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    // The user's shells are not asked: the command was quoted for /bin/sh.
+    const char* shell = getenv("SHELL");
+    const std::string oldShell = shell ? shell : "";
+    setenv("COMSPEC", "/bin/false", 1);
+    setenv("SHELL", "/bin/false", 1);
+    setenv("QM_TEST_NAME", "old", 1);
+    EXPECT_EQ(m->RunCommand("exit 6", {}), 6);
+    EXPECT_EQ(m->RunCommand("test \"$QM_TEST_NAME\" = 'a  $(b)' && test \"$QM_TEST_OTHER\" = x",
+                            {"QM_TEST_NAME=a  $(b)", "QM_TEST_OTHER=x"}),
+              0);
+    EXPECT_EQ(m->RunCommand("test \"$QM_TEST_NAME\" = old", {}), 0);
+    unsetenv("COMSPEC");
+    if (shell) setenv("SHELL", oldShell.c_str(), 1);
+    else unsetenv("SHELL");
+    unsetenv("QM_TEST_NAME");
+}
+
 }  // namespace
 }  // namespace qm

@@ -29,13 +29,27 @@ using test::ReadWholeFile;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-int RunSh(const std::string& command) {
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+// `command` through `shell -c`, with `environment` added to the test's.
+int RunSh(const std::string& shell, const std::string& command, const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.push_back(*e);
+    envStore.insert(envStore.end(), environment.begin(), environment.end());
+    std::vector<char*> env;
+    for (std::string& e : envStore) env.push_back(e.data());
+    env.push_back(nullptr);
+    const char* argv[] = {shell.c_str(), "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    if (posix_spawn(&pid, shell.c_str(), nullptr, nullptr, const_cast<char**>(argv), env.data()) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A program that writes how many arguments it got and its first one to `out`.
+void WriteArgumentRecorder(const std::string& dir) {
+    const std::string p = dir + "/p";
+    WriteFile(p, "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > out\n");
+    fs::permissions(p, fs::perms::owner_all);
 }
 
 std::vector<std::string> Entries(const std::string& dir) {
@@ -47,27 +61,55 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 TEST(OutsideCommand, EveryFileNameReachesTheProgramAsOneArgument) {
     const std::vector<std::string> names = {
-        "plain.msg",        "with blank.msg", "semi;touch pwned", "$(touch pwned)", "`touch pwned`",
-        "it's mine",        "a \"quoted\" one", "dollar$HOME",    "star*",          "amp&touch pwned|x",
-        "back\\slash",      "new\nline",        "-dash",          "x@Fy",           "'",
+        "plain.msg",        "with blank.msg",   "two  blanks",       "semi;touch pwned", "$(touch pwned)",
+        "`touch pwned`",    "it's mine",        "a \"quoted\" one",  "dollar$HOME",      "star*",
+        "amp&touch pwned|x", "back\\slash",     "new\nline",         "-dash",            "x@Fy",
+        "'",                "${X:-$(touch pwned)}", "\"'$(touch pwned)'\"", "}) ; touch pwned #",
     };
-    // Each command prints what the shell made of the name, between the
-    // characters around "@F" inside the quotes.
+    // The name reaches ./p with the characters around "@F" inside its quotes.
     struct Command {
         std::string command, before, after;
     };
     const std::vector<Command> commands = {
-        {"printf %s @F > out", "", ""},          {"printf %s @f > out", "", ""},
-        {"printf %s \"@F\" > out", "", ""},      {"printf %s '@F' > out", "", ""},
-        {"printf %s \"<@F>\" > out", "<", ">"},  {"printf %s '<@F>' > out", "<", ">"},
-        {"printf %s \"\\\"@F\" > out", "\"", ""}, {"printf %s \\'@F > out", "'", ""},
+        {"p @F", "", ""},
+        {"p @f", "", ""},
+        {"p \"@F\"", "", ""},
+        {"p '@F'", "", ""},
+        {"p \"<@F>\"", "<", ">"},
+        {"p '<@F>'", "<", ">"},
+        {"p \"\\\"@F\"", "\"", ""},
+        {"p \\'@F", "'", ""},
+        {"p \"$(printf %s @F)\"", "", ""},
+        {"p \"$(printf %s \"<@F>\")\"", "<", ">"},
+        {"p \"$(printf %s '<@F>')\"", "<", ">"},
+        {"p \"$(case x in x) printf %s @F;; esac)\"", "", ""},
+        {"p \"$( (printf %s @F) )\"", "", ""},
+        {"p \"`printf %s @F`\"", "", ""},
+        {"p \"`printf %s \"@F\"`\"", "", ""},
+        {"p \"${X:-@F}\"", "", ""},
+        {"p \"${X:-<@F>}\"", "<", ">"},
+        {"p \"${X:-'@F'}\"", "'", "'"},  // single quotes are plain characters there
+        {"p ${X:-\"@F\"}", "", ""},
+        {"p ${X:-'@F'}", "", ""},
+        {"p \"${X:-$(printf %s @F)}\"", "", ""},
+        {"p @F # @F", "", ""},
     };
-    for (const auto& [command, before, after] : commands) {
-        for (const std::string& name : names) {
-            test::TempDir dir;
-            ASSERT_EQ(RunSh(ExpandOutsideCommand(command, name)), 0) << command << " / " << name;
-            EXPECT_EQ(ReadWholeFile(dir.path() + "/out"), before + name + after) << command;
-            EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out"}) << command << " / " << name;
+    // p, a shell function here, writes how many arguments it got and its first.
+    const std::string recorder = "p() { { printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > out; }; ";
+    std::vector<std::string> shells = {"/bin/sh"};
+    if (fs::exists("/bin/bash")) shells.push_back("/bin/bash");  // the quoting is not the one shell's
+    test::TempDir dir;
+    for (const std::string& shell : shells) {
+        for (const auto& [command, before, after] : commands) {
+            for (const std::string& name : names) {
+                SCOPED_TRACE(shell + ": " + command + " / " + name);
+                fs::remove(dir.path() + "/out");
+                const std::string expanded = ExpandOutsideCommand(command, name);
+                ASSERT_EQ(RunSh(shell, recorder + expanded, {std::string(kOutsideFileVariable) + "=" + name}), 0)
+                    << expanded;
+                EXPECT_EQ(ReadWholeFile(dir.path() + "/out"), "1\n" + before + name + after) << expanded;
+                EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out"}) << expanded;
+            }
         }
     }
 }
@@ -77,6 +119,9 @@ TEST(OutsideCommand, EachAtFIsReplacedOnce) {
     EXPECT_EQ(ExpandOutsideCommand("edit", "m"), "edit");
     EXPECT_EQ(ExpandOutsideCommand("x @", "m"), "x @");
     EXPECT_EQ(ExpandOutsideCommand("x @F", "a@Fb"), "x 'a@Fb'");
+    EXPECT_EQ(ExpandOutsideCommand("x $(y @F)", "m"), "x $(y \"${QM_FILE}\")");
+    // No name is a number: the shell refuses the arithmetic rather than read a name there.
+    EXPECT_EQ(ExpandOutsideCommand("x $((@F + 1))", "m"), "x $((@F + 1))");
 }
 
 struct Outside : test::TestEditor {
@@ -192,16 +237,18 @@ TEST(OutsideProgram, RunsTheCommandOnTheMessageFileAndShowsWhatItLeft) {
     Outside o;
     o.ed.messageFileName = o.Path("my msg;x.txt");
     o.ed.config.externalCommand = "fix @f";
-    std::string command;
+    HeadlessMachine::ProgramCall run;
     o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
-        command = call.args.at(0);
+        run = call;
         EXPECT_EQ(ReadWholeFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
         EXPECT_TRUE(fs::exists(o.Path("QMaster.Del")));
         WriteFile(o.ed.messageFileName, "first line\nchanged\nthird of them\nadded\n");
         return 0;
     };
     KeyRunProgram(o.ed);
-    EXPECT_EQ(command, " /C fix '" + o.ed.messageFileName + "'");
+    EXPECT_EQ(run.path, "/bin/sh");  // not $SHELL, whose quoting may differ
+    EXPECT_EQ(run.args, (std::vector<std::string>{"-c", "fix '" + o.ed.messageFileName + "'"}));
+    EXPECT_EQ(run.environment, std::vector<std::string>{"QM_FILE=" + o.ed.messageFileName});
     EXPECT_EQ(o.Text(2), "changed");
     EXPECT_EQ(o.Text(4), "added");
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1, 1}));  // the flags stayed in memory
@@ -217,17 +264,49 @@ TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {
     WriteFile(o.Path("qmaster.tmp"), "user's");
     std::string command;
     o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
-        command = call.args.at(0);
+        command = call.args.at(1);
         WriteFile(o.Path("QMaster.Tmp"), "new text\n");
         return 0;
     };
     KeyRunProgram(o.ed);
-    EXPECT_EQ(command, " /C fix 'QMaster.Tmp'");
+    EXPECT_EQ(command, "fix 'QMaster.Tmp'");
     EXPECT_EQ(o.ed.lineCount, 1);
     EXPECT_EQ(o.Text(1), "new text");
     EXPECT_FALSE(o.ed.documentSaved);  // the text changed and has no file yet
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Tmp")));
     EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's");
+}
+
+TEST(OutsideProgram, TheProgramGetsTheMessageNameAndNothingElseRuns) {
+    struct Case {
+        std::string name, given;  // the message file, what the program gets
+    };
+    const std::vector<Case> cases = {
+        {"-o.msg", "./-o.msg"},  // not an option
+        {"$(touch pwned).msg", "$(touch pwned).msg"},
+        {"a b;touch pwned", "a b;touch pwned"},
+        {"", ""},  // an absolute name: the directory's, with a "-" inside
+    };
+    for (const std::string command : {"./p @F", "./p \"$(printf %s @F)\""}) {
+        for (Case c : cases) {
+            Outside o;
+            if (c.name.empty()) {
+                fs::create_directory(o.Path("-d"));
+                c.name = c.given = o.Path("-d/m.msg");
+            }
+            SCOPED_TRACE(command + " / " + c.name);
+            WriteArgumentRecorder(o.dir.path());
+            o.ed.messageFileName = c.name;
+            o.ed.config.externalCommand = command;
+            o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
+                return RunSh(call.path, call.args.at(1), call.environment);
+            };
+            KeyRunProgram(o.ed);
+            EXPECT_EQ(ReadWholeFile(o.Path("out")), "1\n" + c.given);
+            EXPECT_FALSE(fs::exists(o.Path("pwned")));
+            EXPECT_EQ(o.ed.exitCode, 0);
+        }
+    }
 }
 
 TEST(OutsideProgram, AMessageFileTheProgramRemovedLeavesTheTextUnsaved) {
