@@ -72,14 +72,18 @@ bool WriteFlagsFile(EditorState& ed) {
     return WriteFileAtomic(kFlagsFileName, out) == 0;
 }
 
-// Lines past the file's bytes end their paragraph; a missing file clears
-// every flag.
+// Lines past the file's bytes end their paragraph. A file gone or unreadable
+// leaves the flags the lines had: they never left memory.
 void ReadFlagsFile(EditorState& ed) {
+    if (!IsRegularFile(kFlagsFileName)) return;
     std::string bytes;
-    const bool present = IsRegularFile(kFlagsFileName);
-    if (present) bytes = ReadFileStart(kFlagsFileName, size_t(ed.lineCount));
+    try {
+        bytes = ReadFileStart(kFlagsFileName, size_t(ed.lineCount));
+    } catch (const RunError&) {
+        return;
+    }
     for (int n = 1; n <= ed.lineCount; ++n)
-        FlagAt(ed, n) = !present ? 0 : size_t(n) <= bytes.size() ? uint8_t(bytes[size_t(n - 1)] == 1) : 1;
+        FlagAt(ed, n) = size_t(n) <= bytes.size() ? uint8_t(bytes[size_t(n - 1)] == 1) : 1;
 }
 
 // The document from the file the child may have changed. When it is gone or

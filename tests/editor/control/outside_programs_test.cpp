@@ -15,6 +15,7 @@
 
 #include "editor/control/control_keys.h"
 #include "editor/text/line_store.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
 
@@ -183,12 +184,18 @@ TEST(DosShell, ChangesMadeInTheShellComeBack) {
          [](Outside& o) { WriteFile(o.Path("QMaster.Tmp"), "first line\nsecond\nthird of them\nfourth\nfifth\n"); },
          {"first line", "second", "third of them", "fourth", "fifth"}, {1, 0, 1, 1, 1}, {"gone 3", "gone 2", "gone 1"},
          false},
-        {"flags and ring removed: flags clear, ring empty",
+        {"flags and ring removed: the flags stay, the ring is empty",
          [](Outside& o) {
              fs::remove(o.Path("QMaster.Par"));
              fs::remove(o.Path("QMaster.Del"));
          },
-         {"first line", "second", "third of them"}, {0, 0, 0}, {}, true},
+         {"first line", "second", "third of them"}, {1, 0, 1}, {}, true},
+        {"flags removed and lines added: the new lines end their paragraphs",
+         [](Outside& o) {
+             fs::remove(o.Path("QMaster.Par"));
+             WriteFile(o.Path("QMaster.Tmp"), "first line\nsecond\nthird of them\nfourth\n");
+         },
+         {"first line", "second", "third of them", "fourth"}, {1, 0, 1, 1}, {"gone 3", "gone 2", "gone 1"}, false},
         {"flags other than 1 clear",
          [](Outside& o) { WriteFile(o.Path("QMaster.Par"), std::string("\2\1\0", 3)); },
          {"first line", "second", "third of them"}, {0, 1, 0}, {"gone 3", "gone 2", "gone 1"}, true},
@@ -217,6 +224,20 @@ TEST(DosShell, ChangesMadeInTheShellComeBack) {
         EXPECT_EQ(o.ed.documentSaved, c.saved) << c.what;
         for (const char* f : {"QMaster.Del", "QMaster.Par"}) EXPECT_FALSE(fs::exists(o.Path(f))) << c.what << " " << f;
     }
+}
+
+TEST(DosShell, AnUnreadableFlagsFileKeepsTheFlags) {
+    Outside o;
+    test::AsNobody nobody({o.dir.path()});
+    ASSERT_TRUE(nobody.ok());
+    o.machine.onProgram = [&](const HeadlessMachine::ProgramCall&) {
+        fs::permissions(o.Path("QMaster.Par"), fs::perms::none);
+        return 0;
+    };
+    KeyDosShell(o.ed);
+    EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(o.Text(3), "third of them");
+    EXPECT_FALSE(fs::exists(o.Path("QMaster.Par")));
 }
 
 TEST(DosShell, FilesOfOtherNamesAreNeverTouched) {
