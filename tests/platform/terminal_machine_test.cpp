@@ -6,10 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -331,6 +333,56 @@ TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     EXPECT_EQ(now.c_lflag & ICANON, 0u);
     t.Type("\x1b[A");
     EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));
+}
+
+// A spooler that stops taking the job: printing gives up after the patience
+// time, says the job failed, and leaves no spooler running.
+TEST(TerminalMachine, APrintSpoolerThatHangsIsGivenUpAndStopped) {
+    if (access("/dev/lp0", W_OK) == 0) GTEST_SKIP() << "a parallel port is there: the spooler is not used";
+    struct Case {
+        const char* what;
+        std::string lp;     // the fake spooler's script, after it wrote its pid
+        size_t bytes;       // sent in one write
+        bool written;       // the write returns true
+        bool taken;         // the end of the job reports it printed
+    };
+    const std::vector<Case> cases = {
+        {"never reads", "exec sleep 30", 1 << 20, false, false},
+        {"reads the job but never ends", "cat > /dev/null; exec sleep 30", 1000, true, false},
+        {"takes the job", "cat > /dev/null", 1 << 20, true, true},
+    };
+    char tmpl[] = "/tmp/qmlp-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const char* path = getenv("PATH");
+    const std::string oldPath = path ? path : "";
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    m->SetPrinterPatience(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pidFile = dir + "/pid";
+        unlink(pidFile.c_str());
+        {
+            std::ofstream lp(dir + "/lp");
+            lp << "#!/bin/sh\necho $$ > '" << pidFile << "'\n" << c.lp << "\n";
+        }
+        chmod((dir + "/lp").c_str(), 0755);
+        ASSERT_EQ(m->PrinterStatus(), 0x90);
+        const std::vector<uint8_t> job(c.bytes, 'x');
+        EXPECT_EQ(m->PrinterWrite(job), c.written);
+        EXPECT_EQ(m->PrinterEndJob(), c.taken);
+        std::ifstream pidIn(pidFile);
+        pid_t pid = 0;
+        ASSERT_TRUE(pidIn >> pid);
+        EXPECT_NE(kill(pid, 0), 0);  // the spooler is gone and reaped
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    unlink((dir + "/lp").c_str());
+    unlink((dir + "/pid").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(TerminalMachine, CommandsRunThroughTheStandardShellWithTheirEnvironment) {
