@@ -187,8 +187,10 @@ TEST(Notices, TheKeyThatClosesANoticeGoesOnToTheText) {
     struct Case {
         const char* what;
         std::string keys;
-        std::string line1;  // line 1 afterwards
+        std::string line1;  // line 1 afterwards, UTF-8
         int lines;
+        bool hebrew = false;
+        bool overwrite = false;
     };
     const std::vector<Case> cases = {
         {"Ctrl+Q", "{CQ}ab", "ab", 1},
@@ -199,18 +201,22 @@ TEST(Notices, TheKeyThatClosesANoticeGoesOnToTheText) {
         {"Ctrl+Q, Enter closes only", "{CQ}{Enter}ab", "ab", 1},
         {"Ctrl+Q, Esc closes only", "{CQ}{Esc}ab", "ab", 1},
         {"Ctrl+Q, another key does its work", "{CQ}a{Enter}b", "a", 2},
+        {"Ctrl+Q in Hebrew", "{CQ}ab", std::string(62, ' ') + "נש", 1, true},
+        {"Ctrl+Q in Hebrew, overwriting", "{CQ}ab", std::string(62, ' ') + "נש", 1, true, true},
+        {"Alt+S in English, overwriting", "{1f:00}ab", "ab", 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TestEditor t;
         t.DefaultMargins();
         t.SetLines({""});
-        t.ed.hebrewMode = false;
-        t.ed.cursorColumn = 1;
+        t.ed.hebrewMode = c.hebrew;
+        t.ed.cursorColumn = c.hebrew ? 64 : 1;
+        t.ed.insertMode = !c.overwrite;
         t.machine.fontShown = false;
         t.dir.Write("HandFont.Bin", std::string(4096, '\x18'));
         t.Press(c.keys);
-        EXPECT_EQ(t.Text(1), c.line1);
+        EXPECT_EQ(t.TextUtf8(1), c.line1);
         EXPECT_EQ(t.ed.lineCount, c.lines);
     }
 }
