@@ -133,13 +133,14 @@ enum class Context : uint8_t {
     Double,        // " ... "
     Single,        // ' ... '
     Parameter,     // ${ ... }
-    Arithmetic,    // $(( ... ))
+    Arithmetic,    // $(( ... )), (( ... )), $[ ... ]
     Comment,       // # to the line end
 };
 
 struct Frame {
     Context context;
     bool inDouble = false;  // a ${ ... } between double quotes: ' is no quote there
+    char closer = ')';      // Arithmetic: "))" or "]"
     int parens = 0;         // open ( inside $( ... ) or $(( ... ))
     int cases = 0;          // open case ... esac inside $( ... ): its ) closes a pattern
 };
@@ -179,11 +180,13 @@ std::string SingleQuoted(std::string_view text) {
 // What stands for the name at the innermost frame of `stack`. Inside a
 // substitution or a parameter expansion the shell reads the text once more,
 // with quoting of its own: there the name comes from the environment, never
-// as shell text. Inside arithmetic no name is a number: "@F" stays as it is
-// and the shell refuses the command.
-std::string Replacement(const std::vector<Frame>& stack, std::string_view fileName, std::string_view atF) {
+// as shell text; so it does past what shells read in different ways (a
+// here-document, $'...'), `unsure`. Inside arithmetic no name is a number:
+// "@F" stays as it is and the shell refuses the command.
+std::string Replacement(const std::vector<Frame>& stack, bool unsure, std::string_view fileName,
+                        std::string_view atF) {
     const std::string variable = std::string("${") + kOutsideFileVariable + "}";
-    bool nested = false;
+    bool nested = unsure;
     for (const Frame& f : stack) {
         if (f.context == Context::Arithmetic) return std::string(atF);
         nested = nested || f.context == Context::Substitution || f.context == Context::Backquote ||
@@ -208,9 +211,11 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
     std::vector<Frame> stack{{Context::Command}};
     std::string out;
     bool wordStart = true;
+    bool unsure = false;
     size_t i = 0;
     const size_t n = command.size();
-    auto push = [&](Context c, bool inDouble = false) { stack.push_back({c, inDouble}); };
+    const auto at = [&](size_t k) { return k < n ? command[k] : '\0'; };
+    auto push = [&](Context c, bool inDouble = false, char closer = ')') { stack.push_back({c, inDouble, closer}); };
     auto pop = [&] {
         if (stack.size() > 1) stack.pop_back();
     };
@@ -218,8 +223,8 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
     while (i < n) {
         const char c = command[i];
         const Context context = stack.back().context;
-        if (c == '@' && i + 1 < n && (command[i + 1] == 'F' || command[i + 1] == 'f') && context != Context::Comment) {
-            out += Replacement(stack, fileName, command.substr(i, 2));
+        if (c == '@' && (at(i + 1) == 'F' || at(i + 1) == 'f') && context != Context::Comment) {
+            out += Replacement(stack, unsure, fileName, command.substr(i, 2));
             i += 2;
             wordStart = false;
             continue;
@@ -238,15 +243,25 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
             wordStart = false;
             continue;
         }
-        if (c == '$' && i + 1 < n && (command[i + 1] == '(' || command[i + 1] == '{')) {
-            const bool arithmetic = command[i + 1] == '(' && i + 2 < n && command[i + 2] == '(';
-            const size_t opener = arithmetic ? 3 : 2;
+        const bool inDouble = context == Context::Double || (context == Context::Parameter && stack.back().inDouble);
+        if (c == '$' && (at(i + 1) == '(' || at(i + 1) == '{' || at(i + 1) == '[')) {
+            const bool arithmetic = at(i + 1) == '[' || (at(i + 1) == '(' && at(i + 2) == '(');
+            const size_t opener = at(i + 1) == '(' && arithmetic ? 3 : 2;
             out += command.substr(i, opener);
             i += opener;
-            const bool inDouble = context == Context::Double || (context == Context::Parameter && stack.back().inDouble);
-            push(arithmetic ? Context::Arithmetic : command[i - 1] == '(' ? Context::Substitution : Context::Parameter,
-                 inDouble);
+            if (arithmetic) push(Context::Arithmetic, inDouble, command[i - 1] == '[' ? ']' : ')');
+            else push(command[i - 1] == '(' ? Context::Substitution : Context::Parameter, inDouble);
             wordStart = true;
+            continue;
+        }
+        // Shells disagree on $'...' (dash reads $ and a quote); a here-document's
+        // text is read apart from the command line.
+        if (!inDouble && c == '$' && at(i + 1) == '\'') unsure = true;
+        if (inCommand && c == '<' && at(i + 1) == '<') unsure = true;
+        if (inCommand && wordStart && c == '(' && at(i + 1) == '(') {  // an arithmetic command in some shells
+            out += "((";
+            i += 2;
+            push(Context::Arithmetic);
             continue;
         }
         if (c == '`') {
@@ -257,7 +272,8 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
             wordStart = context != Context::Backquote;
             continue;
         }
-        if (context == Context::Substitution && wordStart && (KeywordAt(command, i, "case") || KeywordAt(command, i, "esac"))) {
+        if (context == Context::Substitution && wordStart &&
+            (KeywordAt(command, i, "case") || KeywordAt(command, i, "esac"))) {
             Frame& f = stack.back();
             f.cases = command[i] == 'c' ? f.cases + 1 : std::max(0, f.cases - 1);
             out += command.substr(i, 4);
@@ -278,12 +294,14 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
                 else if (c == '\'' && !f.inDouble) push(Context::Single);
                 break;
             case Context::Arithmetic:
-                if (c == '(') {
+                if (f.closer == ']') {
+                    if (c == ']') pop();
+                } else if (c == '(') {
                     ++f.parens;
                 } else if (c == ')') {
                     if (f.parens > 0) {
                         --f.parens;
-                    } else if (i < n && command[i] == ')') {
+                    } else if (at(i) == ')') {
                         out += command[i++];
                         pop();
                     }

@@ -115,6 +115,37 @@ TEST(OutsideCommand, EveryFileNameReachesTheProgramAsOneArgument) {
     }
 }
 
+// Commands that shells read in different ways, or where the name is no
+// argument: whatever the program then gets, nothing the name holds runs.
+TEST(OutsideCommand, NoNameRunsWhereShellsReadTheCommandDifferently) {
+    const std::vector<std::string> names = {"$(touch pwned)", "`touch pwned`", "x;touch pwned", "a'$(touch pwned)'",
+                                            "a[$(touch pwned)]", "\n touch pwned \n"};
+    const std::vector<std::string> commands = {
+        "p $'a\\'b' @F",          // bash reads one string, dash a $ and a quoted one
+        "p $'a\\'b' \"@F\" '@F'",
+        "p <<E\n@F\nE",           // the name in a here-document's text
+        "p <<'E'\n$(@F)\nE",
+        "p $((@F))",              // arithmetic: bash would evaluate a[...] in a name
+        "p $[@F]",
+        "(( @F )); p x",
+        "p x # @F",
+    };
+    const std::string recorder = "exec 2>/dev/null; p() { cat > /dev/null; }; ";  // the shells complain, rightly
+    std::vector<std::string> shells = {"/bin/sh"};
+    if (fs::exists("/bin/bash")) shells.push_back("/bin/bash");
+    test::TempDir dir;
+    for (const std::string& shell : shells) {
+        for (const std::string& command : commands) {
+            for (const std::string& name : names) {
+                SCOPED_TRACE(shell + ": " + command + " / " + name);
+                RunSh(shell, recorder + ExpandOutsideCommand(command, name) + " < /dev/null",
+                      {std::string(kOutsideFileVariable) + "=" + name});
+                EXPECT_TRUE(Entries(dir.path()).empty());
+            }
+        }
+    }
+}
+
 TEST(OutsideCommand, EachAtFIsReplacedOnce) {
     EXPECT_EQ(ExpandOutsideCommand("diff @F @f.bak", "m"), "diff 'm' 'm'.bak");
     EXPECT_EQ(ExpandOutsideCommand("edit", "m"), "edit");
@@ -123,6 +154,8 @@ TEST(OutsideCommand, EachAtFIsReplacedOnce) {
     EXPECT_EQ(ExpandOutsideCommand("x $(y @F)", "m"), "x $(y \"${QM_FILE}\")");
     // No name is a number: the shell refuses the arithmetic rather than read a name there.
     EXPECT_EQ(ExpandOutsideCommand("x $((@F + 1))", "m"), "x $((@F + 1))");
+    // After $'...', read by one shell as a string and by another as $ and a quoted word.
+    EXPECT_EQ(ExpandOutsideCommand("x $'a' @F", "m"), "x $'a' \"${QM_FILE}\"");
 }
 
 struct Outside : test::TestEditor {
