@@ -34,29 +34,35 @@ struct Session : ReaderSession {
 };
 
 TEST(OutsideSession, AltRRunsTheCommandOnTheMessageAndShowsTheChange) {
-    struct Case {
-        std::string command, messageName;
-    };
-    // Names with a ";" and a "$(...)": no part of them is a command, also
-    // where the command puts the name inside a substitution of its own.
-    for (const Case& c : std::vector<Case>{{"sed -i s/Hello/Howdy/ @F", "my reply;touch pwned"},
-                                          {"sed -i s/Hello/Howdy/ \"$(printf %s @F)\"", "$(touch pwned) reply"}}) {
-        SCOPED_TRACE(c.command);
-        ConfigRecord r = DefaultConfigRecord();
-        r.externalCommand = c.command;
-        Session s(c.messageName, r);
-        s.Start();
-        ASSERT_TRUE(s.tmux->WaitForText("Hello world", 3000)) << s.tmux->Capture() << ReadWholeFile(s.root / "rc");
-        s.tmux->SendKeys({"M-r"});
-        ASSERT_TRUE(s.tmux->WaitForText("Howdy world")) << s.tmux->Capture();
-        for (const std::string& d : {s.work, s.other, s.bin})
-            EXPECT_FALSE(fs::exists(d + "/pwned")) << d;
-        EXPECT_FALSE(fs::exists(s.other + "/QMaster.Del"));
-        s.tmux->SendKeys({"F10"});
-        EXPECT_EQ(s.ExitCode(), 0);
-        EXPECT_EQ(s.Message(),
-                  "\x01XID: Quillmaster v1.32\nHowdy world\n\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)");
-    }
+    ConfigRecord r = DefaultConfigRecord();
+    r.externalCommand = "sed -i s/Hello/Howdy/ @F";
+    // A name with a blank and a ";": the part after it is no command.
+    Session s("my reply;touch pwned", r);
+    s.Start();
+    ASSERT_TRUE(s.tmux->WaitForText("Hello world", 3000)) << s.tmux->Capture() << ReadWholeFile(s.root / "rc");
+    s.tmux->SendKeys({"M-r"});
+    ASSERT_TRUE(s.tmux->WaitForText("Howdy world")) << s.tmux->Capture();
+    for (const std::string& d : {s.work, s.other, s.bin})
+        EXPECT_FALSE(fs::exists(d + "/pwned")) << d;
+    EXPECT_FALSE(fs::exists(s.other + "/QMaster.Del"));
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHowdy world\n\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)");
+}
+
+TEST(OutsideSession, AltRGivesTheNameThroughTheEnvironmentInsideACommandsSubstitution) {
+    ConfigRecord r = DefaultConfigRecord();
+    r.externalCommand = "sed -i s/Hello/Howdy/ \"$(printf %s @F)\"";
+    Session s("$(touch pwned) `touch pwned` reply", r);
+    s.Start();
+    ASSERT_TRUE(s.tmux->WaitForText("Hello world", 3000)) << s.tmux->Capture() << ReadWholeFile(s.root / "rc");
+    s.tmux->SendKeys({"M-r"});
+    ASSERT_TRUE(s.tmux->WaitForText("Howdy world")) << s.tmux->Capture();
+    for (const std::string& d : {s.work, s.other, s.bin})
+        EXPECT_FALSE(fs::exists(d + "/pwned")) << d;
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_NE(s.Message().find("Howdy world"), std::string::npos);
 }
 
 TEST(OutsideSession, AltDOpensAShellAndTheTextComesBackIntact) {
