@@ -144,7 +144,8 @@ int HeadlessMachine::RunProgramOverScreen(const std::string& path, const std::ve
 }
 
 int HeadlessMachine::RunShell(const std::string& command) {
-    programCalls.push_back({"<shell>", command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command}, false, {}});
+    programCalls.push_back(
+        {"<shell>", command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command}, false, {}});
     return onProgram ? onProgram(programCalls.back()) : 0;
 }
 

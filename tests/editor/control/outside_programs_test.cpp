@@ -339,9 +339,12 @@ TEST(OutsideProgram, TheProgramGetsTheMessageNameAndNothingElseRuns) {
         {"-o.msg", "./-o.msg"},  // not an option
         {"$(touch pwned).msg", "$(touch pwned).msg"},
         {"a b;touch pwned", "a b;touch pwned"},
+        {"it's \"q\"\n`touch pwned`", "it's \"q\"\n`touch pwned`"},
+        {"-$(touch pwned)", "./-$(touch pwned)"},
         {"", ""},  // an absolute name: the directory's, with a "-" inside
     };
-    for (const std::string command : {"./p @F", "./p \"$(printf %s @F)\""}) {
+    for (const std::string command : {"./p @F", "./p \"@F\"", "./p '@F'", "./p \"$(printf %s @F)\"",
+                                      "./p \"`printf %s @F`\"", "./p \"${X:-@F}\""}) {
         for (Case c : cases) {
             Outside o;
             if (c.name.empty()) {
