@@ -198,9 +198,16 @@ std::string Replacement(const std::vector<Frame>& stack, bool unsure, std::strin
         if (f.context == Context::Single) return SingleQuoted(fileName);
         return ShellQuote(fileName);
     }
-    if (f.context == Context::Single) return "'\"" + variable + "\"'";
+    // In backquotes opened between double quotes a quote is written \" (the
+    // shell takes the backslash off before it reads the command inside).
+    size_t backquote = stack.size();
+    while (backquote > 0 && stack[backquote - 1].context != Context::Backquote) --backquote;
+    bool doubled = false;
+    for (size_t k = 0; k + 1 < backquote; ++k) doubled = doubled || stack[k].context == Context::Double;
+    const std::string quote = doubled ? "\\\"" : "\"";
+    if (f.context == Context::Single) return "'" + quote + variable + quote + "'";
     if (f.context == Context::Double || (f.context == Context::Parameter && f.inDouble)) return variable;
-    return "\"" + variable + "\"";
+    return quote + variable + quote;
 }
 
 }  // namespace
@@ -265,11 +272,15 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
             continue;
         }
         if (c == '`') {
+            // The first backquote not escaped ends the one open, whatever
+            // quotes stand between them.
             out += c;
             ++i;
-            if (context == Context::Backquote) pop();
+            size_t open = stack.size();
+            while (open > 1 && stack[open - 1].context != Context::Backquote) --open;
+            if (open > 1) stack.resize(open - 1);
             else push(Context::Backquote);
-            wordStart = context != Context::Backquote;
+            wordStart = open <= 1;
             continue;
         }
         if (context == Context::Substitution && wordStart &&
@@ -292,6 +303,7 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
                 if (c == '}') pop();
                 else if (c == '"') push(Context::Double);
                 else if (c == '\'' && !f.inDouble) push(Context::Single);
+                else if (c == '\'') unsure = true;  // bash pairs it with the next ' there, dash does not
                 break;
             case Context::Arithmetic:
                 if (f.closer == ']') {

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,8 @@ TEST(OutsideCommand, EveryFileNameReachesTheProgramAsOneArgument) {
         {"p \"$( (printf %s @F) )\"", "", ""},
         {"p \"`printf %s @F`\"", "", ""},
         {"p \"`printf %s \"@F\"`\"", "", ""},
+        {"p \"$(printf %s \"`printf %s @F`\")\"", "", ""},
+        {"p \"`printf %s '@F'`\"", "", ""},
         {"p \"${X:-@F}\"", "", ""},
         {"p \"${X:-<@F>}\"", "<", ">"},
         {"p \"${X:-'@F'}\"", "'", "'"},  // single quotes are plain characters there
@@ -129,6 +133,8 @@ TEST(OutsideCommand, NoNameRunsWhereShellsReadTheCommandDifferently) {
         "p $[@F]",
         "(( @F )); p x",
         "p x # @F",
+        "p \"${X:- x'}@F'\"",          // bash pairs the ' inside ${ } with the next one
+        "p \"${X:-'}\" @F \"'\"",
     };
     const std::string recorder = "exec 2>/dev/null; p() { cat > /dev/null; }; ";  // the shells complain, rightly
     std::vector<std::string> shells = {"/bin/sh"};
@@ -142,6 +148,89 @@ TEST(OutsideCommand, NoNameRunsWhereShellsReadTheCommandDifferently) {
                       {std::string(kOutsideFileVariable) + "=" + name});
                 EXPECT_TRUE(Entries(dir.path()).empty());
             }
+        }
+    }
+}
+
+// Commands made at random (a fixed seed) of words, quotes, substitutions,
+// backquotes and parameter expansions nested in each other: each reaches p
+// as the shell reads it, and a name that would run a command in any place
+// where the shell expands runs nothing.
+class RandomCommand {
+public:
+    explicit RandomCommand(uint32_t seed) : random_(seed) {}
+    std::string Command(int depth, bool inBackquote) {
+        std::string c = "p";
+        for (int k = Pick(3) + 1; k > 0; --k) c += " " + Word(depth, inBackquote);
+        return c;
+    }
+
+private:
+    int Pick(int n) { return int(random_() % uint32_t(n)); }
+    std::string Word(int depth, bool inBackquote) {
+        std::string w;
+        for (int k = Pick(3) + 1; k > 0; --k) {
+            switch (depth > 2 ? Pick(4) : Pick(9)) {
+                case 0: w += "@F"; break;
+                case 1: w += "x"; break;
+                case 2: w += "'" + Single() + "'"; break;
+                case 3: w += "\\@F"; break;
+                case 4: w += "\"" + Double(depth + 1, inBackquote) + "\""; break;
+                case 5: w += "$(" + Command(depth + 1, inBackquote) + ")"; break;
+                case 6: w += inBackquote ? "x" : "`" + Command(depth + 1, true) + "`"; break;
+                case 7: w += "${X:-" + Word(depth + 1, inBackquote) + "}"; break;
+                default: w += "@f"; break;
+            }
+        }
+        return w;
+    }
+    std::string Single() {
+        std::string s;
+        for (int k = Pick(3); k > 0; --k) s += Pick(2) ? "@F" : " x";
+        return s;
+    }
+    std::string Double(int depth, bool inBackquote) {
+        std::string d;
+        for (int k = Pick(3) + 1; k > 0; --k) {
+            switch (depth > 2 ? Pick(3) : Pick(7)) {
+                case 0: d += "@F"; break;
+                case 1: d += " x'"; break;
+                case 2: d += "\\\""; break;
+                case 3: d += "$(" + Command(depth + 1, inBackquote) + ")"; break;
+                case 4: d += inBackquote ? "x" : "`" + Command(depth + 1, true) + "`"; break;
+                case 5: d += "${X:-" + Double(depth + 1, inBackquote) + "}"; break;
+                default: d += "${X:-'@F'}"; break;
+            }
+        }
+        return d;
+    }
+    std::mt19937 random_;
+};
+
+TEST(OutsideCommand, NoNameRunsInRandomNestedCommands) {
+    const std::string name = "a'\"$(touch pwned)`touch pwned`;touch pwned\ntouch pwned #";
+    const std::string prefix = "p() { :; }; ";
+    std::vector<std::string> shells = {"/bin/sh"};
+    if (fs::exists("/bin/bash")) shells.push_back("/bin/bash");
+    RandomCommand make(20270101);
+    test::TempDir dir;
+    // Two that random runs found: a ' inside "${...}", quotes put inside "`...`".
+    std::vector<std::string> found = {
+        "p $(p @F${X:-'@F'} ${X:-@Fx@F}\\@F \"${X:-\\\" x'}$(p ' x'xx x@F)\")\\@F@f",
+        "p @F$(p @f@F\"`p \\@Fx @F''`${X:- x'}\" x)",
+    };
+    for (int k = 0; k < 100 + int(found.size()); ++k) {
+        const std::string command = k < int(found.size()) ? found[size_t(k)] : make.Command(0, false);
+        const std::string expanded = ExpandOutsideCommand(command, name);
+        for (const std::string& shell : shells) {
+            SCOPED_TRACE(shell + ": " + command + "\n" + expanded);
+            // A command the shell takes with "@F" as a plain word it takes with the name too.
+            const bool valid = RunSh(shell, prefix + command) == 0;
+            const int status = RunSh(shell, prefix + expanded, {std::string(kOutsideFileVariable) + "=" + name});
+            if (valid) {
+                EXPECT_EQ(status, 0);
+            }
+            ASSERT_FALSE(fs::exists(dir.path() + "/pwned"));
         }
     }
 }
