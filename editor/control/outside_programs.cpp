@@ -121,10 +121,6 @@ bool SameText(const EditorState& ed, const std::vector<Line>& text) {
 }
 
 
-}  // namespace
-
-namespace {
-
 // Where a character of the command stands, as the shell reads it.
 enum class Context : uint8_t {
     Command,       // the command line itself

@@ -19,8 +19,9 @@ inline constexpr const char* kOutsideFileVariable = "QM_FILE";
 
 // The outside command for `/bin/sh -c` with every "@F" (either case) made
 // into exactly the file name: quoted for where it stands on the command
-// line; inside $( ), ` `, ${ } it is "${QM_FILE}", which the child's
-// environment must hold.
+// line; inside $( ), ` `, ${ }, and past a here-document or $'...', it is
+// "${QM_FILE}", which the child's environment must hold. Inside arithmetic
+// "@F" stays as written: no name is a number.
 std::string ExpandOutsideCommand(std::string_view command, std::string_view fileName);
 
 }  // namespace qm
