@@ -335,6 +335,21 @@ TEST(TerminalMachine, ChildProgramsGetACookedTerminal) {
     EXPECT_EQ(m->ReadKey(), (Key{0x48, 0xE0}));
 }
 
+TEST(TerminalMachine, PeekKeyWaitsForAKeyAndLeavesItToBeRead) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    std::thread typist([&t] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.Type("ab");
+    });
+    EXPECT_EQ(m->PeekKey().ch, 'a');
+    typist.join();
+    EXPECT_EQ(m->PeekKey().ch, 'a');
+    EXPECT_EQ(m->ReadKey().ch, 'a');
+    EXPECT_EQ(m->ReadKey().ch, 'b');
+}
+
 // A spooler that stops taking the job: printing gives up after the patience
 // time, says the job failed, and leaves no spooler running.
 TEST(TerminalMachine, APrintSpoolerThatHangsIsGivenUpAndStopped) {
