@@ -109,10 +109,10 @@ void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, s
     s.textAttribute = 0xF7;
     PutCentred(s, caption, 12);
     PutButton(s, " רושיא "_cp862, 37, 0xF7, 0x70);
-    for (;;) {
-        Key k = s.machine.ReadKey();
-        if (k.ch == 0x0D || k.ch == 0x1B) break;
-    }
+    // The first key typed closes it. Enter and Esc are taken; any other key
+    // stays in the keyboard for the text, so a typist loses no word.
+    const Key k = s.machine.PeekKey();
+    if (k.ch == 0x0D || k.ch == 0x1B) s.machine.ReadKey();
     s.redrawAll = true;
 }
 

@@ -28,7 +28,9 @@ struct FieldResult {
 // White-on-red box with the two lines and an OK button; waits for Enter,
 // Esc or a click on the button.
 void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2);
-// Grey notice box; only Enter or Esc typed on the keyboard close it.
+// Grey notice box, closed by the first key typed on the keyboard (queued
+// keys and the mouse do not close it). Enter and Esc are taken; another key
+// is left in the keyboard, to do what it does once the notice is gone.
 void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, std::string_view line2);
 // The notice that a file which would steer the program (a macro, the
 // template, a cookie or list file) is not the user's own and was ignored.

@@ -95,6 +95,15 @@ Key HeadlessMachine::ReadKey() {
     }
 }
 
+Key HeadlessMachine::PeekKey() {
+    for (;;) {
+        CheckHangup();
+        if (SettleScript()) return std::get<Key>(script_.front());
+        ++dryCalls;
+        if (!onDry || !onDry(*this)) throw ScriptExhausted();
+    }
+}
+
 void HeadlessMachine::FlushKeyboard() {
     while (SettleScript()) script_.pop_front();
 }
@@ -125,17 +134,23 @@ bool HeadlessMachine::PrinterWrite(std::span<const uint8_t> bytes) {
 }
 
 int HeadlessMachine::RunProgram(const std::string& path, const std::vector<std::string>& args) {
-    programCalls.push_back({path, args});
+    programCalls.push_back({path, args, false, {}});
     return onProgram ? onProgram(programCalls.back()) : 0;
 }
 
 int HeadlessMachine::RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
-    programCalls.push_back({path, args, true});
+    programCalls.push_back({path, args, true, {}});
     return onProgram ? onProgram(programCalls.back()) : 0;
 }
 
 int HeadlessMachine::RunShell(const std::string& command) {
-    programCalls.push_back({"<shell>", command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command}});
+    programCalls.push_back(
+        {"<shell>", command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command}, false, {}});
+    return onProgram ? onProgram(programCalls.back()) : 0;
+}
+
+int HeadlessMachine::RunCommand(const std::string& command, const std::vector<std::string>& environment) {
+    programCalls.push_back({"/bin/sh", {"-c", command}, false, environment});
     return onProgram ? onProgram(programCalls.back()) : 0;
 }
 

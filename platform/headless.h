@@ -80,6 +80,7 @@ public:
         std::string path;
         std::vector<std::string> args;
         bool overScreen = false;  // started to draw over the screen as it stands
+        std::vector<std::string> environment;  // "NAME=value" added for the child
     };
     std::vector<ProgramCall> programCalls;
     // Runs in place of the child; returns its exit code (-1: cannot start).
@@ -107,6 +108,7 @@ public:
     void Present() override { ++presentCount; }
     bool KeyAvailable() override;
     Key ReadKey() override;
+    Key PeekKey() override;
     void FlushKeyboard() override;
     bool MouseReset() override { ++mouseCalls; return mouseInstalled; }
     void MouseShow() override { ++mouseCalls; ++mouseShowCount; mouseVisible = true; }
@@ -125,6 +127,7 @@ public:
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
     int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
+    int RunCommand(const std::string& command, const std::vector<std::string>& environment) override;
 
 private:
     // Applies leading clock and mouse events; true when a key is next.

@@ -79,6 +79,9 @@ public:
     // --- BIOS keyboard (INT 16h) ---
     virtual bool KeyAvailable() = 0;  // function 11h
     virtual Key ReadKey() = 0;        // function 10h / 00h: blocks until a key
+    // Blocks until a key is there, as ReadKey, and returns it without taking
+    // it out of the buffer (function 11h's look at the next key).
+    virtual Key PeekKey() = 0;
     virtual void FlushKeyboard() = 0;
 
     // --- Mouse driver (INT 33h) ---
@@ -117,6 +120,10 @@ public:
     // The command interpreter (COMSPEC, else $SHELL, else /bin/sh); an empty
     // command starts it interactively, else it runs `-c command`.
     virtual int RunShell(const std::string& command) = 0;
+    // `/bin/sh -c command`, whatever shell the user has: the command was
+    // quoted for the POSIX shell. `environment` ("NAME=value") is added to
+    // the child's. Returns its exit code, or -1 when it could not be started.
+    virtual int RunCommand(const std::string& command, const std::vector<std::string>& environment) = 0;
 
     // --- Multitasker ---
     // Linux is always a multitasking host; giving up a slice is a yield.

@@ -79,14 +79,18 @@ std::string WriteFlagsFile(EditorState& ed) {
     return written;
 }
 
-// Lines past the file's bytes end their paragraph; a missing file clears
-// every flag.
+// Lines past the file's bytes end their paragraph. A file gone or unreadable
+// leaves the flags the lines had: they never left memory.
 void ReadFlagsFile(EditorState& ed, const std::string& name) {
+    if (!IsRegularFile(name.c_str())) return;
     std::string bytes;
-    const bool present = IsRegularFile(name.c_str());
-    if (present) bytes = ReadFileStart(name, size_t(ed.lineCount));
+    try {
+        bytes = ReadFileStart(name, size_t(ed.lineCount));
+    } catch (const RunError&) {
+        return;
+    }
     for (int n = 1; n <= ed.lineCount; ++n)
-        FlagAt(ed, n) = !present ? 0 : size_t(n) <= bytes.size() ? uint8_t(bytes[size_t(n - 1)] == 1) : 1;
+        FlagAt(ed, n) = size_t(n) <= bytes.size() ? uint8_t(bytes[size_t(n - 1)] == 1) : 1;
 }
 
 // The document from the file the child may have changed. When it is gone or
@@ -124,51 +128,210 @@ bool SameText(const EditorState& ed, const std::vector<Line>& text) {
 }
 
 
-}  // namespace
+// Where a character of the command stands, as the shell reads it.
+enum class Context : uint8_t {
+    Command,       // the command line itself
+    Substitution,  // $( ... )
+    Backquote,     // ` ... `
+    Double,        // " ... "
+    Single,        // ' ... '
+    Parameter,     // ${ ... }
+    Arithmetic,    // $(( ... )), (( ... )), $[ ... ]
+    Comment,       // # to the line end
+};
 
-std::string ShellQuote(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
+struct Frame {
+    Context context;
+    bool inDouble = false;  // a ${ ... } between double quotes: ' is no quote there
+    char closer = ')';      // Arithmetic: "))" or "]"
+    int parens = 0;         // open ( inside $( ... ) or $(( ... ))
+    int cases = 0;          // open case ... esac inside $( ... ): its ) closes a pattern
+};
+
+bool IsCommandContext(Context c) {
+    return c == Context::Command || c == Context::Substitution || c == Context::Backquote;
 }
 
-std::string ExpandOutsideCommand(std::string_view command, std::string_view fileName) {
-    const std::string quoted = ShellQuote(fileName);
+// The characters after which a new word starts (where # opens a comment).
+bool EndsWord(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')' ||
+           c == '<' || c == '>';
+}
+
+bool KeywordAt(std::string_view command, size_t i, std::string_view word) {
+    return command.substr(i, word.size()) == word &&
+           (i + word.size() == command.size() || EndsWord(command[i + word.size()]));
+}
+
+// The name between double quotes: only $ ` " and \ are still special there.
+std::string DoubleQuoted(std::string_view text) {
     std::string out;
-    // The shell's quoting where the command stands: the name must leave a
-    // quoted stretch it stands in, or "$" and "`" in it would still work.
-    char quote = 0;          // ' or " while inside quotes
-    size_t opened = 0;       // where in `out` that quote opened
+    for (char c : text) {
+        if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The name between single quotes: each ' closes them, is escaped and opens them again.
+std::string SingleQuoted(std::string_view text) {
+    std::string out;
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out;
+}
+
+// What stands for the name at the innermost frame of `stack`. Inside a
+// substitution or a parameter expansion the shell reads the text once more,
+// with quoting of its own: there the name comes from the environment, never
+// as shell text; so it does past what shells read in different ways (a
+// here-document, $'...'), `unsure`. Inside arithmetic no name is a number:
+// "@F" stays as it is and the shell refuses the command.
+std::string Replacement(const std::vector<Frame>& stack, bool unsure, std::string_view fileName,
+                        std::string_view atF) {
+    const std::string variable = std::string("${") + kOutsideFileVariable + "}";
+    bool nested = unsure;
+    for (const Frame& f : stack) {
+        if (f.context == Context::Arithmetic) return std::string(atF);
+        nested = nested || f.context == Context::Substitution || f.context == Context::Backquote ||
+                 f.context == Context::Parameter;
+    }
+    const Frame& f = stack.back();
+    if (!nested) {
+        if (f.context == Context::Double) return DoubleQuoted(fileName);
+        if (f.context == Context::Single) return SingleQuoted(fileName);
+        return ShellQuote(fileName);
+    }
+    // In backquotes opened between double quotes a quote is written \" (the
+    // shell takes the backslash off before it reads the command inside).
+    size_t backquote = stack.size();
+    while (backquote > 0 && stack[backquote - 1].context != Context::Backquote) --backquote;
+    bool doubled = false;
+    for (size_t k = 0; k + 1 < backquote; ++k) doubled = doubled || stack[k].context == Context::Double;
+    const std::string quote = doubled ? "\\\"" : "\"";
+    if (f.context == Context::Single) return "'" + quote + variable + quote + "'";
+    if (f.context == Context::Double || (f.context == Context::Parameter && f.inDouble)) return variable;
+    return quote + variable + quote;
+}
+
+}  // namespace
+
+std::string ShellQuote(std::string_view text) { return "'" + SingleQuoted(text) + "'"; }
+
+std::string ExpandOutsideCommand(std::string_view command, std::string_view fileName) {
+    std::vector<Frame> stack{{Context::Command}};
+    std::string out;
+    bool wordStart = true;
+    bool unsure = false;
     size_t i = 0;
+    const size_t n = command.size();
+    const auto at = [&](size_t k) { return k < n ? command[k] : '\0'; };
+    auto push = [&](Context c, bool inDouble = false, char closer = ')') { stack.push_back({c, inDouble, closer}); };
+    auto pop = [&] {
+        if (stack.size() > 1) stack.pop_back();
+    };
     // Each "@F" of the command once: a name holding "@F" is not expanded again.
-    while (i < command.size()) {
+    while (i < n) {
         const char c = command[i];
-        if (i + 1 < command.size() && c == '@' && (command[i + 1] == 'F' || command[i + 1] == 'f')) {
-            if (quote != 0 && opened + 1 == out.size() && i + 2 < command.size() && command[i + 2] == quote) {
-                // "@F" alone in its quotes: the name quoted in their place.
-                out.pop_back();
-                out += quoted;
-                quote = 0;
-                i += 3;
-            } else {
-                out += quote == 0 ? quoted : quote + quoted + quote;
-                i += 2;
-            }
+        const Context context = stack.back().context;
+        if (c == '@' && (at(i + 1) == 'F' || at(i + 1) == 'f') && context != Context::Comment) {
+            out += Replacement(stack, unsure, fileName, command.substr(i, 2));
+            i += 2;
+            wordStart = false;
+            continue;
+        }
+        if (context == Context::Single || context == Context::Comment) {
+            out += c;
+            ++i;
+            if ((context == Context::Single && c == '\'') || (context == Context::Comment && c == '\n')) pop();
+            wordStart = c == '\n';
+            continue;
+        }
+        const bool inCommand = IsCommandContext(context);
+        if (c == '\\') {  // an escaped character opens or closes nothing
+            out += command.substr(i, 2);
+            i += 2;
+            wordStart = false;
+            continue;
+        }
+        const bool inDouble = context == Context::Double || (context == Context::Parameter && stack.back().inDouble);
+        if (c == '$' && (at(i + 1) == '(' || at(i + 1) == '{' || at(i + 1) == '[')) {
+            const bool arithmetic = at(i + 1) == '[' || (at(i + 1) == '(' && at(i + 2) == '(');
+            const size_t opener = at(i + 1) == '(' && arithmetic ? 3 : 2;
+            out += command.substr(i, opener);
+            i += opener;
+            if (arithmetic) push(Context::Arithmetic, inDouble, command[i - 1] == '[' ? ']' : ')');
+            else push(command[i - 1] == '(' ? Context::Substitution : Context::Parameter, inDouble);
+            wordStart = true;
+            continue;
+        }
+        // Shells disagree on $'...' (dash reads $ and a quote); a here-document's
+        // text is read apart from the command line.
+        if (!inDouble && c == '$' && at(i + 1) == '\'') unsure = true;
+        if (inCommand && c == '<' && at(i + 1) == '<') unsure = true;
+        if (inCommand && wordStart && c == '(' && at(i + 1) == '(') {  // an arithmetic command in some shells
+            out += "((";
+            i += 2;
+            push(Context::Arithmetic);
+            continue;
+        }
+        if (c == '`') {
+            // The first backquote not escaped ends the one open, whatever
+            // quotes stand between them.
+            out += c;
+            ++i;
+            size_t open = stack.size();
+            while (open > 1 && stack[open - 1].context != Context::Backquote) --open;
+            if (open > 1) stack.resize(open - 1);
+            else push(Context::Backquote);
+            wordStart = open <= 1;
+            continue;
+        }
+        if (context == Context::Substitution && wordStart &&
+            (KeywordAt(command, i, "case") || KeywordAt(command, i, "esac"))) {
+            Frame& f = stack.back();
+            f.cases = command[i] == 'c' ? f.cases + 1 : std::max(0, f.cases - 1);
+            out += command.substr(i, 4);
+            i += 4;
+            wordStart = false;
             continue;
         }
         out += c;
         ++i;
-        if (c == '\\' && quote != '\'' && i < command.size()) {
-            out += command[i++];  // an escaped character opens or closes nothing
-        } else if (quote == 0 && (c == '\'' || c == '"')) {
-            quote = c;
-            opened = out.size() - 1;
-        } else if (c == quote) {
-            quote = 0;
+        Frame& f = stack.back();
+        switch (context) {
+            case Context::Double:
+                if (c == '"') pop();
+                break;
+            case Context::Parameter:
+                if (c == '}') pop();
+                else if (c == '"') push(Context::Double);
+                else if (c == '\'' && !f.inDouble) push(Context::Single);
+                else if (c == '\'') unsure = true;  // bash pairs it with the next ' there, dash does not
+                break;
+            case Context::Arithmetic:
+                if (f.closer == ']') {
+                    if (c == ']') pop();
+                } else if (c == '(') {
+                    ++f.parens;
+                } else if (c == ')') {
+                    if (f.parens > 0) {
+                        --f.parens;
+                    } else if (at(i) == ')') {
+                        out += command[i++];
+                        pop();
+                    }
+                }
+                break;
+            default:
+                if (c == '\'') push(Context::Single);
+                else if (c == '"') push(Context::Double);
+                else if (c == '#' && wordStart) push(Context::Comment);
+                else if (context == Context::Substitution && c == '(') ++f.parens;
+                else if (context == Context::Substitution && c == ')' && f.parens > 0) --f.parens;
+                else if (context == Context::Substitution && c == ')' && f.cases == 0) pop();
+                break;
         }
+        wordStart = inCommand && EndsWord(c);
     }
     return out;
 }
@@ -206,12 +369,15 @@ void KeyRunProgram(EditorState& ed) {
     const std::string file = named ? (WriteMessageFile(ed, ed.messageFileName, false) ? ed.messageFileName : "")
                                    : WriteScratchFile(ed, kScratchFileName);
     if (file.empty()) return;
-    const std::string command = ExpandOutsideCommand(ed.config.externalCommand, file);
+    // A name that would read as an option.
+    const std::string given = file[0] == '-' ? "./" + file : file;
+    const std::string command = ExpandOutsideCommand(ed.config.externalCommand, given);
     const std::vector<Line> before = Text(ed);
     const std::string ring = WriteRingFile(ed);
 
     HandOverScreen(ed);
-    if (command.find_first_not_of(' ') != std::string::npos) ed.machine.RunShell(" /C " + command);
+    if (command.find_first_not_of(' ') != std::string::npos)
+        ed.machine.RunCommand(command, {std::string(kOutsideFileVariable) + "=" + given});
 
     // A message file the program removed: the text stays and is not saved.
     // A scratch copy it changed: the text is no longer the one saved.

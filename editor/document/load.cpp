@@ -104,7 +104,8 @@ void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std:
         if (!flags[k]) FlagAt(ed, int(k) + 1) = 0;
     ed.loadedInPart = truncated;
     if (truncated) TellLinesLeftUnread(ed);
-    GoToLine(ed, ed.commandLineStartLine >= 0 ? ed.commandLineStartLine : ed.config.startLine);
+    // +N past the end starts on the last line, as other editors do.
+    GoToLine(ed, ed.commandLineStartLine >= 0 ? std::min(ed.commandLineStartLine, ed.lineCount) : ed.config.startLine);
 }
 
 }  // namespace

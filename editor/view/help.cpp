@@ -82,6 +82,8 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
     "(Carbon Copies) ליימטנ יקתעה ןגראמ - CTRL+N"_cp862,
     "(Cross Post) םינוש םירוזיאב םיקתוע ןגראמ - CTRL+X"_cp862,
     "(ןמוסמ םא) עטק דודיק וא ,ROT13 דודיק תטיש לוטיב/תלעפה - CTRL+O"_cp862,
+    "טסקטב ןורחאה יונישה לוטיב - CTRL+Z"_cp862,  // undo the last change in the text
+    "לטובש יונישה לש שדחמ עוציב - ALT+Z"_cp862,   // redo the change that was undone
     "ןמסהמ תויא תקידב - SHIFT+F7"_cp862,  // spelling check from the cursor
     // marking of spelling mistakes while typing on/off (saved automatically)
     "(תיטמוטוא רמשנ) הדלקהב תויא תואיגש ןומיס לוטיב/תלעפה - SHIFT+F8"_cp862,
@@ -89,7 +91,7 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
 
 constexpr int kLineCount = int(kHelpLines.size());
 constexpr int kLastTop = kLineCount - kRows + 1;
-static_assert(kLineCount == 61 && kLastTop == 44);
+static_assert(kLineCount == 63 && kLastTop == 46);
 
 // A key hint of the bottom frame: its text, where it is written and the
 // columns a click on it takes.

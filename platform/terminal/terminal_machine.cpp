@@ -368,6 +368,11 @@ Key TerminalMachine::ReadKey() {
     return k;
 }
 
+Key TerminalMachine::PeekKey() {
+    while (!KeyAvailable()) WaitForInput(-1);
+    return keys_.front();
+}
+
 void TerminalMachine::FlushKeyboard() {
     HandleSignals();
     while (ReadInput(0)) {

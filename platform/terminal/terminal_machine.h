@@ -55,6 +55,9 @@ public:
     // returned by ReadKey.
     void RecordKeyBytes(bool on) { recordBytes_ = on; }
     const std::string& LastKeyBytes() const { return lastKeyBytes_; }
+    // How long the printer may take no byte (or the spooler, once it has the
+    // job, not finish) before printing gives up.
+    void SetPrinterPatience(int milliseconds) { printerPatienceMs_ = milliseconds; }
 
     // Machine
     std::span<uint8_t> Video() override { return {video_.data(), size_t(rows_) * 160}; }
@@ -78,6 +81,7 @@ public:
     void Present() override;
     bool KeyAvailable() override;
     Key ReadKey() override;
+    Key PeekKey() override;
     void FlushKeyboard() override;
     bool MouseReset() override;
     void MouseShow() override {}
@@ -93,6 +97,7 @@ public:
     int RunProgram(const std::string& path, const std::vector<std::string>& args) override;
     int RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) override;
     int RunShell(const std::string& command) override;
+    int RunCommand(const std::string& command, const std::vector<std::string>& environment) override;
 
 private:
     TerminalMachine(int inFd, int outFd);
@@ -108,8 +113,15 @@ private:
     void LeaveTerminal(const std::string& handoff = {});  // cooked mode, modes undone
     void UpdateLeaveSequence();
     void AfterProfileSwitch();  // Konsole: the cursor shape is sent again once the switch applied
-    int RunChild(const std::string& path, const std::vector<std::string>& args, const std::string& handoff);
+    int RunChild(const std::string& path, const std::vector<std::string>& args, const std::string& handoff,
+                 const std::vector<std::string>& environment = {});
     int64_t NowMs() const;
+    // Writes all of `bytes` to the printer, or false once it took none for
+    // the patience time.
+    bool PrinterSend(const uint8_t* bytes, size_t size);
+    // A job given up: the device closed, a spooler stopped before it hands on
+    // a part of the document.
+    void AbandonPrintJob();
 
     int in_, out_;
     termios saved_{};
@@ -152,6 +164,8 @@ private:
     // Printer job: /dev/lp0 or a pipe into lp.
     int printerFd_ = -1;
     pid_t printerPid_ = -1;
+    bool printJobFailed_ = false;
+    int printerPatienceMs_ = 20000;
 };
 
 }  // namespace qm

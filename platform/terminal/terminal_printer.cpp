@@ -2,6 +2,7 @@
 // piped into the spooler (lp).
 #include "platform/terminal/terminal_machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <string>
 #include <linux/lp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +28,7 @@ bool InPath(const char* program) {
     while (start <= p.size()) {
         size_t end = p.find(':', start);
         if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(start, end - start);
-        if (dir.empty()) dir = ".";
+        const std::string dir = end > start ? p.substr(start, end - start) : std::string(".");
         std::string full = dir + "/" + program;
         if (access(full.c_str(), X_OK) == 0) return true;
         start = end + 1;
@@ -63,9 +64,10 @@ uint8_t TerminalMachine::PrinterStatus() {
 }
 
 bool TerminalMachine::PrinterWrite(std::span<const uint8_t> bytes) {
+    if (printJobFailed_) return false;
     if (printerFd_ < 0) {
         if (access("/dev/lp0", W_OK) == 0) {
-            printerFd_ = open("/dev/lp0", O_WRONLY | O_CLOEXEC);
+            printerFd_ = open("/dev/lp0", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         }
         if (printerFd_ < 0) {
             // One spooler job per print run: the job ends with PrinterEndJob.
@@ -96,29 +98,84 @@ bool TerminalMachine::PrinterWrite(std::span<const uint8_t> bytes) {
             }
             printerFd_ = fds[1];
             printerPid_ = pid;
+            (void)fcntl(printerFd_, F_SETFL, fcntl(printerFd_, F_GETFL) | O_NONBLOCK);
         }
     }
+    if (PrinterSend(bytes.data(), bytes.size())) return true;
+    AbandonPrintJob();
+    return false;
+}
+
+bool TerminalMachine::PrinterSend(const uint8_t* bytes, size_t size) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(printerFd_, bytes.data() + done, bytes.size() - done);
+    int64_t lastProgress = NowMs();
+    while (done < size) {
+        const ssize_t n = write(printerFd_, bytes + done, size - done);
+        if (n > 0) {
+            done += size_t(n);
+            lastProgress = NowMs();
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        const int64_t left = lastProgress + printerPatienceMs_ - NowMs();
+        if (left <= 0) return false;
+        pollfd p{printerFd_, POLLOUT, 0};
+        const int ready = poll(&p, 1, int(std::min<int64_t>(left, 200)));
+        if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        // A parallel port may say it is ready and still take nothing.
+        if (ready > 0) poll(nullptr, 0, 10);
     }
     return true;
 }
 
+namespace {
+
+// Waits up to `ms` for the child to end; true when it did, with its status.
+bool ReapWithin(pid_t pid, int64_t ms, int& status) {
+    for (int64_t waited = 0;; waited += 10) {
+        const pid_t w = waitpid(pid, &status, WNOHANG);
+        if (w == pid) return true;
+        if (w < 0 && errno != EINTR) return true;  // not ours to wait for any more
+        if (waited >= ms) return false;
+        poll(nullptr, 0, 10);
+    }
+}
+
+}  // namespace
+
+void TerminalMachine::AbandonPrintJob() {
+    printJobFailed_ = true;
+    if (printerFd_ >= 0) close(printerFd_);
+    printerFd_ = -1;
+    if (printerPid_ > 0) {
+        // lp sends nothing it was stopped before handing on.
+        int status = 0;
+        kill(printerPid_, SIGTERM);
+        if (!ReapWithin(printerPid_, 1000, status)) {
+            kill(printerPid_, SIGKILL);
+            while (waitpid(printerPid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    printerPid_ = -1;
+}
+
 bool TerminalMachine::PrinterEndJob() {
-    bool ok = true;
+    bool ok = !printJobFailed_;
+    printJobFailed_ = false;
     if (printerFd_ >= 0 && close(printerFd_) != 0 && errno != EINTR) ok = false;
     printerFd_ = -1;
     if (printerPid_ > 0) {
-        // The spooler's exit status tells whether it took the job.
+        // The spooler's exit status tells whether it took the job; one that
+        // does not finish is stopped.
         int status = 0;
-        pid_t w;
-        while ((w = waitpid(printerPid_, &status, 0)) < 0 && errno == EINTR) {
+        if (!ReapWithin(printerPid_, printerPatienceMs_, status)) {
+            AbandonPrintJob();
+            printJobFailed_ = false;
+            return false;
         }
-        if (w != printerPid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
     }
     printerPid_ = -1;
     return ok;

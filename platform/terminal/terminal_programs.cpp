@@ -9,14 +9,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include "platform/cp862.h"
 #include "platform/terminal/screen_handover.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace qm {
 
+namespace {
+
+// The editor's environment with `added` ("NAME=value") in place of the
+// entries of the same names.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
+    std::vector<std::string> env;
+    auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=')); };
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& a : added) replaced = replaced || nameOf(a) == nameOf(entry);
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), added.begin(), added.end());
+    return env;
+}
+
+}  // namespace
+
 int TerminalMachine::RunChild(const std::string& path, const std::vector<std::string>& args,
-                              const std::string& handoff) {
+                              const std::string& handoff, const std::vector<std::string>& environment) {
     Present();
     LeaveTerminal(handoff);
     // Ctrl+C in the child's cooked terminal goes to the whole foreground
@@ -33,6 +54,11 @@ int TerminalMachine::RunChild(const std::string& path, const std::vector<std::st
     std::vector<char*> argv;
     for (auto& a : argvStore) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Built before the fork: the child only calls exec.
+    std::vector<std::string> envStore = ChildEnvironment(environment);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     int result = -1;
     int fds[2];
@@ -47,8 +73,8 @@ int TerminalMachine::RunChild(const std::string& path, const std::vector<std::st
                 dup2(out_, STDOUT_FILENO);
                 dup2(out_, STDERR_FILENO);
             }
-            if (path.find('/') != std::string::npos) execv(path.c_str(), argv.data());
-            else execvp(path.c_str(), argv.data());
+            if (path.find('/') != std::string::npos) execve(path.c_str(), argv.data(), envp.data());
+            else execvpe(path.c_str(), argv.data(), envp.data());
             int e = errno;
             ssize_t w = write(fds[1], &e, sizeof e);
             (void)w;
@@ -87,6 +113,10 @@ int TerminalMachine::RunProgram(const std::string& path, const std::vector<std::
 int TerminalMachine::RunProgramOverScreen(const std::string& path, const std::vector<std::string>& args) {
     const term::ScreenHandover screen(Video(), rows_, cursorColumn_, cursorRow_);
     return RunChild(path, args, {});
+}
+
+int TerminalMachine::RunCommand(const std::string& command, const std::vector<std::string>& environment) {
+    return RunChild("/bin/sh", {"-c", command}, {}, environment);
 }
 
 int TerminalMachine::RunShell(const std::string& command) {

@@ -142,13 +142,14 @@ TEST_F(Dialogs, ErrorBoxEndsOnEnterEscOrAClickOnTheButton) {
     EXPECT_TRUE(s.mouseShown);
 }
 
-TEST_F(Dialogs, InfoBoxLayoutAndOnlyTypedEnterOrEscEnds) {
+TEST_F(Dialogs, InfoBoxLayoutAndOnlyATypedKeyEnds) {
     WithMouse();
     s.queued = {kEnter};
-    Feed({{Press(38, 17)}, {Release(38, 17), Ch('a'), kTab, kEsc}});
+    Feed({{Press(38, 17)}, {Release(38, 17), kEsc}});
     InfoBox(s, " ןויסנ "_cp862, "0123456789", "abcdefghijklmnopqrstu");
     EXPECT_EQ(s.queued.size(), 1u);  // queued keys do not reach it
     EXPECT_EQ(machine.dryCalls, 2);  // nor does the click
+    EXPECT_TRUE(machine.ScriptEmpty());
     EXPECT_EQ(Cp862ToUtf8(Bytes(25, 12, 1)), "┌");
     EXPECT_EQ(machine.Attr(30, 16), 0x7F);
     EXPECT_EQ(Bytes(37, 12, 7), std::string(" ןויסנ "_cp862));
@@ -159,6 +160,65 @@ TEST_F(Dialogs, InfoBoxLayoutAndOnlyTypedEnterOrEscEnds) {
     EXPECT_EQ(machine.Attr(44, 17), 0x70);
     EXPECT_EQ(machine.Attr(38, 18), 0x70);
     EXPECT_TRUE(s.redrawAll);
+}
+
+TEST_F(Dialogs, InfoBoxTakesEnterAndEscAndLeavesAnyOtherKeyWaiting) {
+    const Key kCtrlEnter{0x1C, 0x0A};
+    struct Case {
+        Key key;
+        bool taken;
+    };
+    for (const Case& c : {Case{kEnter, true}, Case{kKeypadEnter, true}, Case{kEsc, true}, Case{Ch('a'), false},
+                          Case{kTab, false}, Case{kCtrlEnter, false}, Case{kDel, false}, Case{Key{0x3B, 0}, false}}) {
+        SCOPED_TRACE(int(c.key.scan));
+        HeadlessMachine m;
+        ScreenState plain(m);
+        m.PushKey(c.key);
+        InfoBox(plain, " ןויסנ "_cp862, "x", "y");
+        ASSERT_EQ(m.ScriptEmpty(), c.taken);
+        if (!c.taken) EXPECT_EQ(m.ReadKey(), c.key);
+        EXPECT_TRUE(plain.redrawAll);
+    }
+}
+
+// Every switch that confirms itself with a notice: the keys typed after it
+// are not lost, and Enter or Esc only close it.
+TEST(Notices, TheKeyThatClosesANoticeGoesOnToTheText) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string line1;  // line 1 afterwards, UTF-8
+        int lines;
+        bool hebrew = false;
+        bool overwrite = false;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+Q", "{CQ}ab", "ab", 1},
+        {"Ctrl+M", "{CM}ab", "ab", 1},
+        {"Alt+S", "{1f:00}ab", "ab", 1},
+        {"Ctrl+O, typed in ROT13", "{18:0f}ab", "no", 1},
+        {"Alt+H on a screen without fonts", "{23:00}ab", "ab", 1},
+        {"Ctrl+Q, Enter closes only", "{CQ}{Enter}ab", "ab", 1},
+        {"Ctrl+Q, Esc closes only", "{CQ}{Esc}ab", "ab", 1},
+        {"Ctrl+Q, another key does its work", "{CQ}a{Enter}b", "a", 2},
+        {"Ctrl+Q in Hebrew", "{CQ}ab", std::string(62, ' ') + "נש", 1, true},
+        {"Ctrl+Q in Hebrew, overwriting", "{CQ}ab", std::string(62, ' ') + "נש", 1, true, true},
+        {"Alt+S in English, overwriting", "{1f:00}ab", "ab", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestEditor t;
+        t.DefaultMargins();
+        t.SetLines({""});
+        t.ed.hebrewMode = c.hebrew;
+        t.ed.cursorColumn = c.hebrew ? 64 : 1;
+        t.ed.insertMode = !c.overwrite;
+        t.machine.fontShown = false;
+        t.dir.Write("HandFont.Bin", std::string(4096, '\x18'));
+        t.Press(c.keys);
+        EXPECT_EQ(t.TextUtf8(1), c.line1);
+        EXPECT_EQ(t.ed.lineCount, c.lines);
+    }
 }
 
 TEST_F(Dialogs, ConfirmBoxAnswers) {

@@ -71,7 +71,8 @@ TEST(HelpSession, F1ScrollsAndEscReturnsToTheUnchangedText) {
     ASSERT_TRUE(s.tmux->WaitForText("הצונה יבגל הרזע - F1")) << s.tmux->Capture();
     EXPECT_NE(s.tmux->Capture().find("─ PgDn ─ End ─"), std::string::npos);
     s.tmux->SendKeys({"End"});
-    ASSERT_TRUE(s.tmux->WaitForText("CTRL+O")) << s.tmux->Capture();
+    ASSERT_TRUE(s.tmux->WaitForText("לטובש יונישה לש שדחמ עוציב - ALT+Z")) << s.tmux->Capture();
+    EXPECT_NE(s.tmux->Capture().find("טסקטב ןורחאה יונישה לוטיב - CTRL+Z"), std::string::npos);
     EXPECT_NE(s.tmux->Capture().find("─ PgUp ─ Home ─"), std::string::npos);
     s.tmux->SendKeys({"Escape"});
     ASSERT_TRUE(s.tmux->WaitFor([&](const std::string& screen) { return text(screen) == before; }))

@@ -50,6 +50,21 @@ TEST(OutsideSession, AltRRunsTheCommandOnTheMessageAndShowsTheChange) {
     EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHowdy world\n\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
 }
 
+TEST(OutsideSession, AltRGivesTheNameThroughTheEnvironmentInsideACommandsSubstitution) {
+    ConfigRecord r = DefaultConfigRecord();
+    r.externalCommand = "sed -i s/Hello/Howdy/ \"$(printf %s @F)\"";
+    Session s("$(touch pwned) `touch pwned` reply", r);
+    s.Start();
+    ASSERT_TRUE(s.tmux->WaitForText("Hello world", 3000)) << s.tmux->Capture() << ReadWholeFile(s.root / "rc");
+    s.tmux->SendKeys({"M-r"});
+    ASSERT_TRUE(s.tmux->WaitForText("Howdy world")) << s.tmux->Capture();
+    for (const std::string& d : {s.work, s.other, s.bin})
+        EXPECT_FALSE(fs::exists(d + "/pwned")) << d;
+    s.tmux->SendKeys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_NE(s.Message().find("Howdy world"), std::string::npos);
+}
+
 TEST(OutsideSession, AltDOpensAShellAndTheTextComesBackIntact) {
     Session s("golded.msg", DefaultConfigRecord());
     s.Start();

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -540,6 +542,92 @@ TEST(TerminalMachine, ColourCodesFollowWhatTheTerminalDraws) {
         const char* grey = c.truecolor ? "48;2;170;170;170" : c.palette256 ? "48;5;248" : "47";
         EXPECT_TRUE(t.WaitForOutput(grey)) << t.Output().substr(t.Output().size() > 300 ? t.Output().size() - 300 : 0);
     }
+}
+
+TEST(TerminalMachine, PeekKeyWaitsForAKeyAndLeavesItToBeRead) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    std::thread typist([&t] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t.Type("ab");
+    });
+    EXPECT_EQ(m->PeekKey().ch, 'a');
+    typist.join();
+    EXPECT_EQ(m->PeekKey().ch, 'a');
+    EXPECT_EQ(m->ReadKey().ch, 'a');
+    EXPECT_EQ(m->ReadKey().ch, 'b');
+}
+
+// A spooler that stops taking the job: printing gives up after the patience
+// time, says the job failed, and leaves no spooler running.
+TEST(TerminalMachine, APrintSpoolerThatHangsIsGivenUpAndStopped) {
+    if (access("/dev/lp0", W_OK) == 0) GTEST_SKIP() << "a parallel port is there: the spooler is not used";
+    struct Case {
+        const char* what;
+        std::string lp;     // the fake spooler's script, after it wrote its pid
+        size_t bytes;       // sent in one write
+        bool written;       // the write returns true
+        bool taken;         // the end of the job reports it printed
+    };
+    const std::vector<Case> cases = {
+        {"never reads", "exec sleep 30", 1 << 20, false, false},
+        {"reads the job but never ends", "cat > /dev/null; exec sleep 30", 1000, true, false},
+        {"takes the job", "cat > /dev/null", 1 << 20, true, true},
+    };
+    char tmpl[] = "/tmp/qmlp-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const char* path = getenv("PATH");
+    const std::string oldPath = path ? path : "";
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    m->SetPrinterPatience(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pidFile = dir + "/pid";
+        unlink(pidFile.c_str());
+        {
+            std::ofstream lp(dir + "/lp");
+            lp << "#!/bin/sh\necho $$ > '" << pidFile << "'\n" << c.lp << "\n";
+        }
+        chmod((dir + "/lp").c_str(), 0755);
+        ASSERT_EQ(m->PrinterStatus(), 0x90);
+        const std::vector<uint8_t> job(c.bytes, 'x');
+        EXPECT_EQ(m->PrinterWrite(job), c.written);
+        EXPECT_EQ(m->PrinterEndJob(), c.taken);
+        std::ifstream pidIn(pidFile);
+        pid_t pid = 0;
+        ASSERT_TRUE(pidIn >> pid);
+        EXPECT_NE(kill(pid, 0), 0);  // the spooler is gone and reaped
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    unlink((dir + "/lp").c_str());
+    unlink((dir + "/pid").c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(TerminalMachine, CommandsRunThroughTheStandardShellWithTheirEnvironment) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    // The user's shells are not asked: the command was quoted for /bin/sh.
+    const char* shell = getenv("SHELL");
+    const std::string oldShell = shell ? shell : "";
+    setenv("COMSPEC", "/bin/false", 1);
+    setenv("SHELL", "/bin/false", 1);
+    setenv("QM_TEST_NAME", "old", 1);
+    EXPECT_EQ(m->RunCommand("exit 6", {}), 6);
+    EXPECT_EQ(m->RunCommand("test \"$QM_TEST_NAME\" = 'a  $(b)' && test \"$QM_TEST_OTHER\" = x",
+                            {"QM_TEST_NAME=a  $(b)", "QM_TEST_OTHER=x"}),
+              0);
+    EXPECT_EQ(m->RunCommand("test \"$QM_TEST_NAME\" = old", {}), 0);
+    unsetenv("COMSPEC");
+    if (shell) setenv("SHELL", oldShell.c_str(), 1);
+    else unsetenv("SHELL");
+    unsetenv("QM_TEST_NAME");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,13 +33,27 @@ using test::ReadWholeFile;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-int RunSh(const std::string& command) {
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+// `command` through `shell -c`, with `environment` added to the test's.
+int RunSh(const std::string& shell, const std::string& command, const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.push_back(*e);
+    envStore.insert(envStore.end(), environment.begin(), environment.end());
+    std::vector<char*> env;
+    for (std::string& e : envStore) env.push_back(e.data());
+    env.push_back(nullptr);
+    const char* argv[] = {shell.c_str(), "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    if (posix_spawn(&pid, shell.c_str(), nullptr, nullptr, const_cast<char**>(argv), env.data()) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A program that writes how many arguments it got and its first one to `out`.
+void WriteArgumentRecorder(const std::string& dir) {
+    const std::string p = dir + "/p";
+    WriteFile(p, "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > out\n");
+    fs::permissions(p, fs::perms::owner_all);
 }
 
 std::vector<std::string> Entries(const std::string& dir) {
@@ -49,27 +65,173 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 TEST(OutsideCommand, EveryFileNameReachesTheProgramAsOneArgument) {
     const std::vector<std::string> names = {
-        "plain.msg",        "with blank.msg", "semi;touch pwned", "$(touch pwned)", "`touch pwned`",
-        "it's mine",        "a \"quoted\" one", "dollar$HOME",    "star*",          "amp&touch pwned|x",
-        "back\\slash",      "new\nline",        "-dash",          "x@Fy",           "'",
+        "plain.msg",        "with blank.msg",   "two  blanks",       "semi;touch pwned", "$(touch pwned)",
+        "`touch pwned`",    "it's mine",        "a \"quoted\" one",  "dollar$HOME",      "star*",
+        "amp&touch pwned|x", "back\\slash",     "new\nline",         "-dash",            "x@Fy",
+        "'",                "${X:-$(touch pwned)}", "\"'$(touch pwned)'\"", "}) ; touch pwned #",
     };
-    // Each command prints what the shell made of the name, between the
-    // characters around "@F" inside the quotes.
+    // The name reaches ./p with the characters around "@F" inside its quotes.
     struct Command {
         std::string command, before, after;
     };
     const std::vector<Command> commands = {
-        {"printf %s @F > out", "", ""},          {"printf %s @f > out", "", ""},
-        {"printf %s \"@F\" > out", "", ""},      {"printf %s '@F' > out", "", ""},
-        {"printf %s \"<@F>\" > out", "<", ">"},  {"printf %s '<@F>' > out", "<", ">"},
-        {"printf %s \"\\\"@F\" > out", "\"", ""}, {"printf %s \\'@F > out", "'", ""},
+        {"p @F", "", ""},
+        {"p @f", "", ""},
+        {"p \"@F\"", "", ""},
+        {"p '@F'", "", ""},
+        {"p \"<@F>\"", "<", ">"},
+        {"p '<@F>'", "<", ">"},
+        {"p \"\\\"@F\"", "\"", ""},
+        {"p \\'@F", "'", ""},
+        {"p \"$(printf %s @F)\"", "", ""},
+        {"p \"$(printf %s \"<@F>\")\"", "<", ">"},
+        {"p \"$(printf %s '<@F>')\"", "<", ">"},
+        {"p \"$(case x in x) printf %s @F;; esac)\"", "", ""},
+        {"p \"$( (printf %s @F) )\"", "", ""},
+        {"p \"`printf %s @F`\"", "", ""},
+        {"p \"`printf %s \"@F\"`\"", "", ""},
+        {"p \"$(printf %s \"`printf %s @F`\")\"", "", ""},
+        {"p \"`printf %s '@F'`\"", "", ""},
+        {"p \"${X:-@F}\"", "", ""},
+        {"p \"${X:-<@F>}\"", "<", ">"},
+        {"p \"${X:-'@F'}\"", "'", "'"},  // single quotes are plain characters there
+        {"p ${X:-\"@F\"}", "", ""},
+        {"p ${X:-'@F'}", "", ""},
+        {"p \"${X:-$(printf %s @F)}\"", "", ""},
+        {"p @F # @F", "", ""},
     };
-    for (const auto& [command, before, after] : commands) {
-        for (const std::string& name : names) {
-            test::TempDir dir;
-            ASSERT_EQ(RunSh(ExpandOutsideCommand(command, name)), 0) << command << " / " << name;
-            EXPECT_EQ(ReadWholeFile(dir.path() + "/out"), before + name + after) << command;
-            EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out"}) << command << " / " << name;
+    // p, a shell function here, writes how many arguments it got and its first.
+    const std::string recorder = "p() { { printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > out; }; ";
+    std::vector<std::string> shells = {"/bin/sh"};
+    if (fs::exists("/bin/bash")) shells.push_back("/bin/bash");  // the quoting is not the one shell's
+    test::TempDir dir;
+    for (const std::string& shell : shells) {
+        for (const auto& [command, before, after] : commands) {
+            for (const std::string& name : names) {
+                SCOPED_TRACE(shell + ": " + command + " / " + name);
+                fs::remove(dir.path() + "/out");
+                const std::string expanded = ExpandOutsideCommand(command, name);
+                ASSERT_EQ(RunSh(shell, recorder + expanded, {std::string(kOutsideFileVariable) + "=" + name}), 0)
+                    << expanded;
+                EXPECT_EQ(ReadWholeFile(dir.path() + "/out"), "1\n" + before + name + after) << expanded;
+                EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out"}) << expanded;
+            }
+        }
+    }
+}
+
+// Commands that shells read in different ways, or where the name is no
+// argument: whatever the program then gets, nothing the name holds runs.
+TEST(OutsideCommand, NoNameRunsWhereShellsReadTheCommandDifferently) {
+    const std::vector<std::string> names = {"$(touch pwned)", "`touch pwned`", "x;touch pwned", "a'$(touch pwned)'",
+                                            "a[$(touch pwned)]", "\n touch pwned \n"};
+    const std::vector<std::string> commands = {
+        "p $'a\\'b' @F",          // bash reads one string, dash a $ and a quoted one
+        "p $'a\\'b' \"@F\" '@F'",
+        "p <<E\n@F\nE",           // the name in a here-document's text
+        "p <<'E'\n$(@F)\nE",
+        "p $((@F))",              // arithmetic: bash would evaluate a[...] in a name
+        "p $[@F]",
+        "(( @F )); p x",
+        "p x # @F",
+        "p \"${X:- x'}@F'\"",          // bash pairs the ' inside ${ } with the next one
+        "p \"${X:-'}\" @F \"'\"",
+    };
+    const std::string recorder = "exec 2>/dev/null; p() { cat > /dev/null; }; ";  // the shells complain, rightly
+    std::vector<std::string> shells = {"/bin/sh"};
+    if (fs::exists("/bin/bash")) shells.push_back("/bin/bash");
+    test::TempDir dir;
+    for (const std::string& shell : shells) {
+        for (const std::string& command : commands) {
+            for (const std::string& name : names) {
+                SCOPED_TRACE(shell + ": " + command + " / " + name);
+                RunSh(shell, recorder + ExpandOutsideCommand(command, name) + " < /dev/null",
+                      {std::string(kOutsideFileVariable) + "=" + name});
+                EXPECT_TRUE(Entries(dir.path()).empty());
+            }
+        }
+    }
+}
+
+// Commands made at random (a fixed seed) of words, quotes, substitutions,
+// backquotes and parameter expansions nested in each other: each reaches p
+// as the shell reads it, and a name that would run a command in any place
+// where the shell expands runs nothing.
+class RandomCommand {
+public:
+    explicit RandomCommand(uint32_t seed) : random_(seed) {}
+    std::string Command(int depth, bool inBackquote) {
+        std::string c = "p";
+        for (int k = Pick(3) + 1; k > 0; --k) c += " " + Word(depth, inBackquote);
+        return c;
+    }
+
+private:
+    int Pick(int n) { return int(random_() % uint32_t(n)); }
+    std::string Word(int depth, bool inBackquote) {
+        std::string w;
+        for (int k = Pick(3) + 1; k > 0; --k) {
+            switch (depth > 2 ? Pick(4) : Pick(9)) {
+                case 0: w += "@F"; break;
+                case 1: w += "x"; break;
+                case 2: w += "'" + Single() + "'"; break;
+                case 3: w += "\\@F"; break;
+                case 4: w += "\"" + Double(depth + 1, inBackquote) + "\""; break;
+                case 5: w += "$(" + Command(depth + 1, inBackquote) + ")"; break;
+                case 6: w += inBackquote ? "x" : "`" + Command(depth + 1, true) + "`"; break;
+                case 7: w += "${X:-" + Word(depth + 1, inBackquote) + "}"; break;
+                default: w += "@f"; break;
+            }
+        }
+        return w;
+    }
+    std::string Single() {
+        std::string s;
+        for (int k = Pick(3); k > 0; --k) s += Pick(2) ? "@F" : " x";
+        return s;
+    }
+    std::string Double(int depth, bool inBackquote) {
+        std::string d;
+        for (int k = Pick(3) + 1; k > 0; --k) {
+            switch (depth > 2 ? Pick(3) : Pick(7)) {
+                case 0: d += "@F"; break;
+                case 1: d += " x'"; break;
+                case 2: d += "\\\""; break;
+                case 3: d += "$(" + Command(depth + 1, inBackquote) + ")"; break;
+                case 4: d += inBackquote ? "x" : "`" + Command(depth + 1, true) + "`"; break;
+                case 5: d += "${X:-" + Double(depth + 1, inBackquote) + "}"; break;
+                default: d += "${X:-'@F'}"; break;
+            }
+        }
+        return d;
+    }
+    std::mt19937 random_;
+};
+
+TEST(OutsideCommand, NoNameRunsInRandomNestedCommands) {
+    const std::string name = "a'\"$(touch pwned)`touch pwned`;touch pwned\ntouch pwned #";
+    const std::string prefix = "p() { :; }; ";
+    std::vector<std::string> shells = {"/bin/sh"};
+    if (fs::exists("/bin/bash")) shells.push_back("/bin/bash");
+    RandomCommand make(20270101);
+    test::TempDir dir;
+    // Two that random runs found: a ' inside "${...}", quotes put inside "`...`".
+    std::vector<std::string> found = {
+        "p $(p @F${X:-'@F'} ${X:-@Fx@F}\\@F \"${X:-\\\" x'}$(p ' x'xx x@F)\")\\@F@f",
+        "p @F$(p @f@F\"`p \\@Fx @F''`${X:- x'}\" x)",
+    };
+    for (int k = 0; k < 100 + int(found.size()); ++k) {
+        const std::string command = k < int(found.size()) ? found[size_t(k)] : make.Command(0, false);
+        const std::string expanded = ExpandOutsideCommand(command, name);
+        for (const std::string& shell : shells) {
+            SCOPED_TRACE(shell + ": " + command + "\n" + expanded);
+            // A command the shell takes with "@F" as a plain word it takes with the name too.
+            const bool valid = RunSh(shell, prefix + command) == 0;
+            const int status = RunSh(shell, prefix + expanded, {std::string(kOutsideFileVariable) + "=" + name});
+            if (valid) {
+                EXPECT_EQ(status, 0);
+            }
+            ASSERT_FALSE(fs::exists(dir.path() + "/pwned"));
         }
     }
 }
@@ -79,6 +241,11 @@ TEST(OutsideCommand, EachAtFIsReplacedOnce) {
     EXPECT_EQ(ExpandOutsideCommand("edit", "m"), "edit");
     EXPECT_EQ(ExpandOutsideCommand("x @", "m"), "x @");
     EXPECT_EQ(ExpandOutsideCommand("x @F", "a@Fb"), "x 'a@Fb'");
+    EXPECT_EQ(ExpandOutsideCommand("x $(y @F)", "m"), "x $(y \"${QM_FILE}\")");
+    // No name is a number: the shell refuses the arithmetic rather than read a name there.
+    EXPECT_EQ(ExpandOutsideCommand("x $((@F + 1))", "m"), "x $((@F + 1))");
+    // After $'...', read by one shell as a string and by another as $ and a quoted word.
+    EXPECT_EQ(ExpandOutsideCommand("x $'a' @F", "m"), "x $'a' \"${QM_FILE}\"");
 }
 
 struct Outside : test::TestEditor {
@@ -140,12 +307,18 @@ TEST(DosShell, ChangesMadeInTheShellComeBack) {
          [](Outside& o) { WriteFile(o.Path("QMaster.Tmp"), "first line\nsecond\nthird of them\nfourth\nfifth\n"); },
          {"first line", "second", "third of them", "fourth", "fifth"}, {1, 0, 1, 1, 1}, {"gone 3", "gone 2", "gone 1"},
          false},
-        {"flags and ring removed: flags clear, ring empty",
+        {"flags and ring removed: the flags stay, the ring is empty",
          [](Outside& o) {
              fs::remove(o.Path("QMaster.Par"));
              fs::remove(o.Path("QMaster.Del"));
          },
-         {"first line", "second", "third of them"}, {0, 0, 0}, {}, true},
+         {"first line", "second", "third of them"}, {1, 0, 1}, {}, true},
+        {"flags removed and lines added: the new lines end their paragraphs",
+         [](Outside& o) {
+             fs::remove(o.Path("QMaster.Par"));
+             WriteFile(o.Path("QMaster.Tmp"), "first line\nsecond\nthird of them\nfourth\n");
+         },
+         {"first line", "second", "third of them", "fourth"}, {1, 0, 1, 1}, {"gone 3", "gone 2", "gone 1"}, false},
         {"flags other than 1 clear",
          [](Outside& o) { WriteFile(o.Path("QMaster.Par"), std::string("\2\1\0", 3)); },
          {"first line", "second", "third of them"}, {0, 1, 0}, {"gone 3", "gone 2", "gone 1"}, true},
@@ -176,6 +349,20 @@ TEST(DosShell, ChangesMadeInTheShellComeBack) {
     }
 }
 
+TEST(DosShell, AnUnreadableFlagsFileKeepsTheFlags) {
+    Outside o;
+    test::AsNobody nobody({o.dir.path()});
+    ASSERT_TRUE(nobody.ok());
+    o.machine.onProgram = [&](const HeadlessMachine::ProgramCall&) {
+        fs::permissions(o.Path("QMaster.Par"), fs::perms::none);
+        return 0;
+    };
+    KeyDosShell(o.ed);
+    EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(o.Text(3), "third of them");
+    EXPECT_FALSE(fs::exists(o.Path("QMaster.Par")));
+}
+
 TEST(DosShell, FilesOfOtherNamesAreNeverTouched) {
     Outside o;
     WriteFile(o.Path("qmaster.tmp"), "user's tmp");
@@ -195,16 +382,18 @@ TEST(OutsideProgram, RunsTheCommandOnTheMessageFileAndShowsWhatItLeft) {
     Outside o;
     o.ed.messageFileName = o.Path("my msg;x.txt");
     o.ed.config.externalCommand = "fix @f";
-    std::string command;
+    HeadlessMachine::ProgramCall run;
     o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
-        command = call.args.at(0);
+        run = call;
         EXPECT_EQ(ReadWholeFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
         EXPECT_TRUE(fs::exists(o.Path("QMaster.Del")));
         WriteFile(o.ed.messageFileName, "first line\nchanged\nthird of them\nadded\n");
         return 0;
     };
     KeyRunProgram(o.ed);
-    EXPECT_EQ(command, " /C fix '" + o.ed.messageFileName + "'");
+    EXPECT_EQ(run.path, "/bin/sh");  // not $SHELL, whose quoting may differ
+    EXPECT_EQ(run.args, (std::vector<std::string>{"-c", "fix '" + o.ed.messageFileName + "'"}));
+    EXPECT_EQ(run.environment, std::vector<std::string>{"QM_FILE=" + o.ed.messageFileName});
     EXPECT_EQ(o.Text(2), "changed");
     EXPECT_EQ(o.Text(4), "added");
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1, 1}));  // the flags stayed in memory
@@ -220,17 +409,52 @@ TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {
     WriteFile(o.Path("qmaster.tmp"), "user's");
     std::string command;
     o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
-        command = call.args.at(0);
+        command = call.args.at(1);
         WriteFile(o.Path("QMaster.Tmp"), "new text\n");
         return 0;
     };
     KeyRunProgram(o.ed);
-    EXPECT_EQ(command, " /C fix 'QMaster.Tmp'");
+    EXPECT_EQ(command, "fix 'QMaster.Tmp'");
     EXPECT_EQ(o.ed.lineCount, 1);
     EXPECT_EQ(o.Text(1), "new text");
     EXPECT_FALSE(o.ed.documentSaved);  // the text changed and has no file yet
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Tmp")));
     EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's");
+}
+
+TEST(OutsideProgram, TheProgramGetsTheMessageNameAndNothingElseRuns) {
+    struct Case {
+        std::string name, given;  // the message file, what the program gets
+    };
+    const std::vector<Case> cases = {
+        {"-o.msg", "./-o.msg"},  // not an option
+        {"$(touch pwned).msg", "$(touch pwned).msg"},
+        {"a b;touch pwned", "a b;touch pwned"},
+        {"it's \"q\"\n`touch pwned`", "it's \"q\"\n`touch pwned`"},
+        {"-$(touch pwned)", "./-$(touch pwned)"},
+        {"", ""},  // an absolute name: the directory's, with a "-" inside
+    };
+    for (const std::string command : {"./p @F", "./p \"@F\"", "./p '@F'", "./p \"$(printf %s @F)\"",
+                                      "./p \"`printf %s @F`\"", "./p \"${X:-@F}\""}) {
+        for (Case c : cases) {
+            Outside o;
+            if (c.name.empty()) {
+                fs::create_directory(o.Path("-d"));
+                c.name = c.given = o.Path("-d/m.msg");
+            }
+            SCOPED_TRACE(command + " / " + c.name);
+            WriteArgumentRecorder(o.dir.path());
+            o.ed.messageFileName = c.name;
+            o.ed.config.externalCommand = command;
+            o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
+                return RunSh(call.path, call.args.at(1), call.environment);
+            };
+            KeyRunProgram(o.ed);
+            EXPECT_EQ(ReadWholeFile(o.Path("out")), "1\n" + c.given);
+            EXPECT_FALSE(fs::exists(o.Path("pwned")));
+            EXPECT_EQ(o.ed.exitCode, 0);
+        }
+    }
 }
 
 TEST(OutsideProgram, AMessageFileTheProgramRemovedLeavesTheTextUnsaved) {

@@ -192,7 +192,10 @@ TEST(StartUp, StartLineFromTheCommandLineInPlaceOfTheRecords) {
         {{"m.msg"}, 3, 3},
         {{"m.msg", "+5"}, 3, 5},
         {{"+2", "m.msg"}, 0, 2},
-        {{"m.msg", "+50"}, 3, 1},  // beyond the end: as the record's start line there
+        {{"m.msg", "+6"}, 3, 6},
+        {{"m.msg", "+7"}, 3, 6},  // past the end: the last line
+        {{"m.msg", "+99999999999"}, 0, 6},
+        {{"m.msg", "+0"}, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
