@@ -58,12 +58,7 @@ long NonBlank(std::string_view s, std::string& out) {
 }
 
 void CheckLineStore(const qm::EditorState& ed) {
-    if (ed.lineCount < 1 || ed.lineCount > qm::kMaxLines) abort();
-    if (ed.lineTable.size() < size_t(ed.lineCount) + 1 || ed.lineFlags.size() < size_t(ed.lineCount) + 1) abort();
-    for (int n = 1; n <= ed.lineCount; ++n) {
-        if (ed.lineTable[size_t(n)].size() != 80) abort();
-        if (ed.lineFlags[size_t(n)] > 1) abort();
-    }
+    if (!qm::CheckDocument(ed).empty()) abort();
     if (ed.currentLine < 1 || ed.currentLine > ed.lineCount) abort();
     if (ed.topLine < 1 || ed.topLine > ed.lineCount) abort();
     if (ed.cursorColumn < 0 || ed.cursorColumn > 81) abort();

@@ -1,6 +1,7 @@
 #include "editor/control/undo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "editor/control/control_keys.h"
 #include "editor/control/key_table.h"
@@ -28,9 +29,6 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
     ed.blockMarked = p.blockMarked;
     ed.blockStart = std::clamp(p.blockStart, 0, ed.lineCount);
     ed.blockEnd = std::clamp(p.blockEnd, 0, ed.lineCount);
-    // The bounds are those of the restored text: the view must not shift
-    // them again for the lines this key put back or took away.
-    ed.blockAdjusted = true;
     ed.redrawAll = true;
 }
 
@@ -103,16 +101,28 @@ void ShadowTakes(EditorState& ed, const UndoStep& s) {
     ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
 }
 
-// The change is only the writer putting the configured tearline in place of
-// another one: a by-product of saving, not an edit of the user's.
-bool OnlyTearlineWritten(const EditorState& ed, const UndoStep& step) {
-    if (step.linesBefore.size() != step.linesAfter.size()) return false;
-    const Line tearline = PadLine("--- " + ed.config.tearline);
-    for (size_t at = 0; at < step.linesAfter.size(); at += kWidth) {
-        const std::string_view before(step.linesBefore.data() + at, kWidth), after(step.linesAfter.data() + at, kWidth);
-        if (before != after && (after != tearline || !before.starts_with("--- "))) return false;
+// The writer's own line changes (the tearline it puts in) that still stand:
+// they are a by-product of saving, not an edit of the user's. Put back
+// while the user's change is found, then taken by the shadow as they are.
+std::vector<LineStoreState::SavedLine> TakeSavedLines(EditorState& ed) {
+    std::vector<LineStoreState::SavedLine> saved;
+    for (auto it = ed.savedLines.rbegin(); it != ed.savedLines.rend(); ++it)
+        if (it->line <= ed.lineCount && LineAt(std::as_const(ed), it->line) == it->after) {
+            LineAt(ed, it->line) = it->before;
+            saved.push_back(*it);
+        }
+    ed.savedLines.clear();
+    std::reverse(saved.begin(), saved.end());
+    return saved;
+}
+
+// The writer's lines back in the document and, as they are, in the shadow
+// (which holds the document as it stands but for them).
+void AbsorbSavedLines(EditorState& ed, const std::vector<LineStoreState::SavedLine>& saved) {
+    for (const auto& s : saved) {
+        LineAt(ed, s.line) = s.after;
+        if (s.line <= ShadowLines(ed)) ed.undoShadow.replace(size_t(s.line - 1) * kWidth, kWidth, s.after);
     }
-    return step.flagsBefore == step.flagsAfter;
 }
 
 // The growing run of typed characters becomes an ordinary step.
@@ -182,6 +192,7 @@ void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
 }  // namespace
 
 void UndoReset(EditorState& ed) {
+    ed.savedLines.clear();
     TakeShadow(ed);
     ed.undoSteps.clear();
     ed.undoDone = 0;
@@ -193,14 +204,6 @@ void UndoReset(EditorState& ed) {
 }
 
 void UndoAbsorb(EditorState& ed) {
-    auto settled = [&ed](UndoPlace& p) {
-        p.blockStart = ed.blockStart;
-        p.blockEnd = ed.blockEnd;
-        p.blockMarked = ed.blockMarked;
-    };
-    if (ed.undoPlaceNew) settled(ed.undoPlace);
-    if (ed.undoStepNew && ed.undoDone > 0) settled(ed.undoSteps[ed.undoDone - 1].placeAfter);
-    ed.undoPlaceNew = ed.undoStepNew = false;
     if (!ShadowTaken(ed) || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
     UndoStep step;
     if (FindChange(ed, step)) ShadowTakes(ed, step);
@@ -213,22 +216,26 @@ void UndoNoteKey(EditorState& ed, bool fromStack) {
 }
 
 void UndoCheckpoint(EditorState& ed) {
-    ed.undoPlaceNew = ed.undoStepNew = false;
     if (!ShadowTaken(ed)) {
+        ed.savedLines.clear();
         UndoReset(ed);
         return;
     }
-    if (ed.queuedKeyCount > 0) return;
-    const bool typed = ed.undoKeyTyped;
+    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
+    // Inside a command (a macro, keys a command pushed) the keys so far
+    // belong to one step; a save among them ends it there, so that the
+    // saved mark names the text as it was written.
+    if (ed.queuedKeyCount > 0 && !justSaved && ed.savedLines.empty()) {
+        ed.undoSawSaved = ed.documentSaved;
+        return;
+    }
+    const std::vector<LineStoreState::SavedLine> saved = TakeSavedLines(ed);
+    const bool typed = ed.undoKeyTyped && saved.empty();
     if (!typed) CloseGroup(ed);
     UndoStep step;
-    bool changed = FindChange(ed, step);
-    if (changed && !typed && OnlyTearlineWritten(ed, step)) {
-        ShadowTakes(ed, step);
-        changed = false;
-    }
+    const bool changed = FindChange(ed, step);
     if (changed) Record(ed, std::move(step), typed);
-    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
+    AbsorbSavedLines(ed, saved);
     ed.undoFileWritten = false;
     if (!ed.undoGroupOpen) Looked(ed);
     if (justSaved) ed.undoSavedAt = long(ed.undoDone);
@@ -236,8 +243,6 @@ void UndoCheckpoint(EditorState& ed) {
     // A typed run starts where its first key was typed, also when that key
     // changed nothing (a blank typed after the text).
     if (changed || !typed) ed.undoPlace = PlaceOf(ed);
-    ed.undoPlaceNew = changed || !typed;
-    ed.undoStepNew = changed;
 }
 
 void UndoNoteFileWritten(EditorState& ed) { ed.undoFileWritten = true; }
@@ -247,9 +252,11 @@ namespace {
 // What the keys of the command so far changed (a macro's typing before its
 // Ctrl+Z) becomes a step first.
 void RecordPending(EditorState& ed) {
+    const std::vector<LineStoreState::SavedLine> saved = TakeSavedLines(ed);
     CloseGroup(ed);
     UndoStep step;
     if (FindChange(ed, step)) Record(ed, std::move(step), false);
+    AbsorbSavedLines(ed, saved);
     Looked(ed);
 }
 

@@ -46,9 +46,6 @@ struct UndoState {
     bool undoKeyTyped = false;  // the last key from the keyboard typed a character
     bool undoFileWritten = false;  // the command wrote the message file (UndoNoteFileWritten)
     UndoPlace undoPlace;        // the place when the current step began
-    // This key's checkpoint took undoPlace or recorded a step; the view then
-    // moves the block bounds with the lines, and UndoAbsorb takes them so.
-    bool undoPlaceNew = false, undoStepNew = false;
 };
 
 // History kept within this many bytes; the oldest steps go first.

@@ -27,12 +27,6 @@ bool CursorOutsideBlock(const EditorState& ed) {
            (ed.currentLine < ed.blockStart || ed.currentLine > ed.blockEnd);
 }
 
-void ClearBlock(EditorState& ed) {
-    ed.blockMarked = false;
-    ed.blockStart = 0;
-    ed.blockEnd = 0;
-}
-
 // The block's lines as InsertTextFile would bring them back from a file:
 // final mem and the column-1 filler by its rules. Each line is taken whole,
 // so a CR, LF or ^Z typed into it cannot split or cut the copy.
@@ -59,7 +53,7 @@ void KeyMarkBlock(EditorState& ed) {
 }
 
 void KeyUnmarkBlock(EditorState& ed) {
-    ClearBlock(ed);
+    ClearBlockBounds(ed);
     ed.redrawAll = true;
 }
 
@@ -69,7 +63,7 @@ void KeyDeleteBlock(EditorState& ed) {
     const int last = std::min(ed.blockEnd, ed.lineCount);
     DeleteLinesToRing(ed, first, last - first + 1);
     ed.currentLine = first;
-    ClearBlock(ed);
+    ClearBlockBounds(ed);
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     const int shown = ed.textBottomRow - ed.textTopRow;
     if (ed.currentLine < ed.topLine || ed.currentLine > ed.topLine + shown)
@@ -82,9 +76,8 @@ void KeyCopyBlock(EditorState& ed) {
     if (!CursorOutsideBlock(ed)) return;
     // The copy goes in before the cursor's line; the cursor keeps its line
     // number and so stands on the copy's first line. The block keeps to its
-    // lines (InsertDocumentLines shifts it when the copy went in above).
+    // lines (the line store moves it when the copy went in above).
     if (!InsertDocumentLines(ed, ed.currentLine, BlockLines(ed))) return;
-    ed.blockAdjusted = true;
     ed.documentSaved = false;
 }
 
@@ -104,17 +97,15 @@ void KeyMoveBlock(EditorState& ed) {
     const bool below = ed.currentLine > ed.blockEnd;
     const int start = ed.blockStart;
     for (int k = 0; k < n; ++k) DeleteLineToRing(ed, start);
-    ClearBlock(ed);
+    ClearBlockBounds(ed);
     const int at = below ? ed.currentLine - n : ed.currentLine;
     InsertDocumentLines(ed, at, lines);
-    ClearBlock(ed);
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     if (ed.currentLine < ed.topLine) {
         const int shown = ed.textBottomRow - ed.textTopRow;
         ed.topLine = shown > ed.lineCount ? 1 : ed.lineCount - shown;
     }
     ed.redrawAll = true;
-    ed.blockAdjusted = true;
     ed.documentSaved = false;
 }
 

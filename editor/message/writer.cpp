@@ -205,7 +205,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     }
 
     ed.config.tearline = newTearline;
-    for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
+    for (int j : tearlineLines) WriteSavedLine(ed, j, "--- " + newTearline);
     ed.fileStamps[target] = StampOf(target);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
     // Only a write of the message file itself tells the caller that the

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <vector>
 
 #include "editor/text/line_store_state.h"
 
@@ -85,6 +84,23 @@ bool InsertLines(EditorState& ed, int at, int count);
 // than kMaxLines.
 void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
                       const std::vector<uint8_t>& flags);
+
+// The block is unmarked (no start, no end). The functions above that insert,
+// remove or replace lines move the block bounds with their lines, so a
+// bound always names the line it was set on, or the block goes when none
+// of its lines is left.
+void ClearBlockBounds(EditorState& ed);
+
+// The writer's own change to line n (the tearline it puts in): made as
+// LineAt would, and kept apart so that the undo history takes it as it
+// stands rather than as an edit of the user's.
+void WriteSavedLine(EditorState& ed, int n, std::string_view text);
+
+// Why the document breaks the line store's rules, or empty when it keeps
+// them: entry 0 unused (blank), every entry (spare buffers too) 80 bytes,
+// a flag of 0 or 1 per entry, at most kMaxLines lines, and the block
+// bounds on lines of the document.
+std::string CheckDocument(const EditorState& ed);
 
 // Free memory as the status line shows it, in KB: a notional 600 KB heap
 // less the line table, flags, ring and the document's line buffers.

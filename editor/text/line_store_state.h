@@ -34,6 +34,14 @@ struct LineStoreState {
     int touchedLast = 0;
     bool linesMoved = true;
 
+    // The writer's own line changes since the undo history last looked: the
+    // line (in its present number) and its text before and after.
+    struct SavedLine {
+        int line;
+        Line before, after;
+    };
+    std::vector<SavedLine> savedLines;
+
     int blockStart = 0;
     int blockEnd = 0;
     bool blockMarked = false;

@@ -111,6 +111,57 @@ TEST(Blocks, CopyAndMoveAboveBelowAndInside) {
     }
 }
 
+// Keys that add or remove lines above or inside a block, several at a time
+// too: the highlight stays on the lines that were marked, and Ctrl+F6 then
+// deletes those lines and no other.
+TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
+    struct Case {
+        const char* name;
+        bool hebrew;
+        std::vector<std::string> rows;  // the block: the rows "B1".."B2"
+        const char* keys;
+        const char* block;  // its lines after the keys
+    };
+    const std::string he1 = test::EndAt(64, "גבא|↩"), he2 = test::EndAt(64, "הד↩"), he3 = test::EndAt(64, "וז");
+    const std::vector<Case> cases = {
+        {"Del pulls two short lines up", false, {"one|↩", "two↩", "six", "L4", "B1", "B2", "L7"}, "{Del}",
+         "B1 B2"},
+        {"Del pulls two short Hebrew lines up", true, {he1, he2, he3, "L4", "B1", "B2", "L7"}, "{Del}", "B1 B2"},
+        {"Del pulls two lines up in overwrite mode", false, {"one|↩", "two↩", "six", "B1", "B2"}, "{Ins}{Del}",
+         "B1 B2"},
+        {"Backspace joins a line above", false, {"one", "|two", "L3", "B1", "B2"}, "{BS}", "B1 B2"},
+        {"Enter splits a line above", false, {"on|e", "L2", "B1", "B2"}, "{Enter}", "B1 B2"},
+        {"Enter inside the block", false, {"L1", "B1", "x|y", "B2"}, "{Enter}", "B1 x y B2"},
+        {"Ctrl+Y above", false, {"|L1", "L2", "B1", "B2"}, "{CY}", "B1 B2"},
+        {"Ctrl+Y inside", false, {"B1", "|in", "B2"}, "{CY}", "B1 B2"},
+        {"Ctrl+U brings a line back above", false, {"|L1", "L2", "B1", "B2"}, "{CY}{CU}", "B1 B2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t(c.hebrew);
+        test::SetDoc(t.ed, c.rows);
+        int first = 0, last = 0;
+        for (int n = 1; n <= t.ed.lineCount; ++n) {
+            if (t.TextUtf8(n) == "B1") first = n;
+            if (t.TextUtf8(n) == "B2") last = n;
+        }
+        t.ed.blockMarked = true;
+        t.ed.blockStart = first;
+        t.ed.blockEnd = last;
+        t.Press(c.keys);
+        ASSERT_TRUE(t.ed.blockMarked);
+        EXPECT_EQ(t.Range(t.ed.blockStart, t.ed.blockEnd), c.block);
+        const std::vector<std::string> before = t.Lines();
+        const int start = t.ed.blockStart, end = t.ed.blockEnd;
+        t.ed.currentLine = 1;
+        t.Press("{63:00}");  // Ctrl+F6
+        std::vector<std::string> left = before;
+        left.erase(left.begin() + (start - 1), left.begin() + end);
+        if (left.empty()) left.push_back("");  // a document keeps one line
+        EXPECT_EQ(t.Lines(), left);
+    }
+}
+
 TEST(Blocks, MovingTheLastLinesUpLeavesOneBlankLineAtTheEnd) {
     DocEditor t;
     t.Numbered(10);

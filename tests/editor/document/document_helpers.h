@@ -36,7 +36,7 @@ struct DocEditor : TestEditor {
         for (Key k : Keys(rest[0])) machine.PushKey(k);
         while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
         if (rest.size() > 1) machine.onDry = nullptr;
-        RefreshView(ed);  // as the next turn begins: the block bounds settle
+        RefreshView(ed);  // as the next turn begins
     }
     // Lines "L1".."Ln", the cursor on line `at`.
     void Numbered(int n, int at = 1) {

@@ -109,12 +109,7 @@ std::string Around(const EditorState& ed) {
 
 // Why the document is not sound, or empty.
 std::string Unsound(const EditorState& ed) {
-    if (ed.lineCount < 1 || ed.lineCount > kMaxLines) return "lineCount " + std::to_string(ed.lineCount);
-    if (ed.lineTable.size() < size_t(ed.lineCount) + 1 || ed.lineFlags.size() < size_t(ed.lineCount) + 1)
-        return "line table smaller than the document";
-    for (int n = 1; n <= ed.lineCount; ++n)
-        if (ed.lineTable[size_t(n)].size() != 80)
-            return "line " + std::to_string(n) + " has " + std::to_string(ed.lineTable[size_t(n)].size());
+    if (std::string why = CheckDocument(ed); !why.empty()) return why;
     if (ed.currentLine < 1 || ed.currentLine > ed.lineCount) return "currentLine off the document";
     // The main loop puts columns 0 and 81 back to 1 before the next key.
     if (ed.cursorColumn < 0 || ed.cursorColumn > 81) return "cursorColumn " + std::to_string(ed.cursorColumn);
