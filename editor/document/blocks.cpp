@@ -21,10 +21,16 @@ namespace {
 
 bool BlockComplete(const EditorState& ed) { return ed.blockMarked && ed.blockEnd > 0; }
 
-// F7 and F8 work only on a whole block with the cursor line outside it.
-bool CursorOutsideBlock(const EditorState& ed) {
-    return BlockComplete(ed) && ed.blockStart >= 1 && ed.blockEnd <= ed.lineCount &&
-           (ed.currentLine < ed.blockStart || ed.currentLine > ed.blockEnd);
+// F7 and F8 work only on a whole block with the cursor line outside it;
+// with the cursor inside, the box says why nothing happened. `refused` is
+// the first line of that box.
+bool CursorOutsideBlock(EditorState& ed, std::string_view refused) {
+    if (!BlockComplete(ed)) return false;
+    if (ed.currentLine < ed.blockStart || ed.currentLine > ed.blockEnd) return true;
+    // "... the cursor is inside the block."
+    ErrorBox(ed, refused, ".עטקה ךותב אצמנ ןמסה"_cp862);
+    ed.redrawAll = true;
+    return false;
 }
 
 // The block's lines as InsertTextFile would bring them back from a file:
@@ -73,7 +79,7 @@ void KeyDeleteBlock(EditorState& ed) {
 }
 
 void KeyCopyBlock(EditorState& ed) {
-    if (!CursorOutsideBlock(ed)) return;
+    if (!CursorOutsideBlock(ed, ":עטקה תא קיתעהל ןתינ אל"_cp862)) return;  // "The block cannot be copied:"
     // The copy goes in before the cursor's line; the cursor keeps its line
     // number and so stands on the copy's first line. The block keeps to its
     // lines (the line store moves it when the copy went in above).
@@ -82,7 +88,7 @@ void KeyCopyBlock(EditorState& ed) {
 }
 
 void KeyMoveBlock(EditorState& ed) {
-    if (!CursorOutsideBlock(ed)) return;
+    if (!CursorOutsideBlock(ed, ":עטקה תא ריבעהל ןתינ אל"_cp862)) return;  // "The block cannot be moved:"
     const int n = ed.blockEnd - ed.blockStart + 1;
     // Removing lines that reach the end leaves a blank line there, so such
     // a move grows the document by one line; it must fit before anything moves.

@@ -84,9 +84,6 @@ TEST(Blocks, CopyAndMoveAboveBelowAndInside) {
         // Upwards: the cursor on the first moved line; downwards: on the line it stood on.
         {"{F8}", 2, 2, {{2, "L5"}, {4, "L7"}, {5, "L2"}, {7, "L4"}, {8, "L8"}}, 30, 3},
         {"{F8}", 20, 20, {{5, "L8"}, {16, "L19"}, {17, "L5"}, {19, "L7"}, {20, "L20"}}, 30, 3},
-        // The cursor inside the block: nothing happens.
-        {"{F7}", 6, 6, {{5, "L5"}, {6, "L6"}, {8, "L8"}}, 30, 0},
-        {"{F8}", 5, 5, {{5, "L5"}, {7, "L7"}, {8, "L8"}}, 30, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.cursor));
@@ -159,6 +156,46 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
         left.erase(left.begin() + (start - 1), left.begin() + end);
         if (left.empty()) left.push_back("");  // a document keeps one line
         EXPECT_EQ(t.Lines(), left);
+    }
+}
+
+// F7 and F8 with the cursor on a line of the block change nothing and say
+// why in a box; without a whole block they do nothing, without a box.
+TEST(Blocks, ARefusedCopyOrMoveSaysWhy) {
+    struct Case {
+        const char* keys;
+        int cursor;
+        bool complete;
+        const char* refused;  // the box's first line, "" = no box
+    };
+    const char* copy = ":עטקה תא קיתעהל ןתינ אל";
+    const char* move = ":עטקה תא ריבעהל ןתינ אל";
+    const std::vector<Case> cases = {
+        {"{F7}", 5, true, copy}, {"{F7}", 6, true, copy}, {"{F7}", 7, true, copy},
+        {"{F8}", 5, true, move}, {"{F8}", 6, true, move}, {"{F8}", 7, true, move},
+        {"{F7}", 5, false, ""},  {"{F8}", 9, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.cursor) + (c.complete ? "" : " start only"));
+        DocEditor t;
+        t.Numbered(10);
+        t.ed.blockMarked = true;
+        t.ed.blockStart = 5;
+        t.ed.blockEnd = c.complete ? 7 : 0;
+        t.ed.currentLine = c.cursor;
+        const std::vector<std::string> before = t.Lines();
+        std::string box;
+        t.EnterOnFirstBox(box);
+        t.Press(c.keys);
+        if (*c.refused) {
+            EXPECT_NE(box.find(c.refused), std::string::npos) << box;
+            EXPECT_NE(box.find(".עטקה ךותב אצמנ ןמסה"), std::string::npos) << "the cursor is inside the block";
+        } else {
+            EXPECT_EQ(box, "");
+        }
+        EXPECT_EQ(t.Lines(), before);
+        EXPECT_EQ(t.ed.undeleteCount, 0);
+        EXPECT_EQ(Of(t.ed), (Bounds{5, c.complete ? 7 : 0, true}));
     }
 }
 
