@@ -1,7 +1,8 @@
 // A headless editor started on a message file of any bytes, then driven by
 // any BIOS keys, the leaving keys among them. Loading keeps every character
-// of the file; after every key the line store holds its rules; and what F11
-// writes loads back to the same document.
+// of the file; after every key the line store holds its rules and a block
+// the key did not change stays on its lines; and what F11 writes loads back
+// to the same document.
 //
 // Input: byte 0 the start (bit 0 English, bit 1 push the first key twice),
 // bytes 1-2 the length of the message (little-endian), the message, then
@@ -26,6 +27,7 @@
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "fuzz/block_oracle.h"
 #include "fuzz/fuzz_directory.h"
 #include "platform/headless.h"
 
@@ -162,8 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (data[0] & 2) machine.PushKey(key);
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
+                const qm::fuzz::BlockBefore block = qm::fuzz::BeforeKey(ed);
                 running = qm::MainLoopTurn(ed);
                 CheckLineStore(ed);
+                if (!qm::fuzz::BlockKeptItsLines(block, ed)) abort();
             }
         }
         if (!running) return 0;

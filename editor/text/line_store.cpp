@@ -168,7 +168,9 @@ void DeleteLines(EditorState& ed, int at, int count) {
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
     NoteRemoved(ed, at, count);
-    BlockLinesRemoved(ed, at, count);
+    // Lines that reach the end leave line `at` in its place, blank.
+    if (at + count == ed.lineCount + 1) BlockLinesRemoved(ed, at + 1, count - 1);
+    else BlockLinesRemoved(ed, at, count);
     MoveToEnd(ed, at, count);
     if (at + count == ed.lineCount + 1) {
         // Lines reaching the end leave line `at` behind as a blank line.
@@ -232,7 +234,9 @@ void DeleteLinesToRing(EditorState& ed, int first, int count) {
     CheckLine(ed, first);
     count = std::min(count, ed.lineCount - first + 1);
     NoteRemoved(ed, first, count);
-    BlockLinesRemoved(ed, first, count);
+    // The whole document leaves line 1 in its place, blank.
+    if (count == ed.lineCount) BlockLinesRemoved(ed, 2, count - 1);
+    else BlockLinesRemoved(ed, first, count);
     for (int k = first; k < first + count; ++k)
         if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(k)]);
     MoveToEnd(ed, first, count);
