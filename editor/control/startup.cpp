@@ -18,6 +18,7 @@
 #include "editor/message/writer.h"
 #include "editor/tools/font.h"
 #include "editor/message/templates.h"
+#include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 
@@ -248,7 +249,7 @@ StartResult StartUp(EditorState& ed) {
 
     ed.tableChar = ed.config.lastTableCharacter;
     ed.queuedKeyCount = 0;
-    ed.blockMarked = false;
+    ClearBlockBounds(ed);
     ed.drawAnchorLine = 0;
     ed.drawAnchorColumn = 0;
     ed.lineSet = ed.config.lineDrawingSet;

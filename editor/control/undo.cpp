@@ -26,20 +26,15 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
     ed.topLine = std::clamp(p.topLine, 1, ed.currentLine);
     if (ed.currentLine > ed.topLine + ViewRows(ed) - 1) ed.topLine = ed.currentLine - ViewRows(ed) + 1;
     ed.cursorColumn = std::clamp(p.cursorColumn, 1, 80);
-    ed.blockMarked = p.blockMarked;
-    ed.blockStart = std::clamp(p.blockStart, 0, ed.lineCount);
-    ed.blockEnd = std::clamp(p.blockEnd, 0, ed.lineCount);
+    const int start = p.blockMarked ? std::clamp(p.blockStart, 0, ed.lineCount) : 0;
+    SetBlockBounds(ed, start, start ? std::clamp(p.blockEnd, 0, ed.lineCount) : 0);
     ed.redrawAll = true;
 }
 
 constexpr size_t kWidth = 80;
 
 // The history has seen the document as it stands.
-void Looked(EditorState& ed) {
-    ed.touchedFirst = kMaxLines + 1;
-    ed.touchedLast = 0;
-    ed.linesMoved = false;
-}
+void Looked(EditorState& ed) { DocumentLooked(ed); }
 
 void TakeShadow(EditorState& ed) {
     Looked(ed);
@@ -104,14 +99,14 @@ void ShadowTakes(EditorState& ed, const UndoStep& s) {
 // The writer's own line changes (the tearline it puts in) that still stand:
 // they are a by-product of saving, not an edit of the user's. Put back
 // while the user's change is found, then taken by the shadow as they are.
-std::vector<LineStoreState::SavedLine> TakeSavedLines(EditorState& ed) {
+std::vector<LineStoreState::SavedLine> PutBackSavedLines(EditorState& ed) {
     std::vector<LineStoreState::SavedLine> saved;
-    for (auto it = ed.savedLines.rbegin(); it != ed.savedLines.rend(); ++it)
+    const std::vector<LineStoreState::SavedLine> all = TakeSavedLines(ed);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (it->line <= ed.lineCount && LineAt(std::as_const(ed), it->line) == it->after) {
             LineAt(ed, it->line) = it->before;
             saved.push_back(*it);
         }
-    ed.savedLines.clear();
     std::reverse(saved.begin(), saved.end());
     return saved;
 }
@@ -192,7 +187,7 @@ void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
 }  // namespace
 
 void UndoReset(EditorState& ed) {
-    ed.savedLines.clear();
+    TakeSavedLines(ed);
     TakeShadow(ed);
     ed.undoSteps.clear();
     ed.undoDone = 0;
@@ -217,7 +212,6 @@ void UndoNoteKey(EditorState& ed, bool fromStack) {
 
 void UndoCheckpoint(EditorState& ed) {
     if (!ShadowTaken(ed)) {
-        ed.savedLines.clear();
         UndoReset(ed);
         return;
     }
@@ -229,7 +223,7 @@ void UndoCheckpoint(EditorState& ed) {
         ed.undoSawSaved = ed.documentSaved;
         return;
     }
-    const std::vector<LineStoreState::SavedLine> saved = TakeSavedLines(ed);
+    const std::vector<LineStoreState::SavedLine> saved = PutBackSavedLines(ed);
     const bool typed = ed.undoKeyTyped && saved.empty();
     if (!typed) CloseGroup(ed);
     UndoStep step;
@@ -252,7 +246,7 @@ namespace {
 // What the keys of the command so far changed (a macro's typing before its
 // Ctrl+Z) becomes a step first.
 void RecordPending(EditorState& ed) {
-    const std::vector<LineStoreState::SavedLine> saved = TakeSavedLines(ed);
+    const std::vector<LineStoreState::SavedLine> saved = PutBackSavedLines(ed);
     CloseGroup(ed);
     UndoStep step;
     if (FindChange(ed, step)) Record(ed, std::move(step), false);

@@ -45,16 +45,9 @@ std::vector<Line> BlockLines(const EditorState& ed) {
 }  // namespace
 
 void KeyMarkBlock(EditorState& ed) {
-    if (!ed.blockMarked || ed.blockEnd != 0) {
-        ed.blockStart = ed.currentLine;
-        ed.blockEnd = 0;
-        ed.blockMarked = true;
-    } else if (ed.currentLine < ed.blockStart) {
-        ed.blockEnd = ed.blockStart;
-        ed.blockStart = ed.currentLine;
-    } else {
-        ed.blockEnd = ed.currentLine;
-    }
+    if (!ed.blockMarked || ed.blockEnd != 0) SetBlockBounds(ed, ed.currentLine, 0);
+    else if (ed.currentLine < ed.blockStart) SetBlockBounds(ed, ed.currentLine, ed.blockStart);
+    else SetBlockBounds(ed, ed.blockStart, ed.currentLine);
     ed.redrawAll = true;
 }
 

@@ -319,6 +319,30 @@ void ClearBlockBounds(EditorState& ed) {
     ed.blockEnd = 0;
 }
 
+void SetBlockBounds(EditorState& ed, int start, int end) {
+    if (start == 0) {
+        ClearBlockBounds(ed);
+        return;
+    }
+    if (start < 1 || start > ed.lineCount || (end != 0 && (end < start || end > ed.lineCount)))
+        throw RunError(201, "block bounds out of range");
+    ed.blockMarked = true;
+    ed.blockStart = start;
+    ed.blockEnd = end;
+}
+
+std::vector<LineStoreState::SavedLine> TakeSavedLines(EditorState& ed) {
+    std::vector<LineStoreState::SavedLine> saved;
+    saved.swap(ed.savedLines);
+    return saved;
+}
+
+void DocumentLooked(EditorState& ed) {
+    ed.touchedFirst = kMaxLines + 1;
+    ed.touchedLast = 0;
+    ed.linesMoved = false;
+}
+
 void WriteSavedLine(EditorState& ed, int n, std::string_view text) {
     Line after = PadLine(text);
     Line& line = LineAt(ed, n);

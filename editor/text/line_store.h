@@ -90,11 +90,20 @@ void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<L
 // bound always names the line it was set on, or the block goes when none
 // of its lines is left.
 void ClearBlockBounds(EditorState& ed);
+// Marks the block start..end (end 0: only its start); start 0 unmarks it.
+// Bounds off the document are a range-check error.
+void SetBlockBounds(EditorState& ed, int start, int end);
 
 // The writer's own change to line n (the tearline it puts in): made as
 // LineAt would, and kept apart so that the undo history takes it as it
 // stands rather than as an edit of the user's.
 void WriteSavedLine(EditorState& ed, int n, std::string_view text);
+// The writer's line changes not yet taken, oldest first; none are kept.
+std::vector<LineStoreState::SavedLine> TakeSavedLines(EditorState& ed);
+
+// The undo history has seen the document as it stands: the touched range
+// starts empty again.
+void DocumentLooked(EditorState& ed);
 
 // Why the document breaks the line store's rules, or empty when it keeps
 // them: entry 0 unused (blank), every entry (spare buffers too) 80 bytes,
