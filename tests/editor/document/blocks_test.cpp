@@ -115,9 +115,10 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
     struct Case {
         const char* name;
         bool hebrew;
-        std::vector<std::string> rows;  // the block: the rows "B1".."B2"
+        std::vector<std::string> rows;  // the block: the rows "B1".."B2", or first..last
         const char* keys;
-        const char* block;  // its lines after the keys
+        const char* block;  // its lines after the keys; nullptr: as before them
+        int first = 0, last = 0;
     };
     const std::string he1 = test::EndAt(64, "גבא|↩"), he2 = test::EndAt(64, "הד↩"), he3 = test::EndAt(64, "וז");
     const std::vector<Case> cases = {
@@ -136,22 +137,36 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
         {"Ctrl+Y above", false, {"|L1", "L2", "B1", "B2"}, "{CY}", "B1 B2"},
         {"Ctrl+Y inside", false, {"B1", "|in", "B2"}, "{CY}", "B1 B2"},
         {"Ctrl+U brings a line back above", false, {"|L1", "L2", "B1", "B2"}, "{CY}{CU}", "B1 B2"},
+        // Enter at the end of the block's last line and at the start of its
+        // first, in both languages and typing modes.
+        {"Hebrew Enter at the end of its last line", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"}, "{Enter}",
+         nullptr, 2, 3},
+        {"Hebrew Enter at the start of its first line", true, {"L1", test::EndAt(64, "ג|ב"), test::EndAt(64, "בא"), "L4"},
+         "{Enter}", nullptr, 2, 3},
+        {"English Enter at the end, overwriting", false, {"L1", "B1", "B2|", "L4"}, "{Ins}{Enter}", nullptr},
+        {"English Enter at the start, overwriting", false, {"L1", "|B1", "B2", "L4"}, "{Ins}{Enter}", nullptr},
+        {"Hebrew Enter at the end, overwriting", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"},
+         "{Ins}{Enter}", nullptr, 2, 3},
+        {"Hebrew Enter at the end in push mode", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"},
+         "{STab}{Enter}", nullptr, 2, 3},
+        {"English Enter at the end in push mode", false, {"L1", "B1", "B2|", "L4"}, "{STab}{Enter}", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DocEditor t(c.hebrew);
         test::SetDoc(t.ed, c.rows);
-        int first = 0, last = 0;
-        for (int n = 1; n <= t.ed.lineCount; ++n) {
+        int first = c.first, last = c.last;
+        for (int n = 1; n <= t.ed.lineCount && !c.first; ++n) {
             if (t.TextUtf8(n) == "B1") first = n;
             if (t.TextUtf8(n) == "B2") last = n;
         }
         t.ed.blockMarked = true;
         t.ed.blockStart = first;
         t.ed.blockEnd = last;
+        const std::string marked = t.Range(first, last);
         t.Press(c.keys);
         ASSERT_TRUE(t.ed.blockMarked);
-        EXPECT_EQ(t.Range(t.ed.blockStart, t.ed.blockEnd), c.block);
+        EXPECT_EQ(t.Range(t.ed.blockStart, t.ed.blockEnd), c.block ? c.block : marked);
         const std::vector<std::string> before = t.Lines();
         const int start = t.ed.blockStart, end = t.ed.blockEnd;
         t.ed.currentLine = 1;
