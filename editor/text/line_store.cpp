@@ -13,7 +13,7 @@ namespace qm {
 namespace {
 
 // Makes sure table entries 0..n exist (n <= kMaxLines).
-void EnsureEntries(EditorState& ed, int n) {
+void EnsureEntries(Document& ed, int n) {
     if (n > kMaxLines) throw RunError(201, "line table full");
     // Grown by an eighth, not doubled: a long document's table would
     // otherwise be held twice over while it moves.
@@ -24,14 +24,14 @@ void EnsureEntries(EditorState& ed, int n) {
 }
 
 // Frees the buffers above the document.
-void FreeSpare(EditorState& ed) {
+void FreeSpare(Document& ed) {
     ed.lineTable.resize(size_t(ed.lineCount) + 1);
     ed.lineFlags.resize(size_t(ed.lineCount) + 1);
 }
 
 // Lines at..at+count-1 go behind the last line, the lines after them move
 // up in their place (by their handles, not their bytes).
-void MoveToEnd(EditorState& ed, int at, int count) {
+void MoveToEnd(Document& ed, int at, int count) {
     auto n = [](int k) { return long(k); };
     std::rotate(ed.lineTable.begin() + n(at), ed.lineTable.begin() + n(at + count),
                 ed.lineTable.begin() + n(ed.lineCount + 1));
@@ -39,14 +39,14 @@ void MoveToEnd(EditorState& ed, int at, int count) {
                 ed.lineFlags.begin() + n(ed.lineCount + 1));
 }
 
-void Touch(EditorState& ed, int n) {
+void Touch(Document& ed, int n) {
     ed.touchedFirst = std::min(ed.touchedFirst, n);
     ed.touchedLast = std::max(ed.touchedLast, n);
 }
 
 // The undo history's bounds in the lines' new places: lines above the first
 // noted one and below the last one are the lines it last saw.
-void NoteInserted(EditorState& ed, int at, int count) {
+void NoteInserted(Document& ed, int at, int count) {
     if (ed.touchedLast >= at) ed.touchedLast += count;
     for (auto& s : ed.savedLines)
         if (s.line >= at) s.line += count;
@@ -54,7 +54,7 @@ void NoteInserted(EditorState& ed, int at, int count) {
     Touch(ed, at + count - 1);
 }
 
-void NoteRemoved(EditorState& ed, int at, int count) {
+void NoteRemoved(Document& ed, int at, int count) {
     if (ed.touchedLast >= at + count) ed.touchedLast -= count;
     std::erase_if(ed.savedLines, [&](const auto& s) { return s.line >= at && s.line < at + count; });
     for (auto& s : ed.savedLines)
@@ -64,7 +64,7 @@ void NoteRemoved(EditorState& ed, int at, int count) {
 
 // The block keeps to its lines: lines at..at+count-1 came in, and every
 // bound at or below them moved down with its line.
-void BlockLinesInserted(EditorState& ed, int at, int count) {
+void BlockLinesInserted(Document& ed, int at, int count) {
     if (ed.blockStart >= at) ed.blockStart += count;
     if (ed.blockEnd >= at) ed.blockEnd += count;
 }
@@ -73,7 +73,7 @@ void BlockLinesInserted(EditorState& ed, int at, int count) {
 // a bound on a removed line goes to the nearest line of the block that is
 // left, and a block with no line left (or a lone start on a removed line)
 // is unmarked.
-void BlockLinesRemoved(EditorState& ed, int at, int count) {
+void BlockLinesRemoved(Document& ed, int at, int count) {
     if (!ed.blockMarked || count <= 0) return;
     const int last = at + count - 1;
     const bool startGone = ed.blockStart >= at && ed.blockStart <= last;
@@ -93,7 +93,7 @@ void BlockLinesRemoved(EditorState& ed, int at, int count) {
 // move with their lines; a bound inside keeps its number within the new
 // lines, and one on the old last line goes to the new last line, so that a
 // block around the range stays around it.
-void ReplacedBlockLines(EditorState& ed, int first, int count, int added) {
+void ReplacedBlockLines(Document& ed, int first, int count, int added) {
     if (!ed.blockMarked || (count == 0 && added == 0)) return;
     if (added == 0) {
         BlockLinesRemoved(ed, first, count);
@@ -113,7 +113,7 @@ void ReplacedBlockLines(EditorState& ed, int first, int count, int added) {
     if (ed.blockEnd > 0) move(ed.blockEnd);
 }
 
-void CheckLine(const EditorState& ed, int n) {
+void CheckLine(const Document& ed, int n) {
     if (n < 1 || n > ed.lineCount) throw RunError(201, "line number out of range");
 }
 
@@ -139,12 +139,12 @@ Line PadLine(std::string_view s) {
     return l;
 }
 
-void AddLineBuffer(EditorState& ed) {
+void AddLineBuffer(Document& ed) {
     EnsureEntries(ed, ed.lineCount + 1);
     ed.lineTable[size_t(ed.lineCount) + 1] = BlankLine();
 }
 
-void InsertBlankLines(EditorState& ed, int at, int count) {
+void InsertBlankLines(Document& ed, int at, int count) {
     if (count <= 0) return;
     if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
     NoteInserted(ed, at, count);
@@ -163,7 +163,7 @@ void InsertBlankLines(EditorState& ed, int at, int count) {
     }
 }
 
-void DeleteLines(EditorState& ed, int at, int count) {
+void DeleteLines(Document& ed, int at, int count) {
     if (count <= 0) return;
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
@@ -181,7 +181,7 @@ void DeleteLines(EditorState& ed, int at, int count) {
     FreeSpare(ed);
 }
 
-void RemoveLine(EditorState& ed, int n) {
+void RemoveLine(Document& ed, int n) {
     CheckLine(ed, n);
     if (n == ed.lineCount && n > 1) {
         NoteRemoved(ed, n, 1);
@@ -193,7 +193,7 @@ void RemoveLine(EditorState& ed, int n) {
     }
 }
 
-void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
+void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
     ed.linesMoved = true;
     if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
     if (lines.empty()) lines.push_back(BlankLine());
@@ -294,7 +294,7 @@ bool InsertLines(EditorState& ed, int at, int count) {
     return true;
 }
 
-void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+void ReplaceLineRange(Document& ed, int first, int count, const std::vector<Line>& lines,
                       const std::vector<uint8_t>& flags) {
     const long total = long(ed.lineCount) - count + long(lines.size());
     if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
@@ -313,13 +313,13 @@ void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<L
     ed.lineCount = int(total);
 }
 
-void ClearBlockBounds(EditorState& ed) {
+void ClearBlockBounds(Document& ed) {
     ed.blockMarked = false;
     ed.blockStart = 0;
     ed.blockEnd = 0;
 }
 
-void SetBlockBounds(EditorState& ed, int start, int end) {
+void SetBlockBounds(Document& ed, int start, int end) {
     if (start == 0) {
         ClearBlockBounds(ed);
         return;
@@ -331,27 +331,29 @@ void SetBlockBounds(EditorState& ed, int start, int end) {
     ed.blockEnd = end;
 }
 
-std::vector<LineStoreState::SavedLine> TakeSavedLines(EditorState& ed) {
+std::vector<Document::SavedLine> TakeSavedLines(Document& ed) {
     std::vector<LineStoreState::SavedLine> saved;
     saved.swap(ed.savedLines);
     return saved;
 }
 
-void DocumentLooked(EditorState& ed) {
+void DocumentLooked(Document& ed) {
     ed.touchedFirst = kMaxLines + 1;
     ed.touchedLast = 0;
     ed.linesMoved = false;
 }
 
-void WriteSavedLine(EditorState& ed, int n, std::string_view text) {
+void WriteSavedLine(Document& ed, int n, std::string_view text) {
     Line after = PadLine(text);
-    Line& line = LineAt(ed, n);
+    CheckLine(ed, n);
+    Touch(ed, n);
+    Line& line = ed.lineTable[size_t(n)];
     if (line == after) return;
     ed.savedLines.push_back({n, line, after});
     line = std::move(after);
 }
 
-std::string CheckDocument(const EditorState& ed) {
+std::string CheckDocument(const Document& ed) {
     auto number = [](size_t n) { return std::to_string(n); };
     if (ed.lineCount < 1 || ed.lineCount > kMaxLines) return "lineCount " + number(size_t(std::max(ed.lineCount, 0)));
     if (ed.lineTable.size() != ed.lineFlags.size())
