@@ -209,8 +209,11 @@ TEST(RandomKeys, ABlockStaysOnItsLines) {
                 return true;
             };
             std::mt19937 rng(seed);
+            // F7 copies the block in before the cursor's line (above or below it).
+            std::vector<Pick> keys = AllKeys();
+            keys.push_back({"{F7}", 4});
             std::vector<int> weights;
-            for (const Pick& p : AllKeys()) weights.push_back(p.weight);
+            for (const Pick& p : keys) weights.push_back(p.weight);
             std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
             std::string last;
             for (int i = 0; i < 1500; ++i) {
@@ -221,7 +224,7 @@ TEST(RandomKeys, ABlockStaysOnItsLines) {
                     t.ed.blockEnd = rng() % 4 == 0 ? 0 : std::max(a, b);
                 }
                 const fuzz::BlockBefore before = fuzz::BeforeKey(t.ed);
-                const Pick& k = AllKeys()[pick(rng)];
+                const Pick& k = keys[pick(rng)];
                 PressKeys(t.ed, t.machine, k.keys);
                 last += k.keys;
                 if (last.size() > 60) last.erase(0, last.size() - 60);
