@@ -1,7 +1,8 @@
 // A headless editor started on a message file of any bytes, then driven by
 // any BIOS keys, the leaving keys among them. Loading keeps every character
-// of the file; after every key the line store holds its rules; and what F11
-// writes loads back to the same document.
+// of the file; after every key the line store holds its rules and a block
+// the key did not change stays on its lines; and what F11 writes loads back
+// to the same document.
 //
 // Input: byte 0 the start (bit 0 English, bit 1 push the first key twice),
 // bytes 1-2 the length of the message (little-endian), the message, then
@@ -28,6 +29,7 @@
 #include "editor/editor_state.h"
 #include "editor/text/spelling.h"
 #include "editor/text/line_store.h"
+#include "fuzz/block_oracle.h"
 #include "fuzz/fuzz_directory.h"
 #include "platform/headless.h"
 
@@ -60,12 +62,7 @@ long NonBlank(std::string_view s, std::string& out) {
 }
 
 void CheckLineStore(const qm::EditorState& ed) {
-    if (ed.lineCount < 1 || ed.lineCount > qm::kMaxLines) abort();
-    if (ed.lineTable.size() < size_t(ed.lineCount) + 1 || ed.lineFlags.size() < size_t(ed.lineCount) + 1) abort();
-    for (int n = 1; n <= ed.lineCount; ++n) {
-        if (ed.lineTable[size_t(n)].size() != 80) abort();
-        if (ed.lineFlags[size_t(n)] > 1) abort();
-    }
+    if (!qm::CheckDocument(ed).empty()) abort();
     if (ed.currentLine < 1 || ed.currentLine > ed.lineCount) abort();
     if (ed.topLine < 1 || ed.topLine > ed.lineCount) abort();
     if (ed.cursorColumn < 0 || ed.cursorColumn > 81) abort();
@@ -175,8 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (data[0] & 2) machine.PushKey(key);
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
+                const qm::fuzz::BlockBefore block = qm::fuzz::BeforeKey(ed);
                 running = qm::MainLoopTurn(ed);
                 CheckLineStore(ed);
+                if (!qm::fuzz::BlockKeptItsLines(block, ed)) abort();
             }
         }
         if (!running) return 0;

@@ -1,5 +1,8 @@
 #include "editor/control/main_loop.h"
 
+#include <string>
+
+#include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/control/key_table.h"
 #include "editor/control/read_key.h"
@@ -84,7 +87,6 @@ bool MainLoopTurn(EditorState& ed) {
     ed.previousTopLine = ed.topLine;
     ed.previousLineCount = ed.lineCount;
     ed.previousLine = ed.currentLine;
-    ed.blockAdjusted = false;
 
     if (ed.insertMode) NormalCursor(ed);
     else SetCursorShape(ed, 0, 16);
@@ -107,6 +109,12 @@ bool MainLoopTurn(EditorState& ed) {
     TransformKey(ed);
     UndoNoteKey(ed, fromStack);
     DispatchKey(ed);
+#ifndef NDEBUG
+    // A debug build stops at the first key that broke the line store's
+    // rules, while the key that did it is still known.
+    if (std::string why = CheckDocument(ed); !why.empty())
+        throw RunError(204, "document broken after key " + std::to_string(ed.keyScan) + ": " + why);
+#endif
     return ed.keyScan != kScanEsc && ed.keyScan != kScanF12;
 }
 

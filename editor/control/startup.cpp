@@ -23,6 +23,7 @@
 #include "editor/tools/font.h"
 #include "editor/tools/spell_check.h"
 #include "editor/message/templates.h"
+#include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 
@@ -307,7 +308,7 @@ StartResult StartUp(EditorState& ed) {
 
     ed.tableChar = ed.config.lastTableCharacter;
     ed.queuedKeyCount = 0;
-    ed.blockMarked = false;
+    ClearBlockBounds(ed);
     ed.drawAnchorLine = 0;
     ed.drawAnchorColumn = 0;
     ed.lineSet = ed.config.lineDrawingSet;

@@ -1,6 +1,7 @@
 #include "editor/control/undo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "editor/control/control_keys.h"
 #include "editor/control/key_table.h"
@@ -25,23 +26,15 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
     ed.topLine = std::clamp(p.topLine, 1, ed.currentLine);
     if (ed.currentLine > ed.topLine + ViewRows(ed) - 1) ed.topLine = ed.currentLine - ViewRows(ed) + 1;
     ed.cursorColumn = std::clamp(p.cursorColumn, 1, 80);
-    ed.blockMarked = p.blockMarked;
-    ed.blockStart = std::clamp(p.blockStart, 0, ed.lineCount);
-    ed.blockEnd = std::clamp(p.blockEnd, 0, ed.lineCount);
-    // The bounds are those of the restored text: the view must not shift
-    // them again for the lines this key put back or took away.
-    ed.blockAdjusted = true;
+    const int start = p.blockMarked ? std::clamp(p.blockStart, 0, ed.lineCount) : 0;
+    SetBlockBounds(ed, start, start ? std::clamp(p.blockEnd, 0, ed.lineCount) : 0);
     ed.redrawAll = true;
 }
 
 constexpr size_t kWidth = 80;
 
 // The history has seen the document as it stands.
-void Looked(EditorState& ed) {
-    ed.touchedFirst = kMaxLines + 1;
-    ed.touchedLast = 0;
-    ed.linesMoved = false;
-}
+void Looked(EditorState& ed) { DocumentLooked(ed); }
 
 void TakeShadow(EditorState& ed) {
     Looked(ed);
@@ -103,16 +96,28 @@ void ShadowTakes(EditorState& ed, const UndoStep& s) {
     ReplaceInShadow(ed, s.first, s.flagsBefore.size(), s.linesAfter, s.flagsAfter);
 }
 
-// The change is only the writer putting the configured tearline in place of
-// another one: a by-product of saving, not an edit of the user's.
-bool OnlyTearlineWritten(const EditorState& ed, const UndoStep& step) {
-    if (step.linesBefore.size() != step.linesAfter.size()) return false;
-    const Line tearline = PadLine("--- " + ed.config.tearline);
-    for (size_t at = 0; at < step.linesAfter.size(); at += kWidth) {
-        const std::string_view before(step.linesBefore.data() + at, kWidth), after(step.linesAfter.data() + at, kWidth);
-        if (before != after && (after != tearline || !before.starts_with("--- "))) return false;
+// The writer's own line changes (the tearline it puts in) that still stand:
+// they are a by-product of saving, not an edit of the user's. Put back
+// while the user's change is found, then taken by the shadow as they are.
+std::vector<LineStoreState::SavedLine> PutBackSavedLines(EditorState& ed) {
+    std::vector<LineStoreState::SavedLine> saved;
+    const std::vector<LineStoreState::SavedLine> all = TakeSavedLines(ed);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->line <= ed.lineCount && LineAt(std::as_const(ed), it->line) == it->after) {
+            LineAt(ed, it->line) = it->before;
+            saved.push_back(*it);
+        }
+    std::reverse(saved.begin(), saved.end());
+    return saved;
+}
+
+// The writer's lines back in the document and, as they are, in the shadow
+// (which holds the document as it stands but for them).
+void AbsorbSavedLines(EditorState& ed, const std::vector<LineStoreState::SavedLine>& saved) {
+    for (const auto& s : saved) {
+        LineAt(ed, s.line) = s.after;
+        if (s.line <= ShadowLines(ed)) ed.undoShadow.replace(size_t(s.line - 1) * kWidth, kWidth, s.after);
     }
-    return step.flagsBefore == step.flagsAfter;
 }
 
 // The growing run of typed characters becomes an ordinary step.
@@ -182,6 +187,7 @@ void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
 }  // namespace
 
 void UndoReset(EditorState& ed) {
+    TakeSavedLines(ed);
     TakeShadow(ed);
     ed.undoSteps.clear();
     ed.undoDone = 0;
@@ -193,14 +199,6 @@ void UndoReset(EditorState& ed) {
 }
 
 void UndoAbsorb(EditorState& ed) {
-    auto settled = [&ed](UndoPlace& p) {
-        p.blockStart = ed.blockStart;
-        p.blockEnd = ed.blockEnd;
-        p.blockMarked = ed.blockMarked;
-    };
-    if (ed.undoPlaceNew) settled(ed.undoPlace);
-    if (ed.undoStepNew && ed.undoDone > 0) settled(ed.undoSteps[ed.undoDone - 1].placeAfter);
-    ed.undoPlaceNew = ed.undoStepNew = false;
     if (!ShadowTaken(ed) || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
     UndoStep step;
     if (FindChange(ed, step)) ShadowTakes(ed, step);
@@ -213,22 +211,25 @@ void UndoNoteKey(EditorState& ed, bool fromStack) {
 }
 
 void UndoCheckpoint(EditorState& ed) {
-    ed.undoPlaceNew = ed.undoStepNew = false;
     if (!ShadowTaken(ed)) {
         UndoReset(ed);
         return;
     }
-    if (ed.queuedKeyCount > 0) return;
-    const bool typed = ed.undoKeyTyped;
+    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
+    // Inside a command (a macro, keys a command pushed) the keys so far
+    // belong to one step; a save among them ends it there, so that the
+    // saved mark names the text as it was written.
+    if (ed.queuedKeyCount > 0 && !justSaved && ed.savedLines.empty()) {
+        ed.undoSawSaved = ed.documentSaved;
+        return;
+    }
+    const std::vector<LineStoreState::SavedLine> saved = PutBackSavedLines(ed);
+    const bool typed = ed.undoKeyTyped && saved.empty();
     if (!typed) CloseGroup(ed);
     UndoStep step;
-    bool changed = FindChange(ed, step);
-    if (changed && !typed && OnlyTearlineWritten(ed, step)) {
-        ShadowTakes(ed, step);
-        changed = false;
-    }
+    const bool changed = FindChange(ed, step);
     if (changed) Record(ed, std::move(step), typed);
-    const bool justSaved = ed.documentSaved && (!ed.undoSawSaved || ed.undoFileWritten);
+    AbsorbSavedLines(ed, saved);
     ed.undoFileWritten = false;
     if (!ed.undoGroupOpen) Looked(ed);
     if (justSaved) ed.undoSavedAt = long(ed.undoDone);
@@ -236,16 +237,16 @@ void UndoCheckpoint(EditorState& ed) {
     // A typed run starts where its first key was typed, also when that key
     // changed nothing (a blank typed after the text).
     if (changed || !typed) ed.undoPlace = PlaceOf(ed);
-    ed.undoPlaceNew = changed || !typed;
-    ed.undoStepNew = changed;
 }
 
 void UndoNoteFileWritten(EditorState& ed) { ed.undoFileWritten = true; }
 
 void UndoRecordPending(EditorState& ed, bool nextStepStartsHere) {
+    const std::vector<LineStoreState::SavedLine> saved = PutBackSavedLines(ed);
     CloseGroup(ed);
     UndoStep step;
     if (FindChange(ed, step)) Record(ed, std::move(step), false);
+    AbsorbSavedLines(ed, saved);
     Looked(ed);
     if (nextStepStartsHere) ed.undoPlace = PlaceOf(ed);
 }

@@ -47,9 +47,6 @@ struct UndoState {
     bool undoKeyTyped = false;  // the last key from the keyboard typed a character
     bool undoFileWritten = false;  // the command wrote the message file (UndoNoteFileWritten)
     UndoPlace undoPlace;        // the place when the current step began
-    // This key's checkpoint took undoPlace or recorded a step; the view then
-    // moves the block bounds with the lines, and UndoAbsorb takes them so.
-    bool undoPlaceNew = false, undoStepNew = false;
     // Makes what the command changed so far a step of its own: a command of
     // a lower layer that makes several changes the user takes back one by
     // one (the spelling check's corrections) calls it after each. Set by the

@@ -21,16 +21,16 @@ namespace {
 
 bool BlockComplete(const EditorState& ed) { return ed.blockMarked && ed.blockEnd > 0; }
 
-// F7 and F8 work only on a whole block with the cursor line outside it.
-bool CursorOutsideBlock(const EditorState& ed) {
-    return BlockComplete(ed) && ed.blockStart >= 1 && ed.blockEnd <= ed.lineCount &&
-           (ed.currentLine < ed.blockStart || ed.currentLine > ed.blockEnd);
-}
-
-void ClearBlock(EditorState& ed) {
-    ed.blockMarked = false;
-    ed.blockStart = 0;
-    ed.blockEnd = 0;
+// F7 and F8 work only on a whole block with the cursor line outside it;
+// with the cursor inside, the box says why nothing happened. `refused` is
+// the first line of that box.
+bool CursorOutsideBlock(EditorState& ed, std::string_view refused) {
+    if (!BlockComplete(ed)) return false;
+    if (ed.currentLine < ed.blockStart || ed.currentLine > ed.blockEnd) return true;
+    // "... the cursor is inside the block."
+    ErrorBox(ed, refused, ".עטקה ךותב אצמנ ןמסה"_cp862);
+    ed.redrawAll = true;
+    return false;
 }
 
 // The block's lines as InsertTextFile would bring them back from a file:
@@ -45,21 +45,14 @@ std::vector<Line> BlockLines(const EditorState& ed) {
 }  // namespace
 
 void KeyMarkBlock(EditorState& ed) {
-    if (!ed.blockMarked || ed.blockEnd != 0) {
-        ed.blockStart = ed.currentLine;
-        ed.blockEnd = 0;
-        ed.blockMarked = true;
-    } else if (ed.currentLine < ed.blockStart) {
-        ed.blockEnd = ed.blockStart;
-        ed.blockStart = ed.currentLine;
-    } else {
-        ed.blockEnd = ed.currentLine;
-    }
+    if (!ed.blockMarked || ed.blockEnd != 0) SetBlockBounds(ed, ed.currentLine, 0);
+    else if (ed.currentLine < ed.blockStart) SetBlockBounds(ed, ed.currentLine, ed.blockStart);
+    else SetBlockBounds(ed, ed.blockStart, ed.currentLine);
     ed.redrawAll = true;
 }
 
 void KeyUnmarkBlock(EditorState& ed) {
-    ClearBlock(ed);
+    ClearBlockBounds(ed);
     ed.redrawAll = true;
 }
 
@@ -69,7 +62,7 @@ void KeyDeleteBlock(EditorState& ed) {
     const int last = std::min(ed.blockEnd, ed.lineCount);
     DeleteLinesToRing(ed, first, last - first + 1);
     ed.currentLine = first;
-    ClearBlock(ed);
+    ClearBlockBounds(ed);
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     const int shown = ed.textBottomRow - ed.textTopRow;
     if (ed.currentLine < ed.topLine || ed.currentLine > ed.topLine + shown)
@@ -79,17 +72,16 @@ void KeyDeleteBlock(EditorState& ed) {
 }
 
 void KeyCopyBlock(EditorState& ed) {
-    if (!CursorOutsideBlock(ed)) return;
+    if (!CursorOutsideBlock(ed, ":עטקה תא קיתעהל ןתינ אל"_cp862)) return;  // "The block cannot be copied:"
     // The copy goes in before the cursor's line; the cursor keeps its line
     // number and so stands on the copy's first line. The block keeps to its
-    // lines (InsertDocumentLines shifts it when the copy went in above).
+    // lines (the line store moves it when the copy went in above).
     if (!InsertDocumentLines(ed, ed.currentLine, BlockLines(ed))) return;
-    ed.blockAdjusted = true;
     ed.documentSaved = false;
 }
 
 void KeyMoveBlock(EditorState& ed) {
-    if (!CursorOutsideBlock(ed)) return;
+    if (!CursorOutsideBlock(ed, ":עטקה תא ריבעהל ןתינ אל"_cp862)) return;  // "The block cannot be moved:"
     const int n = ed.blockEnd - ed.blockStart + 1;
     // Removing lines that reach the end leaves a blank line there, so such
     // a move grows the document by one line; it must fit before anything moves.
@@ -104,17 +96,15 @@ void KeyMoveBlock(EditorState& ed) {
     const bool below = ed.currentLine > ed.blockEnd;
     const int start = ed.blockStart;
     for (int k = 0; k < n; ++k) DeleteLineToRing(ed, start);
-    ClearBlock(ed);
+    ClearBlockBounds(ed);
     const int at = below ? ed.currentLine - n : ed.currentLine;
     InsertDocumentLines(ed, at, lines);
-    ClearBlock(ed);
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     if (ed.currentLine < ed.topLine) {
         const int shown = ed.textBottomRow - ed.textTopRow;
         ed.topLine = shown > ed.lineCount ? 1 : ed.lineCount - shown;
     }
     ed.redrawAll = true;
-    ed.blockAdjusted = true;
     ed.documentSaved = false;
 }
 

@@ -54,9 +54,7 @@ void EmptyDocument(EditorState& ed) {
     ed.messageFileName.clear();
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn;
     ed.pushMode = false;
-    ed.blockMarked = false;
-    ed.blockStart = 0;
-    ed.blockEnd = 0;
+    ClearBlockBounds(ed);
     ed.redrawAll = true;
 }
 
@@ -193,16 +191,6 @@ bool InsertDocumentLines(EditorState& ed, int at, const std::vector<Line>& lines
         LineAt(ed, at + k) = PadLine(lines[size_t(k)]);
         FlagAt(ed, at + k) = 1;
     }
-    // The bounds move with their lines here; the view must not move them again.
-    if (ed.blockStart > 0) {
-        if (at <= ed.blockStart) {
-            ed.blockStart += n;
-            if (ed.blockEnd > 0) ed.blockEnd += n;
-        } else if (at <= ed.blockEnd) {
-            ed.blockEnd += n;
-        }
-    }
-    ed.blockAdjusted = true;
     ed.documentSaved = false;
     ed.redrawAll = true;
     return true;

@@ -242,7 +242,7 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     }
 
     ed.config.tearline = newTearline;
-    for (int j : tearlineLines) LineAt(ed, j) = PadLine("--- " + newTearline);
+    for (int j : tearlineLines) WriteSavedLine(ed, j, "--- " + newTearline);
     if (callerFile) StepPastLoadTime(ed, target);
     if (!sideFile) ed.fileStamps[target] = StampOf(target);
     ed.lastSaveTime = ed.machine.SecondsSinceMidnight();

@@ -13,7 +13,7 @@ namespace qm {
 namespace {
 
 // Makes sure table entries 0..n exist (n <= kMaxLines).
-void EnsureEntries(EditorState& ed, int n) {
+void EnsureEntries(Document& ed, int n) {
     if (n > kMaxLines) throw RunError(201, "line table full");
     // Grown by an eighth, not doubled: a long document's table would
     // otherwise be held twice over while it moves.
@@ -24,14 +24,14 @@ void EnsureEntries(EditorState& ed, int n) {
 }
 
 // Frees the buffers above the document.
-void FreeSpare(EditorState& ed) {
+void FreeSpare(Document& ed) {
     ed.lineTable.resize(size_t(ed.lineCount) + 1);
     ed.lineFlags.resize(size_t(ed.lineCount) + 1);
 }
 
 // Lines at..at+count-1 go behind the last line, the lines after them move
 // up in their place (by their handles, not their bytes).
-void MoveToEnd(EditorState& ed, int at, int count) {
+void MoveToEnd(Document& ed, int at, int count) {
     auto n = [](int k) { return long(k); };
     std::rotate(ed.lineTable.begin() + n(at), ed.lineTable.begin() + n(at + count),
                 ed.lineTable.begin() + n(ed.lineCount + 1));
@@ -39,25 +39,81 @@ void MoveToEnd(EditorState& ed, int at, int count) {
                 ed.lineFlags.begin() + n(ed.lineCount + 1));
 }
 
-void Touch(EditorState& ed, int n) {
+void Touch(Document& ed, int n) {
     ed.touchedFirst = std::min(ed.touchedFirst, n);
     ed.touchedLast = std::max(ed.touchedLast, n);
 }
 
 // The undo history's bounds in the lines' new places: lines above the first
 // noted one and below the last one are the lines it last saw.
-void NoteInserted(EditorState& ed, int at, int count) {
+void NoteInserted(Document& ed, int at, int count) {
     if (ed.touchedLast >= at) ed.touchedLast += count;
+    for (auto& s : ed.savedLines)
+        if (s.line >= at) s.line += count;
     Touch(ed, at);
     Touch(ed, at + count - 1);
 }
 
-void NoteRemoved(EditorState& ed, int at, int count) {
+void NoteRemoved(Document& ed, int at, int count) {
     if (ed.touchedLast >= at + count) ed.touchedLast -= count;
+    std::erase_if(ed.savedLines, [&](const auto& s) { return s.line >= at && s.line < at + count; });
+    for (auto& s : ed.savedLines)
+        if (s.line >= at + count) s.line -= count;
     Touch(ed, at);  // also the line left blank where the removed ones reached the end
 }
 
-void CheckLine(const EditorState& ed, int n) {
+// The block keeps to its lines: lines at..at+count-1 came in, and every
+// bound at or below them moved down with its line.
+void BlockLinesInserted(Document& ed, int at, int count) {
+    if (ed.blockStart >= at) ed.blockStart += count;
+    if (ed.blockEnd >= at) ed.blockEnd += count;
+}
+
+// Lines at..at+count-1 went. A bound on a line below them moves up with it;
+// a bound on a removed line goes to the nearest line of the block that is
+// left, and a block with no line left (or a lone start on a removed line)
+// is unmarked.
+void BlockLinesRemoved(Document& ed, int at, int count) {
+    if (!ed.blockMarked || count <= 0) return;
+    const int last = at + count - 1;
+    const bool startGone = ed.blockStart >= at && ed.blockStart <= last;
+    if (ed.blockEnd == 0) {
+        if (startGone) ClearBlockBounds(ed);
+        else if (ed.blockStart > last) ed.blockStart -= count;
+        return;
+    }
+    if (ed.blockStart > last) ed.blockStart -= count;
+    else if (startGone) ed.blockStart = at;
+    if (ed.blockEnd > last) ed.blockEnd -= count;
+    else if (ed.blockEnd >= at) ed.blockEnd = at - 1;
+    if (ed.blockStart > ed.blockEnd) ClearBlockBounds(ed);
+}
+
+// Lines first..first+count-1 became `added` other lines. Bounds below them
+// move with their lines; a bound inside keeps its number within the new
+// lines, and one on the old last line goes to the new last line, so that a
+// block around the range stays around it.
+void ReplacedBlockLines(Document& ed, int first, int count, int added) {
+    if (!ed.blockMarked || (count == 0 && added == 0)) return;
+    if (added == 0) {
+        BlockLinesRemoved(ed, first, count);
+        return;
+    }
+    if (count == 0) {
+        BlockLinesInserted(ed, first, added);
+        return;
+    }
+    const int last = first + count - 1, newLast = first + added - 1;
+    auto move = [&](int& b) {
+        if (b > last) b += added - count;
+        else if (b == last) b = newLast;
+        else if (b >= first) b = std::min(b, newLast);
+    };
+    move(ed.blockStart);
+    if (ed.blockEnd > 0) move(ed.blockEnd);
+}
+
+void CheckLine(const Document& ed, int n) {
     if (n < 1 || n > ed.lineCount) throw RunError(201, "line number out of range");
 }
 
@@ -83,15 +139,16 @@ Line PadLine(std::string_view s) {
     return l;
 }
 
-void AddLineBuffer(EditorState& ed) {
+void AddLineBuffer(Document& ed) {
     EnsureEntries(ed, ed.lineCount + 1);
     ed.lineTable[size_t(ed.lineCount) + 1] = BlankLine();
 }
 
-void InsertBlankLines(EditorState& ed, int at, int count) {
+void InsertBlankLines(Document& ed, int at, int count) {
     if (count <= 0) return;
     if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
     NoteInserted(ed, at, count);
+    BlockLinesInserted(ed, at, count);
     EnsureEntries(ed, ed.lineCount + count);
     // The buffers above the document take the place of the new lines: the
     // lines move by their handles, not their bytes.
@@ -106,11 +163,14 @@ void InsertBlankLines(EditorState& ed, int at, int count) {
     }
 }
 
-void DeleteLines(EditorState& ed, int at, int count) {
+void DeleteLines(Document& ed, int at, int count) {
     if (count <= 0) return;
     CheckLine(ed, at);
     count = std::min(count, ed.lineCount - at + 1);
     NoteRemoved(ed, at, count);
+    // Lines that reach the end leave line `at` in its place, blank.
+    if (at + count == ed.lineCount + 1) BlockLinesRemoved(ed, at + 1, count - 1);
+    else BlockLinesRemoved(ed, at, count);
     MoveToEnd(ed, at, count);
     if (at + count == ed.lineCount + 1) {
         // Lines reaching the end leave line `at` behind as a blank line.
@@ -121,10 +181,11 @@ void DeleteLines(EditorState& ed, int at, int count) {
     FreeSpare(ed);
 }
 
-void RemoveLine(EditorState& ed, int n) {
+void RemoveLine(Document& ed, int n) {
     CheckLine(ed, n);
     if (n == ed.lineCount && n > 1) {
         NoteRemoved(ed, n, 1);
+        BlockLinesRemoved(ed, n, 1);
         --ed.lineCount;
         FreeSpare(ed);
     } else {
@@ -132,7 +193,7 @@ void RemoveLine(EditorState& ed, int n) {
     }
 }
 
-void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
+void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
     ed.linesMoved = true;
     if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
     if (lines.empty()) lines.push_back(BlankLine());
@@ -152,6 +213,14 @@ void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags) {
     } else {
         ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
     }
+    // A reload keeps the lines' numbers: the writer's lines that it brought
+    // back as written are still the writer's.
+    std::erase_if(ed.savedLines, [&](const auto& s) {
+        return flags != Flags::Stay || s.line > ed.lineCount || ed.lineTable[size_t(s.line)] != s.after;
+    });
+    // The bounds keep their numbers as far as the new text reaches.
+    if (ed.blockStart > ed.lineCount) ClearBlockBounds(ed);
+    else if (ed.blockEnd > ed.lineCount) ed.blockEnd = ed.lineCount;
 }
 
 void DeleteLineToRing(EditorState& ed, int n) {
@@ -165,6 +234,9 @@ void DeleteLinesToRing(EditorState& ed, int first, int count) {
     CheckLine(ed, first);
     count = std::min(count, ed.lineCount - first + 1);
     NoteRemoved(ed, first, count);
+    // The whole document leaves line 1 in its place, blank.
+    if (count == ed.lineCount) BlockLinesRemoved(ed, 2, count - 1);
+    else BlockLinesRemoved(ed, first, count);
     for (int k = first; k < first + count; ++k)
         if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(k)]);
     MoveToEnd(ed, first, count);
@@ -222,7 +294,7 @@ bool InsertLines(EditorState& ed, int at, int count) {
     return true;
 }
 
-void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+void ReplaceLineRange(Document& ed, int first, int count, const std::vector<Line>& lines,
                       const std::vector<uint8_t>& flags) {
     const long total = long(ed.lineCount) - count + long(lines.size());
     if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
@@ -230,6 +302,7 @@ void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<L
         throw RunError(201, "line range out of range");
     if (count > 0) NoteRemoved(ed, first, count);
     if (!lines.empty()) NoteInserted(ed, first, int(lines.size()));
+    ReplacedBlockLines(ed, first, count, int(lines.size()));
     FreeSpare(ed);
     auto at = ed.lineTable.begin() + first;
     at = ed.lineTable.erase(at, at + count);
@@ -238,6 +311,69 @@ void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<L
     fat = ed.lineFlags.erase(fat, fat + count);
     ed.lineFlags.insert(fat, flags.begin(), flags.end());
     ed.lineCount = int(total);
+}
+
+void ClearBlockBounds(Document& ed) {
+    ed.blockMarked = false;
+    ed.blockStart = 0;
+    ed.blockEnd = 0;
+}
+
+void SetBlockBounds(Document& ed, int start, int end) {
+    if (start == 0) {
+        ClearBlockBounds(ed);
+        return;
+    }
+    if (start < 1 || start > ed.lineCount || (end != 0 && (end < start || end > ed.lineCount)))
+        throw RunError(201, "block bounds out of range");
+    ed.blockMarked = true;
+    ed.blockStart = start;
+    ed.blockEnd = end;
+}
+
+std::vector<Document::SavedLine> TakeSavedLines(Document& ed) {
+    std::vector<LineStoreState::SavedLine> saved;
+    saved.swap(ed.savedLines);
+    return saved;
+}
+
+void DocumentLooked(Document& ed) {
+    ed.touchedFirst = kMaxLines + 1;
+    ed.touchedLast = 0;
+    ed.linesMoved = false;
+}
+
+void WriteSavedLine(Document& ed, int n, std::string_view text) {
+    Line after = PadLine(text);
+    CheckLine(ed, n);
+    Touch(ed, n);
+    Line& line = ed.lineTable[size_t(n)];
+    if (line == after) return;
+    ed.savedLines.push_back({n, line, after});
+    line = std::move(after);
+}
+
+std::string CheckDocument(const Document& ed) {
+    auto number = [](size_t n) { return std::to_string(n); };
+    if (ed.lineCount < 1 || ed.lineCount > kMaxLines) return "lineCount " + number(size_t(std::max(ed.lineCount, 0)));
+    if (ed.lineTable.size() != ed.lineFlags.size())
+        return "table of " + number(ed.lineTable.size()) + " lines, flags of " + number(ed.lineFlags.size());
+    if (ed.lineTable.size() < size_t(ed.lineCount) + 1) return "line table smaller than the document";
+    if (ed.lineTable.size() > size_t(kMaxLines) + 1) return "line table past the line limit";
+    if (ed.lineTable[0] != BlankLine()) return "entry 0 holds text";
+    for (size_t n = 1; n < ed.lineTable.size(); ++n) {
+        if (ed.lineTable[n].size() != 80) return "line " + number(n) + " has " + number(ed.lineTable[n].size()) + " bytes";
+        if (ed.lineFlags[n] > 1) return "line " + number(n) + " has flag " + number(ed.lineFlags[n]);
+    }
+    const std::string bounds = " (block " + std::to_string(ed.blockStart) + ".." + std::to_string(ed.blockEnd) +
+                               (ed.blockMarked ? " marked)" : " unmarked)");
+    if (!ed.blockMarked) {
+        if (ed.blockStart != 0 || ed.blockEnd != 0) return "bounds without a block" + bounds;
+    } else if (ed.blockStart < 1 || ed.blockStart > ed.lineCount ||
+               (ed.blockEnd != 0 && (ed.blockEnd < ed.blockStart || ed.blockEnd > ed.lineCount))) {
+        return "block bounds off the document" + bounds;
+    }
+    return std::string();
 }
 
 int FreeMemoryKilobytes(const EditorState& ed) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <vector>
 
 #include "editor/text/line_store_state.h"
 
@@ -41,20 +40,20 @@ enum class Flags { EndParagraphs, Stay };
 // blank line), the spare buffers go. With Flags::Stay each line keeps the
 // flag its number had and lines past the old end end their paragraph; else
 // every line ends its paragraph. Cursor and view are the caller's.
-void ReplaceDocument(EditorState& ed, std::vector<Line> lines, Flags flags = Flags::EndParagraphs);
+void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags = Flags::EndParagraphs);
 
 // Makes table entry lineCount + 1 a spare blank buffer; lineCount stays.
-void AddLineBuffer(EditorState& ed);
+void AddLineBuffer(Document& ed);
 // Moves lines at..lineCount down by count and blanks lines at..at+count-1
 // (flags cleared). The buffers of lineCount+1..lineCount+count must exist;
 // lineCount stays. at may be lineCount + 1 (room at the end).
-void InsertBlankLines(EditorState& ed, int at, int count);
+void InsertBlankLines(Document& ed, int at, int count);
 // Removes lines at..at+count-1; removing lines that reach the end leaves
 // line at as a blank line.
-void DeleteLines(EditorState& ed, int at, int count);
+void DeleteLines(Document& ed, int at, int count);
 // Removes line n whole, the last line included (with its buffer); only the
 // line of a one-line document is left, blank.
-void RemoveLine(EditorState& ed, int n);
+void RemoveLine(Document& ed, int n);
 // Ctrl+Y: line n into the ring (unless it is a blank last line), then removed.
 void DeleteLineToRing(EditorState& ed, int n);
 // Block deletion: every line into the ring, then removed; only a deletion of
@@ -83,8 +82,34 @@ bool InsertLines(EditorState& ed, int at, int count);
 // Lines first..first+count-1 become lines with their flags (count may be 0,
 // lines may be empty); the document keeps at least one line and no more
 // than kMaxLines.
-void ReplaceLineRange(EditorState& ed, int first, int count, const std::vector<Line>& lines,
+void ReplaceLineRange(Document& ed, int first, int count, const std::vector<Line>& lines,
                       const std::vector<uint8_t>& flags);
+
+// The block is unmarked (no start, no end). The functions above that insert,
+// remove or replace lines move the block bounds with their lines, so a
+// bound always names the line it was set on, or the block goes when none
+// of its lines is left.
+void ClearBlockBounds(Document& ed);
+// Marks the block start..end (end 0: only its start); start 0 unmarks it.
+// Bounds off the document are a range-check error.
+void SetBlockBounds(Document& ed, int start, int end);
+
+// The writer's own change to line n (the tearline it puts in): made as
+// LineAt would, and kept apart so that the undo history takes it as it
+// stands rather than as an edit of the user's.
+void WriteSavedLine(Document& ed, int n, std::string_view text);
+// The writer's line changes not yet taken, oldest first; none are kept.
+std::vector<Document::SavedLine> TakeSavedLines(Document& ed);
+
+// The undo history has seen the document as it stands: the touched range
+// starts empty again.
+void DocumentLooked(Document& ed);
+
+// Why the document breaks the line store's rules, or empty when it keeps
+// them: entry 0 unused (blank), every entry (spare buffers too) 80 bytes,
+// a flag of 0 or 1 per entry, at most kMaxLines lines, and the block
+// bounds on lines of the document.
+std::string CheckDocument(const Document& ed);
 
 // Free memory as the status line shows it, in KB: a notional 600 KB heap
 // less the line table, flags, ring and the document's line buffers.

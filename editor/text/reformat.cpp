@@ -347,9 +347,7 @@ void ForLinesOfKey(EditorState& ed, void (*op)(EditorState&, int)) {
     if (ed.blockMarked) {
         int last = std::min(ed.blockEnd, ed.lineCount);
         for (int n = std::max(ed.blockStart, 1); n <= last; ++n) apply(n);
-        ed.blockMarked = false;
-        ed.blockStart = 0;
-        ed.blockEnd = 0;
+        ClearBlockBounds(ed);
         ed.redrawAll = true;
     } else {
         apply(ed.currentLine);
@@ -389,9 +387,7 @@ void KeyJoinParagraph(EditorState& ed) {
     if (ed.blockMarked) {
         int last = std::min(ed.blockEnd, ed.lineCount);
         for (int k = std::max(ed.blockStart, 1); k <= last; ++k) join(k);
-        ed.blockMarked = false;
-        ed.blockStart = 0;
-        ed.blockEnd = 0;
+        ClearBlockBounds(ed);
         ed.redrawAll = true;
     } else {
         join(ed.currentLine);

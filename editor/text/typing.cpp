@@ -456,7 +456,6 @@ void KeyEnter(EditorState& ed) {
 
     const Line old = CurrentLine(ed);
     const int cur = ed.currentLine;
-    InsertLines(ed, cur, 1);  // the old text is now line cur + 1
     Line first(80, ' ');
     Line second(80, ' ');
     int c = ed.cursorColumn;  // may be 0: the cursor stood left of column 1
@@ -490,6 +489,9 @@ void KeyEnter(EditorState& ed) {
         int shift = place(c, 80, start - c);
         ed.cursorColumn = std::clamp(c + shift, 1, 80);
     }
+    // The new line goes in below, or above when all the text moves down, so
+    // that the line keeps its place among its neighbours (and in a block).
+    InsertLines(ed, LineBlank(first) && !LineBlank(second) ? cur : cur + 1, 1);  // room checked above
     if (plen) {
         first.replace(0, size_t(plen), prefix);
         second.replace(0, size_t(plen), prefix);

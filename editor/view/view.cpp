@@ -322,22 +322,6 @@ void RefreshView(EditorState& ed) {
 
     DrawRulers(ed);
 
-    if (!ed.blockAdjusted) {
-        if (ed.lineCount < ed.previousLineCount) {
-            if (ed.currentLine < ed.blockStart) --ed.blockStart;
-            if (ed.currentLine <= ed.blockEnd) --ed.blockEnd;
-        }
-        if (ed.blockStart > ed.blockEnd && ed.blockEnd > 0) {
-            ed.blockMarked = false;
-            ed.blockStart = 0;
-            ed.blockEnd = 0;
-        }
-        if (ed.lineCount > ed.previousLineCount) {
-            if (ed.currentLine < ed.blockStart) ++ed.blockStart;
-            if (ed.currentLine <= ed.blockEnd) ++ed.blockEnd;
-        }
-    }
-
     const bool all = ed.redrawAll || ed.topLine != ed.previousTopLine ||
                      ed.lineCount != ed.previousLineCount || ed.keyScan == kScanDel ||
                      (ed.keyScan == kScanBackspace && ed.currentLine != ed.previousLine);

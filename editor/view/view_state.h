@@ -13,7 +13,6 @@ struct ViewState {
     int previousLine = 1;
     int previousTopLine = 1;
     int previousLineCount = 1;
-    bool blockAdjusted = false;
 
     // Line drawing's anchor point, shown in 70h; line 0 = none.
     int drawAnchorLine = 0;

@@ -51,6 +51,25 @@ TEST(DocumentSession, MarkMoveAndCopyABlock) {
     EXPECT_TRUE(s.Scratch().empty());
 }
 
+// F7 and F8 with the cursor inside the block say why nothing happens, and
+// the text stays as it was.
+TEST(DocumentSession, ACopyOrMoveIntoTheBlockIsRefusedWithABox) {
+    Session s("one\ntwo\nthree\n" + kTail);
+    ASSERT_TRUE(s.Wait("three")) << s.tmux->Capture();
+    s.Keys({"F6", "Down", "Down", "F6", "Up"});
+    ASSERT_TRUE(s.Wait("2 :הרוש"));
+    for (const char* key : {"F7", "F8"}) {
+        s.Keys({key});
+        ASSERT_TRUE(s.Wait(".עטקה ךותב אצמנ ןמסה")) << key << "\n" << s.tmux->Capture();
+        s.Keys({"Enter"});
+        ASSERT_TRUE(s.tmux->WaitFor([](const std::string& screen) { return screen.find("ןמסה") == std::string::npos; }))
+            << s.tmux->Capture();
+    }
+    s.Keys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(), kXid + "one\ntwo\nthree\n" + kTearline);
+}
+
 TEST(DocumentSession, ImportAFilePickedInTheChooser) {
     Session s("first\nlast\n" + kTail);
     std::ofstream(s.work + "/Note.txt", std::ios::binary) << "alpha\r\nbeta\r\n";

@@ -1,6 +1,8 @@
 // An editor on the headless machine, in a private directory that is both the
 // program directory and the current directory, with the default record.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "common/config_record.h"
 #include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
+#include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"
@@ -30,10 +33,14 @@ struct TestEditor {
         ed.leftMarginEn = 1;
         ed.rightMarginEn = 75;
     }
-    // Keys through the main loop, with every key they queue.
+    // Keys through the main loop, with every key they queue; after each the
+    // document keeps the line store's rules.
     void Press(std::string_view keys) {
         for (Key k : Keys(keys)) machine.PushKey(k);
-        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) {
+            MainLoopTurn(ed);
+            EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.keyScan);
+        }
     }
 
     // Answers the first wait for a key with Enter, the screen then kept in

@@ -211,6 +211,53 @@ TEST(Undo, TheTearlineASaveWritesIsNoStep) {
     EXPECT_TRUE(u.ed.documentSaved);
 }
 
+// A user's edit that leaves a line reading as the tearline the writer puts
+// in is a step like any other; only the writer's own change is not.
+TEST(Undo, AnEditThatMakesTheTearlineIsAStep) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"--- Quillmasterx|", "{BS}"},
+        {"--- Quillmaster|x", "{Del}"},
+    };
+    for (const auto& [row, keys] : cases) {
+        SCOPED_TRACE(keys);
+        Undo u;
+        u.ed.config.tearline = "Quillmaster";
+        SetDoc(u.ed, {"one", row, " * Origin: lab (2:403/1)"});
+        u.Press("");
+        u.Press(keys);
+        ASSERT_EQ(u.Text(2), "--- Quillmaster");
+        u.Press("{2C:1A}");
+        EXPECT_EQ(u.Text(2), "--- Quillmasterx");
+        EXPECT_EQ(u.Text(1), "one");
+    }
+}
+
+// A macro that saves among its keys: the saved mark is the text as the
+// save wrote it, so undoing past that point counts as unsaved (F12 asks)
+// and undoing back to it as saved.
+TEST(Undo, ASaveInsideAMacroIsSeen) {
+    Undo u;
+    u.dir.Write("msg.txt", "");
+    SetDoc(u.ed, {"|", "", ""});
+    u.Press("");
+    u.Press("{83:00}ab{F11}cd{83:00}{78:00}");  // recorded and kept under Alt+1
+    ASSERT_EQ(u.Text(1), "abcd");
+    u.Press("{Down}{Home}{F11}");
+    ASSERT_TRUE(u.ed.documentSaved);
+    u.Press("{78:00}");
+    ASSERT_EQ(u.Text(2), "abcd");
+    ASSERT_FALSE(u.ed.documentSaved);
+    ASSERT_EQ(u.dir.Read("msg.txt").substr(0, 8), "abcd\nab\n");
+    u.Press("{2C:1A}");
+    EXPECT_EQ(u.Text(2), "ab");
+    EXPECT_TRUE(u.ed.documentSaved) << "the file holds this text";
+    u.Press("{2C:1A}");
+    EXPECT_EQ(u.Text(2), "");
+    EXPECT_FALSE(u.ed.documentSaved) << "the file holds line 2 as the macro saved it";
+    u.Press("{2C:00}");
+    EXPECT_TRUE(u.ed.documentSaved);
+}
+
 // The outside program changed the message file the editor had just
 // written: undoing its change leaves text that the file no longer holds.
 TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {

@@ -84,9 +84,6 @@ TEST(Blocks, CopyAndMoveAboveBelowAndInside) {
         // Upwards: the cursor on the first moved line; downwards: on the line it stood on.
         {"{F8}", 2, 2, {{2, "L5"}, {4, "L7"}, {5, "L2"}, {7, "L4"}, {8, "L8"}}, 30, 3},
         {"{F8}", 20, 20, {{5, "L8"}, {16, "L19"}, {17, "L5"}, {19, "L7"}, {20, "L20"}}, 30, 3},
-        // The cursor inside the block: nothing happens.
-        {"{F7}", 6, 6, {{5, "L5"}, {6, "L6"}, {8, "L8"}}, 30, 0},
-        {"{F8}", 5, 5, {{5, "L5"}, {7, "L7"}, {8, "L8"}}, 30, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.cursor));
@@ -108,6 +105,124 @@ TEST(Blocks, CopyAndMoveAboveBelowAndInside) {
         }
         EXPECT_EQ(t.ed.documentSaved, c.count == 30 && c.ring == 0);
         for (int n = 1; n <= t.ed.lineCount; ++n) ASSERT_EQ(t.ed.lineFlags[size_t(n)], 1) << n;
+    }
+}
+
+// Keys that add or remove lines above or inside a block, several at a time
+// too: the highlight stays on the lines that were marked, and Ctrl+F6 then
+// deletes those lines and no other.
+TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
+    struct Case {
+        const char* name;
+        bool hebrew;
+        std::vector<std::string> rows;  // the block: the rows "B1".."B2", or first..last
+        const char* keys;
+        const char* block;  // its lines after the keys; nullptr: as before them
+        int first = 0, last = 0;
+    };
+    const std::string he1 = test::EndAt(64, "גבא|↩"), he2 = test::EndAt(64, "הד↩"), he3 = test::EndAt(64, "וז");
+    const std::vector<Case> cases = {
+        {"Del pulls two short lines up", false, {"one|↩", "two↩", "six", "L4", "B1", "B2", "L7"}, "{Del}",
+         "B1 B2"},
+        {"Del pulls two short Hebrew lines up", true, {he1, he2, he3, "L4", "B1", "B2", "L7"}, "{Del}", "B1 B2"},
+        {"Del pulls two lines up in overwrite mode", false, {"one|↩", "two↩", "six", "B1", "B2"}, "{Ins}{Del}",
+         "B1 B2"},
+        {"Del pulls two short Hebrew lines up, overwriting", true, {he1, he2, he3, "L4", "B1", "B2", "L7"},
+         "{Ins}{Del}", "B1 B2"},
+        {"Del pulls two short lines up in push mode", false, {"one|↩", "two↩", "six", "B1", "B2"}, "{STab}{Del}",
+         "B1 B2"},
+        {"Del pulls two short Hebrew lines up in push mode", true, {he1, he2, he3, "B1", "B2"}, "{STab}{Del}",
+         "B1 B2"},
+        {"Del pulls part of the next line up to a long line", false,
+         {std::string(60, 'a') + " b|↩", "cc dd ee ff gg hh↩", "ii", "B1", "B2"}, "{Del}", "B1 B2"},
+        {"Backspace joins a line above", false, {"one", "|two", "L3", "B1", "B2"}, "{BS}", "B1 B2"},
+        {"Enter splits a line above", false, {"on|e", "L2", "B1", "B2"}, "{Enter}", "B1 B2"},
+        {"Enter inside the block", false, {"L1", "B1", "x|y", "B2"}, "{Enter}", "B1 x y B2"},
+        {"Enter at the end of its last line", false, {"B1", "B2|", "L3"}, "{Enter}", "B1 B2"},
+        {"Enter at the start of its first line", false, {"L1", "|B1", "B2"}, "{Enter}", "B1 B2"},
+        {"Enter on a blank last line of it", false, {"B1", "B2", "|"}, "{Up}{Up}{F6}{Down}{Down}{F6}{Enter}",
+         "B1 B2 "},
+        {"Ctrl+Y above", false, {"|L1", "L2", "B1", "B2"}, "{CY}", "B1 B2"},
+        {"Ctrl+Y inside", false, {"B1", "|in", "B2"}, "{CY}", "B1 B2"},
+        {"Ctrl+U brings a line back above", false, {"|L1", "L2", "B1", "B2"}, "{CY}{CU}", "B1 B2"},
+        // Enter at the end of the block's last line and at the start of its
+        // first, in both languages and typing modes.
+        {"Hebrew Enter at the end of its last line", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"}, "{Enter}",
+         nullptr, 2, 3},
+        {"Hebrew Enter at the start of its first line", true, {"L1", test::EndAt(64, "ג|ב"), test::EndAt(64, "בא"), "L4"},
+         "{Enter}", nullptr, 2, 3},
+        {"English Enter at the end, overwriting", false, {"L1", "B1", "B2|", "L4"}, "{Ins}{Enter}", nullptr},
+        {"English Enter at the start, overwriting", false, {"L1", "|B1", "B2", "L4"}, "{Ins}{Enter}", nullptr},
+        {"Hebrew Enter at the end, overwriting", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"},
+         "{Ins}{Enter}", nullptr, 2, 3},
+        {"Hebrew Enter at the end in push mode", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"},
+         "{STab}{Enter}", nullptr, 2, 3},
+        {"English Enter at the end in push mode", false, {"L1", "B1", "B2|", "L4"}, "{STab}{Enter}", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t(c.hebrew);
+        test::SetDoc(t.ed, c.rows);
+        int first = c.first, last = c.last;
+        for (int n = 1; n <= t.ed.lineCount && !c.first; ++n) {
+            if (t.TextUtf8(n) == "B1") first = n;
+            if (t.TextUtf8(n) == "B2") last = n;
+        }
+        t.ed.blockMarked = true;
+        t.ed.blockStart = first;
+        t.ed.blockEnd = last;
+        const std::string marked = t.Range(first, last);
+        t.Press(c.keys);
+        ASSERT_TRUE(t.ed.blockMarked);
+        EXPECT_EQ(t.Range(t.ed.blockStart, t.ed.blockEnd), c.block ? c.block : marked);
+        const std::vector<std::string> before = t.Lines();
+        const int start = t.ed.blockStart, end = t.ed.blockEnd;
+        t.ed.currentLine = 1;
+        t.Press("{63:00}");  // Ctrl+F6
+        std::vector<std::string> left = before;
+        left.erase(left.begin() + (start - 1), left.begin() + end);
+        if (left.empty()) left.push_back("");  // a document keeps one line
+        EXPECT_EQ(t.Lines(), left);
+    }
+}
+
+// F7 and F8 with the cursor on a line of the block change nothing and say
+// why in a box; without a whole block they do nothing, without a box.
+TEST(Blocks, ARefusedCopyOrMoveSaysWhy) {
+    struct Case {
+        const char* keys;
+        int cursor;
+        bool complete;
+        const char* refused;  // the box's first line, "" = no box
+    };
+    const char* copy = ":עטקה תא קיתעהל ןתינ אל";
+    const char* move = ":עטקה תא ריבעהל ןתינ אל";
+    const std::vector<Case> cases = {
+        {"{F7}", 5, true, copy}, {"{F7}", 6, true, copy}, {"{F7}", 7, true, copy},
+        {"{F8}", 5, true, move}, {"{F8}", 6, true, move}, {"{F8}", 7, true, move},
+        {"{F7}", 5, false, ""},  {"{F8}", 9, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.cursor) + (c.complete ? "" : " start only"));
+        DocEditor t;
+        t.Numbered(10);
+        t.ed.blockMarked = true;
+        t.ed.blockStart = 5;
+        t.ed.blockEnd = c.complete ? 7 : 0;
+        t.ed.currentLine = c.cursor;
+        const std::vector<std::string> before = t.Lines();
+        std::string box;
+        t.EnterOnFirstBox(box);
+        t.Press(c.keys);
+        if (*c.refused) {
+            EXPECT_NE(box.find(c.refused), std::string::npos) << box;
+            EXPECT_NE(box.find(".עטקה ךותב אצמנ ןמסה"), std::string::npos) << "the cursor is inside the block";
+        } else {
+            EXPECT_EQ(box, "");
+        }
+        EXPECT_EQ(t.Lines(), before);
+        EXPECT_EQ(t.ed.undeleteCount, 0);
+        EXPECT_EQ(Of(t.ed), (Bounds{5, c.complete ? 7 : 0, true}));
     }
 }
 

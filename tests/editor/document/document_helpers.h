@@ -8,6 +8,7 @@
 
 #include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
+#include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
@@ -34,9 +35,12 @@ struct DocEditor : TestEditor {
             };
         }
         for (Key k : Keys(rest[0])) machine.PushKey(k);
-        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) MainLoopTurn(ed);
+        while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) {
+            MainLoopTurn(ed);
+            EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.keyScan);
+        }
         if (rest.size() > 1) machine.onDry = nullptr;
-        RefreshView(ed);  // as the next turn begins: the block bounds settle
+        RefreshView(ed);  // as the next turn begins
     }
     // Lines "L1".."Ln", the cursor on line `at`.
     void Numbered(int n, int at = 1) {

@@ -102,6 +102,110 @@ TEST(LineStore, FlagsMoveWithTheirLines) {
     EXPECT_EQ(Lines(t.ed), Doc({"↩", "a↩", "c↩", "d"}));
 }
 
+// The block bounds keep to the lines they were set on, whatever the line
+// store inserts, removes or replaces around or inside them; a block with no
+// line left goes.
+TEST(LineStore, BlockBoundsStayOnTheirLines) {
+    struct Case {
+        const char* name;
+        int start, end;  // before, on a document of lines "1".."10"
+        std::function<void(EditorState&)> op;
+        int newStart, newEnd;  // 0, 0: unmarked
+    };
+    const std::vector<Case> cases = {
+        {"two lines removed above", 5, 8, [](EditorState& e) { DeleteLines(e, 2, 2); }, 3, 6},
+        {"a line removed inside", 5, 8, [](EditorState& e) { RemoveLine(e, 6); }, 5, 7},
+        {"its first lines removed", 5, 8, [](EditorState& e) { DeleteLines(e, 4, 3); }, 4, 5},
+        {"its last lines removed", 5, 8, [](EditorState& e) { DeleteLinesToRing(e, 7, 3); }, 5, 6},
+        {"a line removed below", 5, 8, [](EditorState& e) { RemoveLine(e, 9); }, 5, 8},
+        {"all its lines removed", 5, 8, [](EditorState& e) { DeleteLines(e, 4, 6); }, 0, 0},
+        {"its only line removed", 5, 5, [](EditorState& e) { DeleteLineToRing(e, 5); }, 0, 0},
+        {"lines removed to the end leave the first of them blank", 5, 10,
+         [](EditorState& e) { DeleteLines(e, 7, 4); }, 5, 7},
+        {"the last line deleted stays, blank", 10, 10, [](EditorState& e) { DeleteLines(e, 10, 1); }, 10, 10},
+        {"the last line removed whole", 9, 10, [](EditorState& e) { RemoveLine(e, 10); }, 9, 9},
+        {"a lone start's line removed", 5, 0, [](EditorState& e) { RemoveLine(e, 5); }, 0, 0},
+        {"a lone start below removed lines", 5, 0, [](EditorState& e) { DeleteLines(e, 1, 2); }, 3, 0},
+        {"three lines inserted above", 5, 8, [](EditorState& e) { InsertLines(e, 2, 3); }, 8, 11},
+        {"lines inserted at its first line", 5, 8, [](EditorState& e) { InsertLines(e, 5, 2); }, 7, 10},
+        {"a line inserted inside", 5, 8, [](EditorState& e) { InsertLines(e, 8, 1); }, 5, 9},
+        {"a line inserted below", 5, 8, [](EditorState& e) { InsertLines(e, 9, 1); }, 5, 8},
+        {"a lone start moved down", 5, 0, [](EditorState& e) { InsertLines(e, 1, 1); }, 6, 0},
+        {"a range above replaced by more lines", 5, 8,
+         [](EditorState& e) { ReplaceLineRange(e, 1, 2, {Line(80, 'x'), Line(80, 'y'), Line(80, 'z')}, {1, 1, 1}); },
+         6, 9},
+        {"the block's own lines replaced by fewer", 5, 8,
+         [](EditorState& e) { ReplaceLineRange(e, 5, 4, {Line(80, 'x'), Line(80, 'y')}, {1, 1}); }, 5, 6},
+        {"a reload shorter than the block", 5, 8,
+         [](EditorState& e) { ReplaceDocument(e, {"a", "b", "c", "d", "e", "f"}, Flags::Stay); }, 5, 6},
+        {"a reload that ends above the block", 5, 8,
+         [](EditorState& e) { ReplaceDocument(e, {"a", "b"}, Flags::Stay); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor t;
+        std::vector<std::string> ten;
+        for (int n = 1; n <= 10; ++n) ten.push_back(std::to_string(n));
+        t.SetLines(ten);
+        t.ed.blockStart = c.start;
+        t.ed.blockEnd = c.end;
+        t.ed.blockMarked = true;
+        c.op(t.ed);
+        EXPECT_EQ(t.ed.blockStart, c.newStart);
+        EXPECT_EQ(t.ed.blockEnd, c.newEnd);
+        EXPECT_EQ(t.ed.blockMarked, c.newStart != 0);
+        EXPECT_EQ(CheckDocument(t.ed), "");
+    }
+}
+
+TEST(LineStore, CheckDocumentNamesTheBrokenRule) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorState&)> spoil;
+        const char* why;  // the start of the answer; "" = sound
+    };
+    const std::vector<Case> cases = {
+        {"sound, with a spare buffer", [](EditorState& e) { AddLineBuffer(e); }, ""},
+        {"a short line", [](EditorState& e) { e.lineTable[2].resize(79); }, "line 2 has 79 bytes"},
+        {"a short spare buffer",
+         [](EditorState& e) {
+             AddLineBuffer(e);
+             e.lineTable[4].clear();
+         },
+         "line 4 has 0 bytes"},
+        {"a flag of 2", [](EditorState& e) { e.lineFlags[3] = 2; }, "line 3 has flag 2"},
+        {"flags for fewer lines", [](EditorState& e) { e.lineFlags.pop_back(); }, "table of 4 lines, flags of 3"},
+        {"text in entry 0", [](EditorState& e) { e.lineTable[0][0] = 'x'; }, "entry 0 holds text"},
+        {"more lines than the table", [](EditorState& e) { e.lineCount = 4; }, "line table smaller"},
+        {"no line", [](EditorState& e) { e.lineCount = 0; }, "lineCount 0"},
+        {"a block end past the last line",
+         [](EditorState& e) {
+             e.blockMarked = true;
+             e.blockStart = 2;
+             e.blockEnd = 4;
+         },
+         "block bounds off the document"},
+        {"an end above the start",
+         [](EditorState& e) {
+             e.blockMarked = true;
+             e.blockStart = 3;
+             e.blockEnd = 2;
+         },
+         "block bounds off the document"},
+        {"bounds left behind by an unmarked block", [](EditorState& e) { e.blockStart = 2; },
+         "bounds without a block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor t;
+        t.SetLines({"a", "b", "c"});
+        c.spoil(t.ed);
+        const std::string why = CheckDocument(t.ed);
+        if (*c.why == 0) EXPECT_EQ(why, "");
+        else EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
+    }
+}
+
 TEST(LineStore, RingKeepsTheNewest300) {
     TestEditor t;
     for (int i = 1; i <= 301; ++i) PushToRing(t.ed, "line " + std::to_string(i));

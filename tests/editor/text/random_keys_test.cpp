@@ -10,6 +10,7 @@
 
 #include "editor/text/line_store.h"
 #include "editor/text/reformat.h"
+#include "fuzz/block_oracle.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
 
@@ -109,12 +110,7 @@ std::string Around(const EditorState& ed) {
 
 // Why the document is not sound, or empty.
 std::string Unsound(const EditorState& ed) {
-    if (ed.lineCount < 1 || ed.lineCount > kMaxLines) return "lineCount " + std::to_string(ed.lineCount);
-    if (ed.lineTable.size() < size_t(ed.lineCount) + 1 || ed.lineFlags.size() < size_t(ed.lineCount) + 1)
-        return "line table smaller than the document";
-    for (int n = 1; n <= ed.lineCount; ++n)
-        if (ed.lineTable[size_t(n)].size() != 80)
-            return "line " + std::to_string(n) + " has " + std::to_string(ed.lineTable[size_t(n)].size());
+    if (std::string why = CheckDocument(ed); !why.empty()) return why;
     if (ed.currentLine < 1 || ed.currentLine > ed.lineCount) return "currentLine off the document";
     // The main loop puts columns 0 and 81 back to 1 before the next key.
     if (ed.cursorColumn < 0 || ed.cursorColumn > 81) return "cursorColumn " + std::to_string(ed.cursorColumn);
@@ -185,6 +181,62 @@ TEST(RandomKeys, DocumentStaysSound) {
     for (const Doc& doc : Documents())
         for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
             RandomRun(doc, seed * 7919u + 1u, AllKeys(), doc.rows.size() > 1000 ? 800 : 2500, false);
+}
+
+// The lines around a block before a key, for the message of a failure.
+std::string Was(const fuzz::BlockBefore& b) {
+    std::string s = "before the key:\n";
+    const int last = std::max(b.start, b.end);
+    for (int n = std::max(1, b.start - 1); n <= std::min(int(b.lines.size()), last + 1); ++n) {
+        std::string l = b.lines[size_t(n - 1)];
+        l.erase(l.find_last_not_of(' ') + 1);
+        s += "  [" + std::to_string(n) + "] " + Cp862ToUtf8(l) + "\n";
+    }
+    return s;
+}
+
+// With a block marked (a new one whenever a key unmarked it), every key that
+// changes none of the block's lines leaves it on the same lines' text.
+TEST(RandomKeys, ABlockStaysOnItsLines) {
+    for (const Doc& doc : Documents()) {
+        if (doc.rows.size() > 1000) continue;  // each key compares the whole document
+        for (unsigned seed : {21u, 22u, 23u, 24u}) {
+            TestEditor t;
+            t.ed.hebrewMode = (seed & 1) != 0;
+            SetDoc(t.ed, doc.rows);
+            t.machine.onDry = [](HeadlessMachine& m) {
+                m.PushKey(0x01, 0x1B);
+                return true;
+            };
+            std::mt19937 rng(seed);
+            // F7 copies the block in before the cursor's line (above or below it).
+            std::vector<Pick> keys = AllKeys();
+            keys.push_back({"{F7}", 4});
+            std::vector<int> weights;
+            for (const Pick& p : keys) weights.push_back(p.weight);
+            std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+            std::string last;
+            for (int i = 0; i < 1500; ++i) {
+                if (!t.ed.blockMarked) {
+                    const int a = 1 + int(rng() % unsigned(t.ed.lineCount)), b = 1 + int(rng() % unsigned(t.ed.lineCount));
+                    t.ed.blockMarked = true;
+                    t.ed.blockStart = std::min(a, b);
+                    t.ed.blockEnd = rng() % 4 == 0 ? 0 : std::max(a, b);
+                }
+                const fuzz::BlockBefore before = fuzz::BeforeKey(t.ed);
+                const Pick& k = keys[pick(rng)];
+                PressKeys(t.ed, t.machine, k.keys);
+                last += k.keys;
+                if (last.size() > 60) last.erase(0, last.size() - 60);
+                ASSERT_TRUE(fuzz::BlockKeptItsLines(before, t.ed))
+                    << doc.name << " seed " << seed << " key " << i << " " << k.keys << ": block " << before.start
+                    << ".." << before.end << " became " << t.ed.blockStart << ".." << t.ed.blockEnd
+                    << "\nlast keys: " << last << "\n"
+                    << Around(t.ed) << Was(before);
+                ASSERT_EQ(CheckDocument(t.ed), "");
+            }
+        }
+    }
 }
 
 TEST(RandomKeys, TypingLosesNoCharacter) {

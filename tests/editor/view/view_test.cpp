@@ -46,7 +46,6 @@ void BeginKey(EditorState& ed, uint8_t scan) {
     ed.previousLine = ed.currentLine;
     ed.previousTopLine = ed.topLine;
     ed.previousLineCount = ed.lineCount;
-    ed.blockAdjusted = false;
     ed.keyScan = scan;
 }
 
@@ -446,36 +445,6 @@ TEST(ViewRefresh, RepaintsOnlyWhatTheKeyChanged) {
     Poison(t, 10);
     RefreshView(ed);
     EXPECT_EQ(Cells(t, 10, 1, 3), "ZZZ");
-}
-
-TEST(ViewRefresh, BlockBoundsFollowAddedAndRemovedLines) {
-    struct Case { int start, end; bool adjusted; int cur, countBefore, countAfter; int newStart, newEnd; bool marked; };
-    const std::vector<Case> cases = {
-        {5, 8, false, 3, 10, 9, 4, 7, true},   // a line removed above the block
-        {5, 8, false, 6, 10, 9, 5, 7, true},   // inside it
-        {5, 8, false, 9, 10, 9, 5, 8, true},   // below it
-        {5, 8, false, 3, 10, 12, 6, 9, true},  // lines added above: one line per key
-        {5, 8, true, 3, 10, 9, 5, 8, true},    // the block operation moved them already
-        {5, 5, false, 5, 10, 9, 0, 0, false},  // the block's only line removed
-    };
-    for (const Case& c : cases) {
-        TestEditor t;
-        t.SetLines(std::vector<std::string>(size_t(c.countBefore), "x"));
-        ShowAll(t);
-        EditorState& ed = t.ed;
-        BeginKey(ed, 0x15);
-        ed.blockStart = c.start;
-        ed.blockEnd = c.end;
-        ed.blockMarked = true;
-        ed.currentLine = c.cur;
-        ed.lineCount = c.countAfter;
-        ed.lineTable.resize(size_t(c.countAfter) + 1, Line(80, ' '));
-        ed.blockAdjusted = c.adjusted;
-        RefreshView(ed);
-        EXPECT_EQ(ed.blockStart, c.newStart) << c.cur << " " << c.countAfter;
-        EXPECT_EQ(ed.blockEnd, c.newEnd) << c.cur << " " << c.countAfter;
-        EXPECT_EQ(ed.blockMarked, c.marked);
-    }
 }
 
 // A geometry larger than the machine's screen writes nothing past its end.
