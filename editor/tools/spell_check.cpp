@@ -175,13 +175,18 @@ void KeySpellCheck(EditorState& ed) {
     OpenSpeller(ed);
     Speller& sp = *ed.speller;
     const std::vector<std::string> missing = sp.Missing();
-    for (const std::string& name : missing) {
-        std::string package = name.starts_with("he") ? "hunspell-he" : "hunspell-" + LowerCase(name.substr(0, 2)) + "-" +
-                                                                           LowerCase(name.substr(3));
-        // The dictionary was not found: NAME
-        ErrorBox(ed, name + std::string(" :ןולימ אצמנ אל"_cp862),
+    if (!missing.empty()) {
+        std::string names, packages;
+        for (const std::string& name : missing) {
+            names += (names.empty() ? "" : ", ") + name;
+            packages += " " + (name.starts_with("he") ? std::string("hunspell-he")
+                                                      : "hunspell-" + LowerCase(name.substr(0, 2)) + "-" +
+                                                            LowerCase(name.substr(std::min<size_t>(3, name.size()))));
+        }
+        // The dictionary was not found: NAMES
+        ErrorBox(ed, names + std::string(" :ןולימ אצמנ אל"_cp862),
                  // the package that brings it:
-                 "apt-get install " + package + std::string(" :ותוא האיבמ הליבחה"_cp862));
+                 "apt-get install" + packages + std::string(" :ותוא האיבמ הליבחה"_cp862));
     }
     if (missing.size() == 2) return;
 

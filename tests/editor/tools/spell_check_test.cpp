@@ -94,5 +94,22 @@ TEST(SpellCheck, ACorrectionPastTheMarginWrapsAsTypingWould) {
     EXPECT_EQ(t.Text(3), "hello");
 }
 
+// A dictionary that is not there is named in one box with the package that
+// brings it; the other language is still checked.
+TEST(SpellCheck, AMissingDictionaryIsNamedWithItsPackage) {
+    SpellEditor t;
+    std::filesystem::remove(t.dir.path() + "/dicts/he_IL.dic");
+    Speller::Options o;
+    o.folders = {t.dir.path() + "/dicts"};
+    t.ed.speller = std::make_shared<Speller>(o);
+    t.SetLines({"wrold"});
+    t.Answer({kEnter, kEsc});
+    t.Press("{SF7}");
+    ASSERT_EQ(t.screens.size(), 2u);
+    EXPECT_NE(t.screens[0].find("he_IL"), std::string::npos) << t.screens[0];
+    EXPECT_NE(t.screens[0].find("apt-get install hunspell-he"), std::string::npos) << t.screens[0];
+    EXPECT_NE(t.screens[1].find("wrold"), std::string::npos) << "English is still checked";
+}
+
 }  // namespace
 }  // namespace qm::test
