@@ -23,8 +23,6 @@ namespace qm {
 
 namespace {
 
-constexpr size_t kLineWidth = 80;
-
 // Closes a descriptor on every path.
 struct FileHandle {
     int fd = -1;

@@ -95,6 +95,8 @@ TEST(Typing, WrapAtBothMargins) {
          {Rep("a", 75) + "↩", "b|next↩", "end"}},
         {"a line without a space between the margins continues below", En, {Rep("a", 75) + "|"}, "b",
          {Rep("a", 75), "b|"}},
+        {"inside a paragraph the new line keeps the lines after it in the paragraph", En,
+         {Rep("a", 75) + "|↩", "next"}, "b", {Rep("a", 75) + "↩", "b|↩", "next"}},
         {"a Latin run typed in push mode goes down whole, in its order", He, {EndAt(64, "|  " + Rep("א", 50))},
          "{STab}FidoNet tech{STab} t", {EndAt(64, Rep("א", 50) + "↩"), EndAt(64, "| א FidoNet tech")}},
         {"a Hebrew run typed in push mode goes down whole, in its order", En, {Rep("a", 60) + " |"},
