@@ -157,44 +157,38 @@ std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned ch
 
 }  // namespace
 
-std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t maxLines, int filler,
-                                             bool dropKludge) {
+namespace {
+
+// Opens a regular file for reading; -1 (errno set) when it cannot be
+// opened or is no regular file.
+int OpenTextFile(const std::string& path, off_t* size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int e = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = e;
+        return -1;
     }
-    DocumentText out;
-    out.lines.reserve(std::min<size_t>(maxLines, size_t(st.st_size / 2 + 1)) + 1);
-    // A line longer than this cannot be kept whole: reading stops inside it.
-    const size_t longest = maxLines * 80 + 1;
+    if (size) *size = st.st_size;
+    return fd;
+}
+
+// Hands each line of a text file to take, which returns false to stop:
+// CR LF, LF or a lone CR end a line, a ^Z as the last byte ends the text.
+// A line reaching `longest` bytes is handed over as far as it goes with
+// `cut` set, and reading stops. The file is read only as far as needed.
+template <class Take>
+void ReadTextLines(int fd, const std::string& path, size_t longest, bool& crlf, Take take) {
     std::string line;
     bool open = false;        // characters since the last line end
     bool afterCr = false;     // a LF right after CR ends no second line
     bool pendingEof = false;  // a ^Z that ends the text when nothing follows
     bool firstEnd = true;     // the first line end tells CR LF from the rest
-    bool kludgeTaken = false; // the line after a dropped kludge is taken unchecked
     bool done = false;
-    auto endLine = [&] {
-        if (dropKludge && !kludgeTaken && IsKludge(line)) {
-            kludgeTaken = true;
-        } else {
-            kludgeTaken = false;
-            if (!AddFileLine(out, line, filler, maxLines)) {
-                out.more = true;
-                done = true;
-            }
-        }
-        line.clear();
-        open = false;
-    };
+    crlf = false;
     char buffer[65536];
     while (!done) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -217,7 +211,7 @@ std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t max
                 continue;
             }
             if (afterCr && firstEnd) {
-                out.crlf = c == '\n';
+                crlf = c == '\n';
                 firstEnd = false;
             }
             if (c == '\n' && afterCr) {
@@ -227,20 +221,78 @@ std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t max
             afterCr = c == '\r';
             if (c == '\r' || c == '\n') {
                 if (c == '\n') firstEnd = false;
-                endLine();
+                done = !take(line, false);
+                line.clear();
+                open = false;
                 continue;
             }
             open = true;
             line += c;
             if (line.size() >= longest) {
-                out.more = true;
+                take(line, true);
                 done = true;
-                AddFileLine(out, line, filler, maxLines);
             }
         }
     }
-    if (!done && open) endLine();
+    if (!done && open) take(line, false);
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t maxLines, int filler,
+                                             bool dropKludge) {
+    off_t size = 0;
+    const int fd = OpenTextFile(path, &size);
+    if (fd < 0) return std::nullopt;
+    FileCloser closer{fd};
+    DocumentText out;
+    out.lines.reserve(std::min<size_t>(maxLines, size_t(size / 2 + 1)) + 1);
+    bool kludgeTaken = false;  // the line after a dropped kludge is taken unchecked
+    // A line longer than the document can hold stops the reading inside it.
+    ReadTextLines(fd, path, maxLines * 80 + 1, out.crlf, [&](const std::string& line, bool cut) {
+        if (dropKludge && !kludgeTaken && !cut && IsKludge(line)) {
+            kludgeTaken = true;
+            return true;
+        }
+        kludgeTaken = false;
+        if (!AddFileLine(out, line, filler, maxLines) || cut) {
+            out.more = true;
+            return false;
+        }
+        return true;
+    });
     return out;
+}
+
+std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path, bool* crlf, bool* more) {
+    if (more) *more = false;
+    const int fd = OpenTextFile(path, nullptr);
+    if (fd < 0) return std::nullopt;
+    FileCloser closer{fd};
+    std::vector<std::string> lines;
+    // No more lines or characters than a document holds.
+    const size_t most = size_t(kMaxLoadedLines) * 80;
+    size_t total = 0;
+    bool ends = false;
+    ReadTextLines(fd, path, most + 1, ends, [&](const std::string& line, bool cut) {
+        const bool room = lines.size() <= size_t(kMaxLoadedLines);
+        if (room) {
+            lines.push_back(line);
+            total += line.size();
+        }
+        if (!room || cut || total > most) {
+            if (more) *more = true;
+            return false;
+        }
+        return true;
+    });
+    if (crlf) *crlf = ends;
+    return lines;
 }
 
 namespace {
@@ -286,11 +338,11 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     TakeLoadedLines(ed, std::move(text->lines), text->flags, text->more);
 }
 
-void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw, bool more) {
     bool truncated = false;
     std::vector<uint8_t> flags;
     std::vector<std::string> lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
-    TakeLoadedLines(ed, std::move(lines), flags, truncated);
+    TakeLoadedLines(ed, std::move(lines), flags, truncated || more);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }
@@ -313,26 +365,13 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
 
 bool TextFileUsesCrLf(const std::string& path) {
     // The first line end decides: the file is read only up to it.
-    const int fd = ::open(LocateFile(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenTextFile(LocateFile(path), nullptr);
     if (fd < 0) return false;
-    struct stat st {};
-    bool crlf = false, afterCr = false, decided = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
-    char buffer[4096];
-    while (!decided) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        for (ssize_t i = 0; i < got && !decided; ++i) {
-            if (afterCr) {
-                crlf = buffer[i] == '\n';
-                decided = true;
-            } else if (buffer[i] == '\n') {
-                decided = true;
-            }
-            afterCr = buffer[i] == '\r';
-        }
-    }
-    ::close(fd);
+    FileCloser closer{fd};
+    bool crlf = false;
+    // Known once the byte after the first line end has been seen.
+    int ends = 0;
+    ReadTextLines(fd, path, size_t(kMaxLoadedLines) * 80 + 1, crlf, [&ends](const std::string&, bool) { return ++ends < 2; });
     return crlf;
 }
 

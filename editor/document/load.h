@@ -57,8 +57,13 @@ void TellLinesLeftUnread(EditorState& ed);
 // whether the file ended its lines in CR LF.
 void LoadMessageFile(EditorState& ed, const std::string& path);
 // Same, for the lines of a text already read (the template step's result);
-// messageCrLf is left alone.
-void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw);
+// messageCrLf is left alone; `more` tells that the text was not read whole.
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw, bool more = false);
+
+// The lines of a message file as they are, read only as far as a document
+// could hold them (lines and characters); `more` when the file goes on.
+// Nothing (errno set) when it cannot be opened or is no regular file.
+std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path, bool* crlf, bool* more);
 // Same, for messageFileName.
 void LoadMessageFile(EditorState& ed);
 

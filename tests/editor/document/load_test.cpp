@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/editor_state.h"
+#include "editor/message/templates.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -161,7 +162,7 @@ TEST(LoadMessage, StopsAt5999LinesAndSaysSo) {
 // The message loaded in a child process that may take only `room` bytes of
 // memory beyond what it has: its exit code, 0 when it held the first 5999
 // lines and knew more followed.
-int LoadWithLittleMemory(const std::string& path, size_t room) {
+int LoadWithLittleMemory(const std::string& path, size_t room, bool withTemplate = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         std::ifstream statm("/proc/self/statm");
@@ -177,7 +178,13 @@ int LoadWithLittleMemory(const std::string& path, size_t room) {
                 m.PushKey(0x1C, 0x0D);  // the notice
                 return true;
             };
-            LoadMessageFile(t.ed, path);
+            if (withTemplate) {
+                t.dir.Write("QMaster.Tpl", "Hello!\n@MESSAGE\n");
+                t.ed.messageFileName = path;
+                LoadMessageWithTemplate(t.ed);
+            } else {
+                LoadMessageFile(t.ed, path);
+            }
             code = t.ed.lineCount == 5999 && t.ed.loadedInPart ? 0 : 1;
         } catch (...) {
             code = 2;
@@ -202,10 +209,12 @@ TEST(LoadMessage, AHugeFileIsReadOnlyAsFarAsItIsKept) {
     }
     ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 30), 0);  // 1 GB, mostly one long line of zero bytes
     EXPECT_EQ(LoadWithLittleMemory(sparse, 64u << 20), 0);
+    EXPECT_EQ(LoadWithLittleMemory(sparse, 64u << 20, true), 0) << "merged with a template";
 
     const std::string empty = t.dir / "empty-lines.msg";
     std::ofstream(empty, std::ios::binary) << std::string(20u << 20, '\n');  // 20 million empty lines
     EXPECT_EQ(LoadWithLittleMemory(empty, 64u << 20), 0);
+    EXPECT_EQ(LoadWithLittleMemory(empty, 64u << 20, true), 0) << "merged with a template";
 #endif
 }
 
