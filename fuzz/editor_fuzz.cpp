@@ -27,6 +27,7 @@
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "editor/view/view.h"
 #include "fuzz/fuzz_directory.h"
 #include "fuzz/typing_oracle.h"
 #include "platform/headless.h"
@@ -188,9 +189,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             machine.PushKey(key);
             if (data[0] & 2) machine.PushKey(key);
-            // A key the main loop types (a character, not a blank).
-            const bool typed = !(data[0] & 2) && key.ch > 0x20 && key.ch != 0x7F && key.ch != 0xE0;
+            // A key the main loop types (a character, not a blank), on a text
+            // the view has drawn (with spaces inside emphases it makes them
+            // fixed blanks) and whose words all fit between the margins.
+            bool typed = !(data[0] & 2) && key.ch > 0x20 && key.ch != 0x7F && key.ch != 0xE0;
+            if (typed) {
+                // Drawn as the next turn draws it, the block bounds left to that turn.
+                const bool adjusted = ed.blockAdjusted;
+                ed.blockAdjusted = true;
+                qm::RefreshView(ed);
+                ed.blockAdjusted = adjusted;
+            }
             const std::vector<std::string> words = typed ? qm::fuzz::ReadingWords(ed) : std::vector<std::string>();
+            typed = typed && !qm::fuzz::HasWordWiderThanTheMargins(ed, words);
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
                 running = qm::MainLoopTurn(ed);

@@ -35,6 +35,14 @@ inline std::vector<std::string> ReadingWords(const EditorState& ed) {
     return words;
 }
 
+// A word no line between the margins can hold, which a wrap may break.
+inline bool HasWordWiderThanTheMargins(const EditorState& ed, const std::vector<std::string>& words) {
+    const int room = ed.hebrewMode ? ed.rightMarginHe - ed.leftMarginHe + 1 : ed.rightMarginEn - ed.leftMarginEn + 1;
+    for (const std::string& w : words)
+        if (int(w.size()) + 1 >= room) return true;
+    return false;
+}
+
 // b is a with one character put in or put in place of one of its own.
 inline bool OneCharacterMore(const std::string& a, const std::string& b) {
     if (b.size() == a.size() + 1) {
