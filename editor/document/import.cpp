@@ -1,9 +1,5 @@
 #include "editor/document/import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -22,14 +18,6 @@
 namespace qm {
 
 namespace {
-
-// Closes a descriptor on every path.
-struct FileHandle {
-    int fd = -1;
-    ~FileHandle() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 void TellCannotRead(EditorState& ed, const std::string& name) {
     // "The file cannot be read:"
