@@ -16,7 +16,6 @@
 #include "editor/control/control_keys.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
-#include "platform/cp862.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
 
