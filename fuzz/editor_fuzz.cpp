@@ -1,8 +1,9 @@
 // A headless editor started on a message file of any bytes, then driven by
 // any BIOS keys, the leaving keys among them. Loading keeps every character
 // of the file; after every key the line store holds its rules and a block
-// the key did not change stays on its lines; and what F11 writes loads back
-// to the same document.
+// the key did not change stays on its lines; a typed character changes the
+// text by itself alone (typing_oracle.h); and what F11 writes loads back to
+// the same document.
 //
 // Input: byte 0 the start (bit 0 English, bit 1 push the first key twice),
 // bytes 1-2 the length of the message (little-endian), the message, then
@@ -30,7 +31,9 @@
 #include "editor/text/spelling.h"
 #include "editor/text/line_store.h"
 #include "fuzz/block_oracle.h"
+#include "editor/view/view.h"
 #include "fuzz/fuzz_directory.h"
+#include "fuzz/typing_oracle.h"
 #include "platform/headless.h"
 
 namespace {
@@ -72,14 +75,35 @@ void CheckLineStore(const qm::EditorState& ed) {
 // file's, line by line, as far as the document could take them. Files with
 // the bytes loading gives a meaning (the kludge line, column-1 fillers) are
 // left to the unit tests.
+// A line wider than the screen comes as pieces of one paragraph, read from
+// the right end when its text runs right to left: each file line's
+// characters are those of its paragraph, in one order or the other.
 void CheckLoaded(const qm::EditorState& ed, const std::string& bytes) {
     const std::vector<std::string> raw = qm::SplitTextLines(bytes);
     for (const std::string& l : raw)
         if (l.find("\x01XID:") == 0 || (!l.empty() && (uint8_t(l[0]) == 0xFF || uint8_t(l[0]) == qm::DefaultConfigRecord().hebrewMarginFiller))) return;
-    std::string file, doc;
-    for (const std::string& l : raw) NonBlank(l, file);
-    for (int n = 1; n <= ed.lineCount; ++n) NonBlank(ed.lineTable[size_t(n)], doc);
-    if (ed.loadedInPart ? file.compare(0, doc.size(), doc) != 0 : file != doc) abort();
+    int n = 1;
+    for (size_t r = 0; r < raw.size() && n <= ed.lineCount; ++r) {
+        std::string file, forward, backward;
+        NonBlank(raw[r], file);
+        std::vector<std::string> pieces;
+        for (; n <= ed.lineCount; ++n) {
+            pieces.push_back(ed.lineTable[size_t(n)]);
+            if (ed.lineFlags[size_t(n)] != 0) break;
+        }
+        ++n;
+        for (const std::string& p : pieces) NonBlank(p, forward);
+        for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) NonBlank(*p, backward);
+        const bool last = n > ed.lineCount;
+        if (last && ed.loadedInPart) {
+            if (file.compare(0, forward.size(), forward) != 0 &&
+                file.compare(file.size() - std::min(file.size(), backward.size()), std::string::npos, backward) != 0)
+                abort();
+        } else if (file != forward && file != backward) {
+            abort();
+        }
+        if (last && !ed.loadedInPart && r + 1 < raw.size()) abort();
+    }
 }
 
 // What was written loads back to the same text, but for the writer's own
@@ -170,6 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             machine.PushKey(key);
             if (data[0] & 2) machine.PushKey(key);
+            // A key the main loop types (a character, not a blank), on a text
+            // the view has drawn (with spaces inside emphases it makes them
+            // fixed blanks) and whose words all fit between the margins.
+            bool typed = !(data[0] & 2) && key.ch > 0x20 && key.ch != 0x7F && key.ch != 0xE0;
+            if (typed) {
+                // Drawn as the next turn draws it.
+                qm::RefreshView(ed);
+            }
+            const std::vector<std::string> words = typed ? qm::fuzz::ReadingWords(ed) : std::vector<std::string>();
+            typed = typed && !qm::fuzz::HasWordWiderThanTheMargins(ed, words);
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
                 const qm::fuzz::BlockBefore block = qm::fuzz::BeforeKey(ed);
@@ -177,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CheckLineStore(ed);
                 if (!qm::fuzz::BlockKeptItsLines(block, ed)) abort();
             }
+            if (typed && running && !qm::fuzz::OnlyTheTypedCharacter(words, qm::fuzz::ReadingWords(ed))) abort();
         }
         if (!running) return 0;
         // F11 saves the message file.

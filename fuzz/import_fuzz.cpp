@@ -1,7 +1,9 @@
 // A file of any bytes is inserted into a small document as F3 would insert
-// it: the lines read match the plain text splitter's (cut at 80), every
-// document line stays 80 bytes ending its paragraph, the lines around the
-// insertion are untouched, and the chooser's row of any name is 41 cells.
+// it: each line the plain text splitter finds comes as lines of 80 bytes
+// (several of one paragraph for a longer one) holding its characters in
+// one order or the other, the document takes exactly those lines, the lines
+// around the insertion are untouched, and the chooser's row of any name is
+// 41 cells.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include "common/files.h"
 #include "common/screen.h"
 #include "editor/document/import.h"
+#include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
@@ -26,13 +29,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = FuzzDirectory() + "in.txt";
     if (qm::WriteFileAtomic(path, bytes) != 0) abort();
 
+    const qm::ConfigRecord record = qm::DefaultConfigRecord();
     bool more = false;
-    auto read = qm::ReadTextFileLines(path, 5999, &more);
-    if (!read) abort();
-    auto split = qm::SplitTextLines(bytes);
-    if (more != (split.size() > 5999)) abort();
-    for (size_t i = 0; i < read->size(); ++i)
-        if ((*read)[i] != split[i].substr(0, 80)) abort();
+    auto read = qm::ReadTextFileLines(path, 5999, &more, record.hebrewMarginFiller);
+    auto text = qm::ReadDocumentText(path, 5999, record.hebrewMarginFiller, false);
+    if (!read || !text || *read != text->lines || more != text->more) abort();
+    const auto split = qm::SplitTextLines(bytes);
+    auto nonBlank = [](std::string_view l) {
+        std::string out;
+        for (char c : l)
+            if (c != ' ') out += c;
+        return out;
+    };
+    size_t k = 0;
+    for (size_t r = 0; r < split.size() && k < text->lines.size(); ++r) {
+        std::string forward, backward;
+        const size_t first = k;
+        while (k < text->lines.size()) {
+            if (text->lines[k].size() != 80) abort();
+            if (text->flags[k++] != 0) break;
+        }
+        for (size_t i = first; i < k; ++i) forward += nonBlank(text->lines[i]);
+        for (size_t i = k; i-- > first;) backward += nonBlank(text->lines[i]);
+        // Column 1 of a file line may hold the margin filler, which becomes a blank.
+        std::string file = nonBlank(split[r]);
+        if (!split[r].empty() && (uint8_t(split[r][0]) == record.hebrewMarginFiller || uint8_t(split[r][0]) == 0xFF))
+            file = nonBlank(split[r].substr(1));
+        const bool whole = k < text->lines.size() || !text->more;
+        if (whole && file != forward && file != backward) abort();
+    }
+    if (!text->more && (k != text->lines.size() || split.size() > text->lines.size())) abort();
 
     qm::HeadlessMachine machine(25);
     machine.onDry = [](qm::HeadlessMachine& m) {
@@ -40,16 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     };
     qm::EditorState ed(machine);
-    ed.config = qm::DefaultConfigRecord();
+    ed.config = record;
     ed.lineCount = 3;
     ed.lineTable.assign(4, qm::PadLine("x"));
     ed.lineFlags.assign(4, 1);
     const bool inserted = qm::InsertTextFile(ed, path, 2);
-    if (inserted != !more) abort();
-    const int n = inserted ? int(read->size()) : 0;
+    const bool fits = !text->more && text->lines.size() <= size_t(qm::kMaxLines - 3);
+    if (inserted != fits) abort();
+    const int n = inserted ? int(text->lines.size()) : 0;
     if (ed.lineCount != 3 + n || ed.lineCount > qm::kMaxLines) abort();
-    for (int k = 1; k <= ed.lineCount; ++k)
-        if (ed.lineTable[size_t(k)].size() != 80 || ed.lineFlags[size_t(k)] != 1) abort();
+    for (int j = 0; j < n; ++j) {
+        std::string want = text->lines[size_t(j)];
+        for (char& c : want)
+            if (uint8_t(c) == 0x8D) c = char(record.finalMemCharacter);
+        if (ed.lineTable[size_t(2 + j)] != want || ed.lineFlags[size_t(2 + j)] != text->flags[size_t(j)]) abort();
+    }
     if (ed.lineTable[1] != qm::PadLine("x") || ed.lineTable[size_t(2 + n)] != qm::PadLine("x")) abort();
 
     qm::FileEntry entry;

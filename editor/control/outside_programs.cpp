@@ -103,6 +103,9 @@ bool ReloadFrom(EditorState& ed, const std::string& name, bool exactName) {
         return false;
     }
     RememberFileStamp(ed, name);  // what the child wrote is what the editor now holds
+    // A message file the child left longer than the document takes: saving
+    // over it asks, as after a start-up load of such a file.
+    if (!exactName) ed.partlyLoadedFile = ed.loadedInPart ? StampOf(LocateFile(name)) : FileStamp{};
     return true;
 }
 

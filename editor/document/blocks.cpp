@@ -220,18 +220,15 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     HideCursor(ed);
     ShowReadingBox(ed);
     Viewer v;
-    std::optional<std::vector<std::string>> raw = ReadTextFileLines(LocateFile(file), kMaxLoadedLines);
+    // Long lines come in pieces, the column-1 filler undone on the file's line.
+    std::optional<std::vector<std::string>> raw =
+        ReadTextFileLines(LocateFile(file), kMaxLoadedLines, nullptr, ed.config.hebrewMarginFiller);
     if (!raw) {
         // "The file cannot be read:"
         ErrorBox(ed, ":ץבוקה תא אורקל ןתינ אל"_cp862, file);
         return;
     }
-    for (const std::string& s : *raw) {
-        Line l = PadLine(s);
-        const auto first = uint8_t(l[0]);
-        if (first == ed.config.hebrewMarginFiller || first == 0xFF) l[0] = ' ';
-        v.lines.push_back(std::move(l));
-    }
+    for (const std::string& s : *raw) v.lines.push_back(PadLine(s));
     v.count = int(raw->size());
     raw.reset();
 

@@ -1,9 +1,5 @@
 #include "editor/document/import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -22,16 +18,6 @@
 namespace qm {
 
 namespace {
-
-constexpr size_t kLineWidth = 80;
-
-// Closes a descriptor on every path.
-struct FileHandle {
-    int fd = -1;
-    ~FileHandle() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 void TellCannotRead(EditorState& ed, const std::string& name) {
     // "The file cannot be read:"
@@ -75,71 +61,13 @@ const std::string_view kWarning = " הרהזא "_cp862;
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& path, size_t maxLines, bool* more) {
+std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& path, size_t maxLines, bool* more,
+                                                          int filler) {
     if (more) *more = false;
-    FileHandle f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (f.fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return std::nullopt;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
-    }
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;       // characters since the last line end
-    bool afterCr = false;    // a LF right after CR ends no second line
-    bool pendingEof = false; // a ^Z that is the end of the file if nothing follows
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(f.fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw RunError(DosErrorFromErrno(errno, false), "cannot read " + path);
-        }
-        if (got == 0) break;
-        for (ssize_t i = 0; i < got; ++i) {
-            const char c = buffer[i];
-            // ^Z ends the text only as the file's last byte: one that more
-            // bytes follow is a character of its line.
-            if (pendingEof) {
-                pendingEof = false;
-                open = true;
-                if (line.size() < kLineWidth) line += '\x1A';
-            }
-            if (c == '\x1A') {
-                pendingEof = true;
-                afterCr = false;
-                continue;
-            }
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                if (lines.size() >= maxLines) {
-                    if (more) *more = true;
-                    return lines;
-                }
-                lines.push_back(std::move(line));
-                line.clear();
-                open = false;
-                continue;
-            }
-            open = true;
-            if (line.size() < kLineWidth) line += c;
-        }
-    }
-    if (open) {
-        if (lines.size() >= maxLines) {
-            if (more) *more = true;
-        } else {
-            lines.push_back(std::move(line));
-        }
-    }
-    return lines;
+    std::optional<DocumentText> text = ReadDocumentText(path, maxLines, filler, false);
+    if (!text) return std::nullopt;
+    if (more) *more = text->more;
+    return std::move(text->lines);
 }
 
 Line ImportedLine(const EditorState& ed, std::string_view text) {
@@ -196,28 +124,55 @@ bool InsertDocumentLines(EditorState& ed, int at, const std::vector<Line>& lines
     return true;
 }
 
-std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::string& file, int room) {
+namespace {
+
+// The file's lines as an import takes them: by the loader's rules, with
+// the record's final mem. Nothing after an error box when the file cannot
+// be read; `more` when it holds more than maxLines.
+std::optional<DocumentText> ReadForDocument(EditorState& ed, const std::string& file, int maxLines, bool dropKludge) {
     ShowReadingBox(ed);
-    bool more = false;
-    std::optional<std::vector<std::string>> raw =
-        ReadTextFileLines(LocateFile(file), size_t(std::max(room, 0)), &more);
-    if (!raw) {
+    std::optional<DocumentText> text =
+        ReadDocumentText(LocateFile(file), size_t(std::max(maxLines, 0)), ed.config.hebrewMarginFiller, dropKludge);
+    if (!text) {
         TellCannotRead(ed, file);
         return std::nullopt;
     }
-    if (more) {
+    const auto finalMem = ed.config.finalMemCharacter;
+    if (finalMem != 0x8D)
+        for (Line& l : text->lines)
+            for (char& c : l)
+                if (uint8_t(c) == 0x8D) c = char(finalMem);
+    return text;
+}
+
+// The pieces of a long line continue their paragraph, as when loaded.
+void TakeFlags(EditorState& ed, int at, const std::vector<uint8_t>& flags) {
+    for (size_t k = 0; k < flags.size(); ++k)
+        if (!flags[k]) FlagAt(ed, at + int(k)) = 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::string& file, int room) {
+    std::optional<DocumentText> text = ReadForDocument(ed, file, room, false);
+    if (!text) return std::nullopt;
+    if (text->more) {
         TellDocumentFull(ed);
         return std::nullopt;
     }
-    std::vector<Line> lines;
-    lines.reserve(raw->size());
-    for (const std::string& s : *raw) lines.push_back(ImportedLine(ed, s));
-    return lines;
+    return std::move(text->lines);
 }
 
 bool InsertTextFile(EditorState& ed, const std::string& file, int at) {
-    std::optional<std::vector<Line>> lines = ReadFileForInsert(ed, file, kMaxLines - ed.lineCount);
-    return lines && InsertDocumentLines(ed, at, *lines);
+    std::optional<DocumentText> text = ReadForDocument(ed, file, kMaxLines - ed.lineCount, false);
+    if (!text) return false;
+    if (text->more) {
+        TellDocumentFull(ed);
+        return false;
+    }
+    if (!InsertDocumentLines(ed, at, text->lines)) return false;
+    TakeFlags(ed, at, text->flags);
+    return true;
 }
 
 FileNameAnswer AskFileName(EditorState& ed, std::string_view caption, int captionColumn, std::string_view prompt,
@@ -258,11 +213,17 @@ void KeyImportFile(EditorState& ed) {
     const std::string name = AskImportName(ed, " אובי "_cp862, 38, ":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
     if (name.empty()) return;
     // The markers count against the line limit too: all or nothing.
-    std::optional<std::vector<Line>> lines = ReadFileForInsert(ed, name, kMaxLines - ed.lineCount - 2);
-    if (!lines) return;
-    lines->insert(lines->begin(), MarkerLine(ed.config.importFileBegin, name));
-    lines->push_back(MarkerLine(ed.config.importFileEnd, name));
-    InsertDocumentLines(ed, ed.currentLine, *lines);
+    std::optional<DocumentText> text = ReadForDocument(ed, name, kMaxLines - ed.lineCount - 2, false);
+    if (!text) return;
+    if (text->more) {
+        TellDocumentFull(ed);
+        return;
+    }
+    std::vector<Line>& lines = text->lines;
+    lines.insert(lines.begin(), MarkerLine(ed.config.importFileBegin, name));
+    lines.push_back(MarkerLine(ed.config.importFileEnd, name));
+    const int at = ed.currentLine;
+    if (InsertDocumentLines(ed, at, lines)) TakeFlags(ed, at + 1, text->flags);
 }
 
 void KeyLoadFile(EditorState& ed) {
@@ -272,12 +233,19 @@ void KeyLoadFile(EditorState& ed) {
     if (!ed.documentSaved &&
         ConfirmBox(ed, "?ךמסמה תא ןועטל"_cp862, kLoseChanges, kWarning, false) != 1)
         return;
-    // Read before the document goes: a file that cannot come in leaves it.
-    std::optional<std::vector<Line>> lines = ReadFileForInsert(ed, name, kMaxLines - 1);
-    if (!lines) return;
+    // Read before the document goes: a file that cannot be read leaves it.
+    // A load for editing, by the message loader's rules: our own kludge
+    // line goes, and a file longer than the document takes comes in as far
+    // as it goes, the user told, and marked so that saving over it asks.
+    std::optional<DocumentText> text = ReadForDocument(ed, name, kMaxLoadedLines, true);
+    if (!text) return;
     EmptyDocument(ed);
-    InsertDocumentLines(ed, 1, *lines);
+    InsertDocumentLines(ed, 1, text->lines);
+    TakeFlags(ed, 1, text->flags);
     ed.documentSaved = true;
+    ed.loadedInPart = text->more;
+    ed.partlyLoadedFile = text->more ? StampOf(LocateFile(name)) : FileStamp{};
+    if (text->more) TellLinesLeftUnread(ed);
 }
 
 void KeyNewDocument(EditorState& ed) {

@@ -13,12 +13,15 @@ namespace qm {
 struct EditorState;
 
 // The lines of a text file: CR LF, LF or a lone CR end a line, a ^Z as the
-// last byte ends the text (elsewhere it is a character), each line is cut at 80 bytes (binary bytes are kept). At
-// most maxLines lines are read; `more` tells whether the file had more.
-// Nothing (errno set) when the file cannot be opened or is not a regular
-// file; a read error once it is open is a run-time error.
+// last byte ends the text (elsewhere it is a character), binary bytes are
+// kept, and a line wider than the screen becomes several, as the loader
+// breaks it (ReadDocumentText). With a filler (0..255), a column-1 filler
+// or 0xFF becomes a blank. At most maxLines lines are read; `more` tells
+// whether the file had more. Nothing (errno set) when the file cannot be
+// opened or is not a regular file; a read error once it is open is a
+// run-time error.
 std::optional<std::vector<std::string>> ReadTextFileLines(const std::string& path, size_t maxLines,
-                                                          bool* more = nullptr);
+                                                          bool* more = nullptr, int filler = -1);
 
 // A file line as InsertTextFile stores it: cut or filled to 80, every final
 // mem (0x8D) replaced by the record's finalMemCharacter unless that is 0x8D,

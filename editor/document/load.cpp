@@ -1,6 +1,8 @@
 #include "editor/document/load.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,13 +59,87 @@ size_t BreakPoint(std::string_view s) {
     return blank != std::string_view::npos && blank >= 1 && blank + 1 < s.size() ? blank + 1 : 80;
 }
 
+bool IsStrongRightToLeft(uint8_t c) { return c >= 0x80 && c <= 0x9A; }
+
+// Latin letters, the accented ones of the code page and its Greek letters.
+bool IsStrongLeftToRight(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x9F && c <= 0xA7) || (c >= 0xE0 && c <= 0xEB) ||
+           c == 0xED || c == 0xEE;
+}
+
+// A line whose text runs right to left: its first strong letter, counted
+// from the right end (where visual Hebrew begins), is Hebrew.
+bool RunsRightToLeft(std::string_view s) {
+    for (size_t i = s.size(); i-- > 0;) {
+        const auto c = uint8_t(s[i]);
+        if (IsStrongRightToLeft(c)) return true;
+        if (IsStrongLeftToRight(c)) return false;
+    }
+    return false;
+}
+
+std::string TrimBlanks(std::string_view s, bool front) {
+    const size_t last = s.find_last_not_of(' ');
+    if (last == std::string_view::npos) return std::string();
+    const size_t first = front ? s.find_first_not_of(' ') : 0;
+    return std::string(s.substr(first, last + 1 - first));
+}
+
+// Adds the document lines of one line of a file: a column-1 margin filler
+// or 0xFF is a blank; a line wider than the screen becomes several of one
+// paragraph so that no character is lost. A left-to-right line is broken
+// from its left end; a right-to-left one from its right end, where its
+// reading starts, each piece ending at column 80. False, with nothing
+// added past the limit, when the lines would pass maxLines.
+bool AddFileLine(DocumentText& out, std::string_view s, int filler, size_t maxLines) {
+    const bool blankFirst = filler >= 0 && !s.empty() && (uint8_t(s[0]) == filler || uint8_t(s[0]) == 0xFF);
+    auto add = [&](Line l, bool last) {
+        if (out.lines.size() >= maxLines) return false;
+        out.lines.push_back(std::move(l));
+        out.flags.push_back(last ? 1 : 0);
+        return true;
+    };
+    if (s.size() <= 80) {
+        Line l = PadLine(s);
+        if (blankFirst) l[0] = ' ';
+        return add(std::move(l), true);
+    }
+    std::string t(s);
+    if (blankFirst) t[0] = ' ';
+    const bool rtl = RunsRightToLeft(t);
+    t = TrimBlanks(t, rtl);  // blanks past the text carry nothing
+    if (t.empty()) return add(BlankLine(), true);
+    if (!rtl) {
+        std::string_view rest = t;
+        while (!rest.empty()) {
+            const size_t cut = rest.size() > 80 ? BreakPoint(rest) : rest.size();
+            if (!add(PadLine(rest.substr(0, cut)), cut == rest.size())) return false;
+            rest.remove_prefix(cut);
+        }
+        return true;
+    }
+    while (!t.empty()) {
+        size_t cut = 0;
+        if (t.size() > 80) {
+            // Before the first blank of the last 80 columns (the blank stays
+            // with the right piece), else at 80 from the right.
+            cut = t.size() - 80;
+            const size_t blank = t.find(' ', cut);
+            if (blank != std::string::npos && blank + 1 < t.size()) cut = blank;
+        }
+        std::string piece = t.substr(cut);
+        t = TrimBlanks(std::string_view(t).substr(0, cut), false);
+        if (!add(std::string(80 - piece.size(), ' ') + piece, t.empty())) return false;
+    }
+    return true;
+}
+
 template <class Text>
 std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned char filler, bool* truncated,
                                        std::vector<uint8_t>* flags) {
-    std::vector<std::string> lines;
-    if (flags) flags->clear();
+    DocumentText out;
     // Room for all, and for the table's unused entry 0 (ReplaceDocument).
-    lines.reserve(std::min(raw.size(), size_t(kMaxLoadedLines)) + 1);
+    out.lines.reserve(std::min(raw.size(), size_t(kMaxLoadedLines)) + 1);
     size_t i = 0;
     bool full = false;
     while (i < raw.size() && !full) {
@@ -72,27 +148,154 @@ std::vector<std::string> DocumentLines(const std::vector<Text>& raw, unsigned ch
             // The line after our own kludge is taken as it is, even past the end.
             s = i < raw.size() ? std::string_view(raw[i++]) : std::string_view();
         }
-        // A line wider than the screen becomes several, all of one paragraph,
-        // so that no character is lost.
-        bool first = true;
-        do {
-            if (int(lines.size()) >= kMaxLoadedLines) {
-                full = true;
-                break;
-            }
-            const size_t cut = s.size() > 80 ? BreakPoint(s) : s.size();
-            Line l = PadLine(s.substr(0, cut));
-            s.remove_prefix(cut);
-            auto c1 = static_cast<unsigned char>(l[0]);
-            if (first && (c1 == filler || c1 == 0xFF)) l[0] = ' ';
-            first = false;
-            lines.push_back(std::move(l));
-            if (flags) flags->push_back(s.empty() ? 1 : 0);
-        } while (!s.empty());
+        full = !AddFileLine(out, s, filler, kMaxLoadedLines);
     }
     if (truncated) *truncated = full || i < raw.size();
+    if (flags) *flags = std::move(out.flags);
+    return std::move(out.lines);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a regular file for reading; -1 (errno set) when it cannot be
+// opened or is no regular file.
+int OpenTextFile(const std::string& path, off_t* size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int e = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (size) *size = st.st_size;
+    return fd;
+}
+
+// Hands each line of a text file to take, which returns false to stop:
+// CR LF, LF or a lone CR end a line, a ^Z as the last byte ends the text.
+// A line reaching `longest` bytes is handed over as far as it goes with
+// `cut` set, and reading stops. The file is read only as far as needed.
+template <class Take>
+void ReadTextLines(int fd, const std::string& path, size_t longest, bool& crlf, Take take) {
+    std::string line;
+    bool open = false;        // characters since the last line end
+    bool afterCr = false;     // a LF right after CR ends no second line
+    bool pendingEof = false;  // a ^Z that ends the text when nothing follows
+    bool firstEnd = true;     // the first line end tells CR LF from the rest
+    bool done = false;
+    crlf = false;
+    char buffer[65536];
+    while (!done) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw RunError(DosErrorFromErrno(errno, false), "cannot read " + path);
+        }
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got && !done; ++i) {
+            const char c = buffer[i];
+            // ^Z ends the text only as the file's last byte.
+            if (pendingEof) {
+                pendingEof = false;
+                open = true;
+                line += '\x1A';
+            }
+            if (c == '\x1A') {
+                pendingEof = true;
+                afterCr = false;
+                continue;
+            }
+            if (afterCr && firstEnd) {
+                crlf = c == '\n';
+                firstEnd = false;
+            }
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                if (c == '\n') firstEnd = false;
+                done = !take(line, false);
+                line.clear();
+                open = false;
+                continue;
+            }
+            open = true;
+            line += c;
+            if (line.size() >= longest) {
+                take(line, true);
+                done = true;
+            }
+        }
+    }
+    if (!done && open) take(line, false);
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t maxLines, int filler,
+                                             bool dropKludge) {
+    off_t size = 0;
+    const int fd = OpenTextFile(path, &size);
+    if (fd < 0) return std::nullopt;
+    FileCloser closer{fd};
+    DocumentText out;
+    out.lines.reserve(std::min<size_t>(maxLines, size_t(size / 2 + 1)) + 1);
+    bool kludgeTaken = false;  // the line after a dropped kludge is taken unchecked
+    // A line longer than the document can hold stops the reading inside it.
+    ReadTextLines(fd, path, maxLines * 80 + 1, out.crlf, [&](const std::string& line, bool cut) {
+        if (dropKludge && !kludgeTaken && !cut && IsKludge(line)) {
+            kludgeTaken = true;
+            return true;
+        }
+        kludgeTaken = false;
+        if (!AddFileLine(out, line, filler, maxLines) || cut) {
+            out.more = true;
+            return false;
+        }
+        return true;
+    });
+    return out;
+}
+
+std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path, bool* crlf, bool* more) {
+    if (more) *more = false;
+    const int fd = OpenTextFile(path, nullptr);
+    if (fd < 0) return std::nullopt;
+    FileCloser closer{fd};
+    std::vector<std::string> lines;
+    // No more lines or characters than a document holds.
+    const size_t most = size_t(kMaxLoadedLines) * 80;
+    size_t total = 0;
+    bool ends = false;
+    ReadTextLines(fd, path, most + 1, ends, [&](const std::string& line, bool cut) {
+        const bool room = lines.size() <= size_t(kMaxLoadedLines);
+        if (room) {
+            lines.push_back(line);
+            total += line.size();
+        }
+        if (!room || cut || total > most) {
+            if (more) *more = true;
+            return false;
+        }
+        return true;
+    });
+    if (crlf) *crlf = ends;
     return lines;
 }
+
+namespace {
 
 // The loaded lines become the document, the cursor on the configured start line.
 void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std::vector<uint8_t>& flags,
@@ -130,27 +333,17 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     }
     ShowReadingBox(ed);
     errno = 0;
-    std::optional<std::string> data = ReadWholeFile(name);
-    if (!data) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
-    bool crlf = false;
-    bool truncated = false;
-    std::vector<std::string> lines;
-    std::vector<uint8_t> flags;
-    {
-        // The file's bytes and the views of its lines go before the document takes the lines.
-        std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
-        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
-    }
-    data.reset();
-    ed.messageCrLf = crlf;
-    TakeLoadedLines(ed, std::move(lines), flags, truncated);
+    std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
+    if (!text) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
+    ed.messageCrLf = text->crlf;
+    TakeLoadedLines(ed, std::move(text->lines), text->flags, text->more);
 }
 
-void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw) {
+void LoadMessageLines(EditorState& ed, const std::vector<std::string>& raw, bool more) {
     bool truncated = false;
     std::vector<uint8_t> flags;
     std::vector<std::string> lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
-    TakeLoadedLines(ed, std::move(lines), flags, truncated);
+    TakeLoadedLines(ed, std::move(lines), flags, truncated || more);
 }
 
 void LoadMessageFile(EditorState& ed) { LoadMessageFile(ed, ed.messageFileName); }
@@ -159,24 +352,27 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
     ShowReadingBox(ed);
     std::string name = LocateFile(fileName);
     errno = 0;
-    std::optional<std::string> data = ReadWholeFile(name);
-    if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
-    bool truncated = false;
+    std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
+    if (!text) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
     // Flags stay with their line numbers; lines beyond the old end end their paragraph.
-    ReplaceDocument(ed, DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated),
-                    Flags::Stay);
+    ReplaceDocument(ed, std::move(text->lines), Flags::Stay);
 
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     int d = ed.textBottomRow - ed.textTopRow;
     if (ed.topLine + d > ed.lineCount) ed.topLine = d >= ed.lineCount ? 1 : ed.lineCount - d;
-    if (truncated) TellLinesLeftUnread(ed);
+    ed.loadedInPart = text->more;
+    if (text->more) TellLinesLeftUnread(ed);
 }
 
 bool TextFileUsesCrLf(const std::string& path) {
-    std::optional<std::string> data = ReadWholeFile(LocateFile(path));
-    if (!data) return false;
+    // The first line end decides: the file is read only up to it.
+    const int fd = OpenTextFile(LocateFile(path), nullptr);
+    if (fd < 0) return false;
+    FileCloser closer{fd};
     bool crlf = false;
-    SplitTextLines(*data, &crlf);
+    // Known once the byte after the first line end has been seen.
+    int ends = 0;
+    ReadTextLines(fd, path, size_t(kMaxLoadedLines) * 80 + 1, crlf, [&ends](const std::string&, bool) { return ++ends < 2; });
     return crlf;
 }
 

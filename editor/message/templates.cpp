@@ -147,22 +147,23 @@ void LoadMessageWithTemplate(EditorState& ed) {
     if (IsRegularFile(templatePath)) templateLines = ReadLines(ed, templatePath);
     const std::string messagePath = LocateFile(ed.messageFileName);
     const bool messageExists = IsRegularFile(messagePath);
-    std::optional<std::string> message;
-    if (templateLines && messageExists) message = ReadWholeFile(messagePath);
+    // Only as much of the message as a document holds is read.
+    bool crlf = false, more = false;
+    std::optional<std::vector<std::string>> message;
+    if (templateLines && messageExists) message = ReadMessageLines(messagePath, &crlf, &more);
     // Without a readable template, or with a message the editor cannot read
     // (the loader reports that), the message is loaded as it is.
     if (!templateLines || (messageExists && !message)) {
         LoadMessageFile(ed);
         return;
     }
-    bool crlf = false;
     std::vector<std::string> messageLines;
-    if (message) messageLines = SplitTextLines(*message, &crlf);
+    if (message) messageLines = std::move(*message);
     MergedTemplate merged = MergeTemplate(*templateLines, message ? &messageLines : nullptr,
                                           [&ed](const std::string& name) { return PickRandomEntry(ed, name); });
     ed.cookieFileName = merged.cookieFileName;
     ShowReadingBox(ed);
-    LoadMessageLines(ed, merged.lines);
+    LoadMessageLines(ed, merged.lines, more);
     ed.messageCrLf = crlf;
 }
 

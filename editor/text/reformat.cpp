@@ -241,9 +241,16 @@ void WrapLine(EditorState& ed) {
         int s = 0;
         for (int c = m.leftHe; c <= 80 && !s; ++c)
             if (line[size_t(c - 1)] == ' ') s = c;
-        // One word reaching past the margin is broken at the margin rather
-        // than carried off whole, leaving an empty line behind.
-        if (s == 0 || IsBlank(line, s, 80)) s = m.leftHe;
+        // When the overflow would take all the line's text, the words still
+        // go whole; only a word wider than the room between the margins,
+        // which no line can hold, is broken at the margin.
+        if (s == 0 || IsBlank(line, s, 80)) {
+            const int end = s == 0 ? 80 : s - 1;
+            int start = end;
+            while (start > 1 && line[size_t(start - 2)] != ' ') --start;
+            if (end - start + 1 > m.rightHe - m.leftHe + 1) s = m.leftHe;
+            else if (s == 0) s = 81;
+        }
         from = 1;
         to = s - 1;
         // Push mode: the Latin run grows leftwards from the fixed cursor, so
@@ -267,7 +274,13 @@ void WrapLine(EditorState& ed) {
         int s = 1;
         for (int c = 1; c <= m.rightEn; ++c)
             if (line[size_t(c - 1)] == ' ') s = c + 1;
-        if (IsBlank(line, 1, s - 1)) s = m.rightEn + 1;
+        // As in Hebrew: all the text goes down whole unless its first word is
+        // wider than the room between the margins.
+        if (IsBlank(line, 1, s - 1)) {
+            int end = s;
+            while (end < 80 && line[size_t(end)] != ' ') ++end;
+            if (end - s + 1 > m.rightEn - m.leftEn + 1) s = m.rightEn + 1;
+        }
         from = s;
         to = 80;
         // Push mode: the Hebrew run grows rightwards from the fixed cursor;
@@ -286,10 +299,7 @@ void WrapLine(EditorState& ed) {
             }
         }
     }
-    if (!CheckCanAddLines(ed, 1)) return;
-
     std::string overflow = line.substr(size_t(from - 1), size_t(to - from + 1));
-    std::fill(line.begin() + (from - 1), line.begin() + to, ' ');
     // The overflow's text columns; a whole run keeps the blank the cursor
     // may stand on at its end.
     int first = from + LeadingSpaces(overflow);
@@ -301,9 +311,23 @@ void WrapLine(EditorState& ed) {
     std::string words = overflow.substr(size_t(first - from), size_t(std::max(last - first + 1, 0)));
     int len = int(words.size());
 
-    InsertLines(ed, cur + 1, 1);  // room checked above
-    FlagAt(ed, cur + 1) = FlagAt(ed, cur);
-    FlagAt(ed, cur) = 0;
+    // A cursor inside the overflow (or just past it, where typing goes on)
+    // follows the words.
+    const int c = ed.cursorColumn;
+    const bool follows = ed.hebrewMode ? (c >= 0 && c <= to) : (c >= from && c <= 81);
+    // All the text goes and the cursor with it: the words take their new
+    // place on this same line, so that no empty line is left inside the
+    // paragraph.
+    const bool inPlace = follows && IsBlank(line, 1, from - 1) && IsBlank(line, to + 1, 80);
+    if (!inPlace && !CheckCanAddLines(ed, 1)) return;
+
+    std::fill(line.begin() + (from - 1), line.begin() + to, ' ');
+    const int target = inPlace ? cur : cur + 1;
+    if (!inPlace) {
+        InsertLines(ed, cur + 1, 1);  // room checked above
+        FlagAt(ed, cur + 1) = FlagAt(ed, cur);
+        FlagAt(ed, cur) = 0;
+    }
 
     // The words go to the start of the new line: Hebrew text ends at the
     // right margin, English text starts at the left one; a text too long
@@ -311,24 +335,20 @@ void WrapLine(EditorState& ed) {
     int shift;
     if (ed.hebrewMode) {
         int pad = std::min(80 - m.rightHe, 80 - len);
-        LineAt(ed, cur + 1) = Fit80Left(words + Spaces(pad));
+        LineAt(ed, target) = Fit80Left(words + Spaces(pad));
         shift = (80 - pad) - last;
     } else {
         int pad = std::min(m.leftEn - 1, 80 - len);
-        LineAt(ed, cur + 1) = Fit80Right(Spaces(pad) + words);
+        LineAt(ed, target) = Fit80Right(Spaces(pad) + words);
         shift = (pad + 1) - first;
     }
 
-    // A cursor inside the overflow (or just past it, where typing goes on)
-    // follows the words.
-    int c = ed.cursorColumn;
-    bool follows = ed.hebrewMode ? (c >= 0 && c <= to) : (c >= from && c <= 81);
     if (follows) {
         ed.cursorColumn = std::clamp(c + shift, 0, 81);
-        ed.currentLine = cur + 1;
+        ed.currentLine = target;
     }
 
-    PullUp(ed, cur + 1, false);
+    PullUp(ed, target, false);
     ed.redrawAll = true;
     FollowCursorDown(ed);
 }

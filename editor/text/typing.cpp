@@ -240,7 +240,8 @@ void TypeCharacter(EditorState& ed) {
     }
 
     // A line without a single space between the margins cannot wrap: typing
-    // goes on on a new line below.
+    // goes on on a new line below, which stays in the paragraph when the
+    // line continues it, so that the lines after it are not cut off.
     {
         const Line& l = CurrentLine(ed);
         bool full = he ? (ed.insertMode || ed.cursorColumn < ed.leftMarginHe) &&
@@ -250,7 +251,7 @@ void TypeCharacter(EditorState& ed) {
             const int cur = ed.currentLine;
             if (!InsertLines(ed, cur + 1, 1)) return;
             ed.currentLine = cur + 1;
-            FlagAt(ed, ed.currentLine) = 1;
+            FlagAt(ed, ed.currentLine) = FlagAt(ed, cur);
             ed.cursorColumn = LineStartColumn(ed);
             FollowCursorDown(ed);
         }

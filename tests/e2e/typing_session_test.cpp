@@ -52,5 +52,35 @@ TEST(TypingSession, HebrewWithANumberThenAWrappingEnglishParagraph) {
         << saved;
 }
 
+// A Hebrew letter typed before an English line keeps its words whole, and a
+// Hebrew line wider than the screen is saved with its start first.
+TEST(TypingSession, HebrewBeforeEnglishAndALongHebrewLine) {
+    // "שלום לכולם ..." in visual order (each word's letters reversed, the
+    // first word at the right end): 20 words, wider than the screen.
+    std::string hebrew;
+    for (int i = 0; i < 20; ++i) hebrew += (i ? " " : "") + std::string("\x8C\x8B\x85\x8C");  // לכול
+    hebrew += " \x8D\x85\x8C\x99";  // םולש, the first word
+    ReaderSession s("Dear Avi,\nline two\n" + hebrew + "\n");
+    s.Start();
+    ASSERT_TRUE(s.tmux->Started());
+    ASSERT_TRUE(s.tmux->WaitForText("line two")) << s.tmux->Capture();
+    s.tmux->SendLiteral("t");  // א at the Hebrew start of the first line
+    ASSERT_TRUE(s.tmux->WaitForText("א")) << s.tmux->Capture();
+    s.tmux->SendKeys({"F10"});
+    ASSERT_EQ(s.ExitCode(), 0) << s.tmux->Capture();
+    const std::string saved = s.Message();
+    EXPECT_NE(saved.find("Dear Avi,\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("line two\n"), std::string::npos) << saved;
+    // The line after "line two" ends with the first word; every word is kept.
+    const size_t at = saved.find("line two\n") + 9;
+    const size_t end = saved.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(end - 5, 5), " \x8D\x85\x8C\x99") << saved;
+    size_t words = 0;
+    for (size_t i = saved.find("\x8C\x8B\x85\x8C"); i != std::string::npos; i = saved.find("\x8C\x8B\x85\x8C", i + 1))
+        ++words;
+    EXPECT_EQ(words, 20u) << saved;
+}
+
 }  // namespace
 }  // namespace qm::test

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/control/control_keys.h"
+#include "editor/message/writer.h"
 #include "editor/text/line_store.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
@@ -401,6 +402,37 @@ TEST(OutsideProgram, RunsTheCommandOnTheMessageFileAndShowsWhatItLeft) {
     EXPECT_EQ(o.ed.exitCode, 0);
     EXPECT_TRUE(o.ed.documentSaved);
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Del")));
+}
+
+// A program that leaves the message longer than the document takes: the
+// reload says so, and the next save over the file asks before its end goes.
+TEST(OutsideProgram, AMessageLeftTooLongIsMarkedNotLoadedWhole) {
+    Outside o;
+    o.ed.messageFileName = o.Path("msg.txt");
+    o.ed.config.externalCommand = "grow @f";
+    std::string grown;
+    for (int i = 1; i <= 6001; ++i) grown += std::to_string(i) + "\n";
+    o.machine.onProgram = [&](const HeadlessMachine::ProgramCall&) {
+        WriteFile(o.ed.messageFileName, grown);
+        return 0;
+    };
+    std::string notice;
+    o.EnterOnFirstBox(notice);
+    KeyRunProgram(o.ed);
+    EXPECT_NE(notice.find("5999"), std::string::npos);
+    EXPECT_EQ(o.ed.lineCount, 5999);
+    EXPECT_EQ(o.Text(5999), "5999");
+
+    std::string question;
+    o.machine.onDry = [&question](HeadlessMachine& m) {
+        if (!question.empty()) return false;
+        question = m.ScreenText();
+        m.PushKey(0x01, 0x1B);  // Esc: not saved
+        return true;
+    };
+    EXPECT_FALSE(WriteMessageFile(o.ed, o.ed.messageFileName, false));
+    EXPECT_NE(question.find(Cp862ToUtf8(":ואולמב ןעטנ אל ץבוקה"_cp862)), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(o.ed.messageFileName), grown);
 }
 
 TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {

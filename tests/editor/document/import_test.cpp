@@ -29,7 +29,6 @@ TEST(InsertTextFile, LineRules) {
         uint8_t finalMem = 'O';
         uint8_t filler = 0xFF;
     };
-    const std::string x100(100, 'x');
     const std::vector<Case> cases = {
         {"CR LF", "a\r\nb\r\n", {"a", "b"}},
         {"LF, no end on the last line", "a\nb", {"a", "b"}},
@@ -37,7 +36,6 @@ TEST(InsertTextFile, LineRules) {
         {"blank lines stay", "a\n\n\nb\n", {"a", "", "", "b"}},
         {"^Z as the last byte ends the text", "a\r\n\x1A", {"a"}},
         {"^Z elsewhere is a character", "a\r\n\x1A" "b\r\n", {"a", "\x1A" "b"}},
-        {"long lines are cut at 80", x100 + "\n" + x100, {std::string(80, 'x'), std::string(80, 'x')}},
         {"final mem becomes the record's character", "\x8D\x80\x8D\n", {"O\x80O"}},
         {"final mem stays when the record says 0x8D", "\x8D\x80\n", {"\x8D\x80"}, 0x8D},
         {"column-1 filler and 0xFF become blanks", "~a~\n\xFF" "b\xFF\n", {" a~", " b\xFF"}, 'O', '~'},
@@ -234,15 +232,23 @@ TEST(LoadFile, ReplacesTheDocument) {
     }
 }
 
-TEST(LoadFile, AFileTooLongLeavesTheDocument) {
+// A load for editing, as at start-up: the first 5999 lines, the user told,
+// and saving over the file asks, since its end was never read.
+TEST(LoadFile, AFileTooLongComesInAsFarAsItGoes) {
     DocEditor t;
     t.Numbered(4, 2);
-    std::string big;
-    for (int i = 0; i < 6000; ++i) big += "x\n";
+    t.ed.documentSaved = true;
+    std::string big = "\x01XID: ours\n";
+    for (int i = 1; i <= 6000; ++i) big += std::to_string(i) + "\n";
     t.dir.Write("big.txt", big);
-    t.Press({"{26:0C}big.txt{Enter}", "{Enter}"});
-    EXPECT_EQ(t.ed.lineCount, 4);
-    EXPECT_EQ(t.TextUtf8(2), "L2");
+    std::string box;
+    t.EnterOnFirstBox(box);
+    t.Press("{26:0C}big.txt{Enter}");
+    EXPECT_NE(box.find("5999"), std::string::npos);
+    EXPECT_EQ(t.ed.lineCount, 6000);  // and the blank line after them
+    EXPECT_EQ(t.TextUtf8(1), "1");
+    EXPECT_EQ(t.TextUtf8(5999), "5999");
+    EXPECT_TRUE(t.ed.partlyLoadedFile.SameFile(StampOf(t.dir / "big.txt")));
 }
 
 TEST(NewDocument, AlwaysAsks) {

@@ -2,13 +2,23 @@
 #include "editor/document/load.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/editor_state.h"
+#include "editor/message/templates.h"
+#include "editor/message/writer.h"
+#include "editor/text/line_store.h"
 #include "platform/cp862.h"
+#include "tests/editor/document/document_helpers.h"
 #include "tests/support/editor_fixture.h"
 
 namespace qm {
@@ -55,8 +65,8 @@ TEST(LoadMessage, FileShapes) {
         {"exactly 80 is one line", std::string(80, 'y') + "\n", {std::string(80, 'y')}},
         {"the filler rule is for the file's own lines only", "~" + std::string(79, 'b') + "~c\n",
          {" " + std::string(79, 'b') + "↩", "~c"}, false, '~'},
-        {"a long Hebrew line keeps every letter", "\xFF" + std::string(84, '\x80') + "\n",
-         {" " + std::string(79, '\x80') + "↩", std::string(5, '\x80')}},
+        {"a long Hebrew line keeps every letter, its right end first", "\xFF" + std::string(84, '\x80') + "\n",
+         {std::string(80, '\x80') + "↩", std::string(76, ' ') + std::string(4, '\x80')}},
         {"LF", "a\nb\n", {"a", "b"}},
         {"CR", "a\rb\r", {"a", "b"}},
         {"CR LF", "a\r\nb\r\n", {"a", "b"}, true},
@@ -139,6 +149,182 @@ TEST(LoadMessage, StopsAt5999LinesAndSaysSo) {
     EXPECT_EQ(t.Text(5999), "5999");
     EXPECT_NE(t.machine.ScreenText().find("5999"), std::string::npos);
     EXPECT_TRUE(t.machine.ScriptEmpty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_NO_ADDRESS_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+// The message loaded in a child process that may take only `room` bytes of
+// memory beyond what it has: its exit code, 0 when it held the first 5999
+// lines and knew more followed.
+int LoadWithLittleMemory(const std::string& path, size_t room, bool withTemplate = false) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
+        struct rlimit rl {limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+        int code = 3;
+        try {
+            TestEditor t;
+            t.machine.onDry = [](HeadlessMachine& m) {
+                m.PushKey(0x1C, 0x0D);  // the notice
+                return true;
+            };
+            if (withTemplate) {
+                t.dir.Write("QMaster.Tpl", "Hello!\n@MESSAGE\n");
+                t.ed.messageFileName = path;
+                LoadMessageWithTemplate(t.ed);
+            } else {
+                LoadMessageFile(t.ed, path);
+            }
+            code = t.ed.lineCount == 5999 && t.ed.loadedInPart ? 0 : 1;
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A file far larger than the document is read only as far as the document
+// goes: neither its size nor its count of lines decides the memory taken.
+TEST(LoadMessage, AHugeFileIsReadOnlyAsFarAsItIsKept) {
+#ifdef QM_NO_ADDRESS_LIMIT
+    GTEST_SKIP() << "the address sanitizer reserves more than the limit allows";
+#else
+    TestEditor t;
+    const std::string sparse = t.dir / "huge.msg";
+    {
+        std::ofstream(sparse, std::ios::binary) << "first line\n";
+    }
+    ASSERT_EQ(truncate(sparse.c_str(), off_t(1) << 30), 0);  // 1 GB, mostly one long line of zero bytes
+    EXPECT_EQ(LoadWithLittleMemory(sparse, 64u << 20), 0);
+    EXPECT_EQ(LoadWithLittleMemory(sparse, 64u << 20, true), 0) << "merged with a template";
+
+    const std::string empty = t.dir / "empty-lines.msg";
+    std::ofstream(empty, std::ios::binary) << std::string(20u << 20, '\n');  // 20 million empty lines
+    EXPECT_EQ(LoadWithLittleMemory(empty, 64u << 20), 0);
+    EXPECT_EQ(LoadWithLittleMemory(empty, 64u << 20, true), 0) << "merged with a template";
+#endif
+}
+
+// A real Hebrew sentence, in the order it is read.
+const std::string kSentence = Utf8ToCp862(
+    "שלום לכולם, אני כותב את ההודעה הזאת כדי לבדוק שהעורך שומר על סדר הקריאה של שורה עברית ארוכה מאוד");
+
+std::string Reversed(std::string s) { return {s.rbegin(), s.rend()}; }
+
+// The words of a text joined by single blanks.
+std::string Words(std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while ((i = text.find_first_not_of(' ', i)) != std::string_view::npos) {
+        size_t j = std::min(text.find(' ', i), text.size());
+        out += (out.empty() ? "" : " ") + std::string(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// A line wider than the screen, however it comes in, becomes lines of one
+// paragraph that keep every character and the reading order: a line whose
+// first strong letter from the right is Hebrew starts (its right end)
+// on the first line, each line ending at column 80.
+TEST(LongLines, KeepReadingOrderAndEveryCharacterForEveryWayIn) {
+    struct Case {
+        const char* name;
+        std::string line;  // as the file holds it, in visual order
+        bool rightToLeft;
+        int pieces;
+        bool wideWord = false;  // a word wider than the screen
+    };
+    std::string english;
+    for (int i = 1; i <= 25; ++i) english += (i > 1 ? " word" : "word") + std::to_string(i % 10);
+    english += std::string(174 - english.size(), 'z');
+    const std::vector<Case> cases = {
+        {"a Hebrew sentence", Reversed(kSentence), true, 2},
+        {"a Hebrew sentence opening with a year", Reversed("2027 " + kSentence), true, 2},
+        {"a Hebrew sentence ending in an English name", "GoldED " + Reversed(kSentence), true, 2},
+        {"a Hebrew sentence right-aligned past column 80", std::string(30, ' ') + Reversed(kSentence), true, 2},
+        {"an English line of 174 characters", english, false, 3},
+        {"digits and signs only", std::string(90, '7') + " -- " + std::string(20, '1'), false, 2, true},
+        {"one Hebrew word wider than the screen", std::string(100, '\x80'), true, 2, true},
+    };
+    enum Way { StartUp, LoadKey, ImportKey, PassageKey, Reload };
+    const char* wayNames[] = {"start-up", "Ctrl+L", "F3", "Alt+V", "reload"};
+    for (const Case& c : cases) {
+        ASSERT_GT(c.line.size(), 80u) << c.name;
+        for (Way way : {StartUp, LoadKey, ImportKey, PassageKey, Reload}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + wayNames[way]);
+            test::DocEditor t;
+            t.Numbered(1);
+            t.ed.documentSaved = true;
+            t.dir.Write("in.txt", "before\n" + c.line + "\nafter\n");
+            t.ed.lastImportName = "in.txt";
+            switch (way) {
+                case StartUp: LoadMessageFile(t.ed, "in.txt"); break;
+                case LoadKey: t.Press("{26:0C}{Enter}"); break;
+                case ImportKey: t.Press("{F3}{Enter}"); break;
+                case PassageKey: t.Press("{2F:00}{Enter}{End}{Enter}{Home}{Enter}{F3}"); break;
+                case Reload: ReloadDocument(t.ed, "in.txt"); break;
+            }
+            int first = 0, last = 0;
+            for (int n = 1; n <= t.ed.lineCount; ++n) {
+                if (t.Text(n) == "before") first = n + 1;
+                if (t.Text(n) == "after") last = n - 1;
+            }
+            ASSERT_GT(first, 0);
+            ASSERT_EQ(last - first + 1, c.pieces);
+            std::string read;
+            for (int n = first; n <= last; ++n) {
+                const Line& l = t.ed.lineTable[size_t(n)];
+                EXPECT_EQ(c.rightToLeft ? TrailingSpaces(l) : LeadingSpaces(l), 0) << "line " << n;
+                read += " " + (c.rightToLeft ? Reversed(l) : l);
+                // The imported passage takes lines by the block's rules, each a paragraph.
+                if (way != Reload && way != PassageKey) {
+                    EXPECT_EQ(t.ed.lineFlags[size_t(n)], n == last ? 1 : 0) << "line " << n;
+                }
+            }
+            std::string expected = c.rightToLeft ? Reversed(c.line) : c.line;
+            // Text from another file takes the record's final mem.
+            if (way == LoadKey || way == ImportKey || way == PassageKey)
+                std::replace(expected.begin(), expected.end(), '\x8D', char(t.ed.config.finalMemCharacter));
+            // Every character in order; words apart where a word is wider
+            // than the screen and so cannot stay whole.
+            auto noBlanks = [](std::string x) { std::erase(x, ' '); return x; };
+            EXPECT_EQ(noBlanks(read), noBlanks(expected));
+            if (!c.wideWord) {
+                EXPECT_EQ(Words(read), Words(expected));
+            }
+        }
+    }
+}
+
+// The sentence loaded and saved reads back in its own order: its start on
+// the first line.
+TEST(LongLines, AHebrewSentenceIsSavedInReadingOrder) {
+    TestEditor t;
+    t.dir.Write("msg.txt", Reversed(kSentence) + "\n");
+    LoadMessageFile(t.ed, "msg.txt");
+    ASSERT_TRUE(WriteMessageFile(t.ed, "msg.txt", false));
+    std::string read;
+    for (std::string line : SplitTextLines(t.dir.Read("msg.txt"))) {
+        if (line.rfind("\x01", 0) == 0) continue;  // the kludge line
+        if (!line.empty() && uint8_t(line[0]) == t.ed.config.hebrewMarginFiller) line[0] = ' ';
+        read += " " + Reversed(line);
+    }
+    EXPECT_EQ(Words(read), Words(kSentence));
+    EXPECT_EQ(Words(Reversed(t.ed.lineTable[1])).substr(0, 11), Utf8ToCp862("שלום לכולם,"));
 }
 
 }  // namespace

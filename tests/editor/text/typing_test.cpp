@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/text/text_keys.h"
+#include "editor/text/line_store.h"
 #include "editor/text/typing.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
@@ -94,10 +95,26 @@ TEST(Typing, WrapAtBothMargins) {
          {Rep("a", 75) + "↩", "b|next↩", "end"}},
         {"a line without a space between the margins continues below", En, {Rep("a", 75) + "|"}, "b",
          {Rep("a", 75), "b|"}},
+        {"inside a paragraph the new line keeps the lines after it in the paragraph", En,
+         {Rep("a", 75) + "|↩", "next"}, "b", {Rep("a", 75) + "↩", "b|↩", "next"}},
         {"a Latin run typed in push mode goes down whole, in its order", He, {EndAt(64, "|  " + Rep("א", 50))},
          "{STab}FidoNet tech{STab} t", {EndAt(64, Rep("א", 50) + "↩"), EndAt(64, "| א FidoNet tech")}},
         {"a Hebrew run typed in push mode goes down whole, in its order", En, {Rep("a", 60) + " |"},
          "{STab}akuo tch akuo tch{STab} x", {Rep("a", 60) + "↩", "יבא Oולש יבא Oולש x|"}},
+        // A word across the Hebrew left margin (columns 6 and 7) goes down whole.
+        {"Hebrew typed before an English line", He, {"Dear Avi,", "line two"}, "{Tab}{Tab}t",
+         {EndAt(64, "| א↩"), EndAt(64, "Dear Avi,"), "line two"}},
+        {"Hebrew typed before a short English line", He, {"line two"}, "{Tab}{Tab}t",
+         {EndAt(64, "| א↩"), EndAt(64, "line two")}},
+        {"Latin typed in push mode before an English line", He, {"Hi Moshe,"}, "{Tab}{Tab}{STab}t",
+         {EndAt(64, "|t↩"), EndAt(64, "Hi Moshe,")}},
+        {"overwrite at column 1 of an English line takes it whole", He, {"|Dear Avi,"}, "{Ins}t",
+         {EndAt(64, "| אear Avi,")}},
+        {"English typed before a right-aligned Hebrew line", En, {"|" + EndAt(80, "םלוע םולש")}, "x",
+         {"x|↩", "םלוע םולש"}},
+        {"a word wider than the margins is still broken at the margin", He,
+         {Rep("x", 60) + "   |"}, "t",
+         {EndAt(64, "| א↩"), EndAt(64, Rep("x", 54) + "↩"), EndAt(64, "xxxxxx")}},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -229,6 +246,78 @@ TEST(Typing, FullDocumentRefusesNewLines) {
         for (int n = 1; n <= kMaxLines; ++n)
             ASSERT_EQ(t.ed.lineTable[size_t(n)], ParseRow(rows[size_t(n - 1)]).text) << sc.keys << " line " << n;
     }
+}
+
+// The words of a text, in the order they stand.
+std::vector<std::string> WordsOf(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        size_t j = std::min(text.find(' ', i), text.size());
+        out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// One letter typed into a line of English (from column 1, as a file has it)
+// or Hebrew (ending at column 80 or at the Hebrew right margin), of every
+// length, with the cursor at the mode's line start, at the text's far end
+// and in its middle, in each typing mode: every word the key leaves on a
+// line wide enough for all of them is still a whole word in the document,
+// and no empty line is left inside the paragraph.
+TEST(Typing, WrapKeepsWordsWholeInEveryMode) {
+    const std::string english = "Dear Avi, line two and more words here that go on past the right edge of it all x";
+    const std::string hebrew =
+        Utf8ToCp862("ולש םולש הז והשמ ךורא רתוי ידכ תוארל הפיא הרובש הלימה שוריפ לש ןכות הרוש תחא דוע");
+    enum Text { English, HebrewTo80, HebrewToMargin };
+    int failures = 0;
+    for (int k = 0; k < 2 * 2 * 2 * 3 * 3 * 80; ++k) {
+        const bool he = k % 2 == 0, insert = k / 2 % 2 == 0, push = k / 4 % 2 == 1;
+        const Text text = Text(k / 8 % 3);
+        const int at = k / 24 % 3, len = k / 72 + 1;
+        std::string row(80, ' ');
+        const int end = text == HebrewTo80 ? 80 : 64;
+        if (text == English) row.replace(0, size_t(len), english.substr(0, size_t(len)));
+        else if (len <= end) row.replace(size_t(end - len), size_t(len), hebrew.substr(hebrew.size() - size_t(len)));
+        else continue;
+        TestEditor t;
+        t.ed.hebrewMode = he;
+        t.ed.insertMode = insert;
+        t.ed.pushMode = push;
+        t.SetLines({row, "next line"});
+        const int lead = LeadingSpaces(row), trail = TrailingSpaces(row);
+        const int c = at == 0   ? LineStartColumn(t.ed)
+                      : at == 1 ? (he ? std::max(lead, 1) : std::min(81 - trail, 80))
+                                : (lead + 81 - trail) / 2;
+        t.ed.cursorColumn = c;
+        std::string wide = row;
+        const char typed = he != push ? char(0x80) : 't';
+        if (!insert) wide[size_t(c - 1)] = typed;
+        else wide.insert(size_t(he ? c : c - 1), 1, typed);
+
+        PressKeys(t.ed, t.machine, "t");
+
+        const std::string where = std::string(he ? "Hebrew" : "English") +
+                                  (insert ? " insert" : " overwrite") + (push ? " push" : "") +
+                                  ", text " + std::to_string(text) + ", cursor " +
+                                  std::to_string(c) + ", length " + std::to_string(len) + "\n" +
+                                  ShowDoc(t.ed);
+        std::vector<std::string> words;
+        for (int n = 1; n <= t.ed.lineCount; ++n) {
+            for (std::string& w : WordsOf(t.ed.lineTable[size_t(n)])) words.push_back(w);
+            if (n < t.ed.lineCount && IsBlank(t.ed.lineTable[size_t(n)], 1, 80) &&
+                t.ed.lineFlags[size_t(n)] == 0 && ++failures <= 10)
+                ADD_FAILURE() << "empty line inside the paragraph: " << where;
+        }
+        for (const std::string& w : WordsOf(wide))
+            if (std::find(words.begin(), words.end(), w) == words.end() && ++failures <= 10)
+                ADD_FAILURE() << "word " << Cp862ToUtf8(w) << " broken: " << where;
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
