@@ -31,6 +31,7 @@
 #include "editor/text/spelling.h"
 #include "editor/text/line_store.h"
 #include "fuzz/block_oracle.h"
+#include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 #include "fuzz/fuzz_directory.h"
 #include "fuzz/typing_oracle.h"
@@ -200,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bool typed = !(data[0] & 2) && key.ch > 0x20 && key.ch != 0x7F && key.ch != 0xE0;
             if (typed) {
                 // Drawn as the next turn draws it.
-                qm::RefreshView(ed);
+                qm::MarkEmphasisBlanks(ed, qm::RefreshView(ed));
             }
             const std::vector<std::string> words = typed ? qm::fuzz::ReadingWords(ed) : std::vector<std::string>();
             typed = typed && !qm::fuzz::HasWordWiderThanTheMargins(ed, words);

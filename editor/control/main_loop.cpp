@@ -9,6 +9,7 @@
 #include "editor/control/undo.h"
 #include "editor/editor_state.h"
 #include "editor/message/rot13.h"
+#include "editor/text/emphasis.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/scan_codes.h"
@@ -80,7 +81,9 @@ bool MainLoopTurn(EditorState& ed) {
     if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
 
     UndoCheckpoint(ed);
-    RefreshView(ed);
+    // The view draws the text as the key left it; the fixed blanks of its
+    // emphases go in after, as the text the history takes as it stands.
+    MarkEmphasisBlanks(ed, RefreshView(ed));
     UndoAbsorb(ed);
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();

@@ -15,6 +15,7 @@
 #include "editor/message/writer.h"
 #include "editor/text/spelling.h"
 #include "editor/text/typing.h"
+#include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 
@@ -69,7 +70,7 @@ void Autosave(EditorState& ed) {
     // key the user answers the error with is handled first.
     ed.autosaveFailedTurn = ok ? -1 : ed.mainLoopTurns;
     ed.redrawAll = true;
-    RefreshView(ed);
+    MarkEmphasisBlanks(ed, RefreshView(ed));
     SetCursorForInsertState(ed);
 }
 
@@ -87,7 +88,7 @@ void IdleWork(EditorState& ed, bool allowAutosave, bool allowSaver) {
     // The dictionaries were read in the background: the marks are due now,
     // not at the next key.
     if (allowAutosave && ed.settings.spellMarking && !ed.spellMarksDrawn && ed.speller && ed.speller->Ready())
-        RedrawTextRows(ed);
+        MarkEmphasisBlanks(ed, RedrawTextRows(ed));
 }
 
 // A press reported once: after a click the reader waits for the buttons to

@@ -7,6 +7,7 @@
 #include "common/screen.h"
 #include "editor/control/read_key.h"
 #include "editor/editor_state.h"
+#include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 
 namespace qm {
@@ -98,7 +99,7 @@ void ScreenSaverIfDue(EditorState& ed) {
     }
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
     DrawScreenFrame(ed);
-    RefreshView(ed);
+    MarkEmphasisBlanks(ed, RefreshView(ed));
     if (ed.insertMode) NormalCursor(ed);
     else SetCursorShape(ed, 1, 16);
 }

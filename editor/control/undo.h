@@ -12,8 +12,8 @@ struct EditorState;
 
 // Called by the main loop before it waits for a key.
 void UndoCheckpoint(EditorState& ed);
-// Called by the main loop after the view was drawn: what drawing changed in
-// the text (the emphasis blanks it marks) is taken as it stands, not as a step.
+// Called by the main loop after the view was drawn and the emphasis blanks
+// were marked: the blanks are taken as they stand, not as a step.
 void UndoAbsorb(EditorState& ed);
 // Called by the main loop with each key it dispatches; fromStack tells a
 // key the pending-key stack served.

@@ -12,6 +12,7 @@
 #include "editor/text/spelling.h"
 #include "editor/tools/tool_keys.h"
 #include "editor/view/editor_dialogs.h"
+#include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -217,7 +218,7 @@ void KeySpellCheck(EditorState& ed) {
             GoToLine(ed, n);
             ed.cursorColumn = w.first;
             ed.redrawAll = true;
-            RefreshView(ed);
+            MarkEmphasisBlanks(ed, RefreshView(ed));
             const int row = ed.textTopRow + n - ed.topLine;
             ed.textAttribute = kWordAttribute;
             PutText(ed, std::string_view(LineAt(ed, n)).substr(size_t(w.first - 1), size_t(w.last - w.first + 1)),
@@ -247,7 +248,7 @@ void KeySpellCheck(EditorState& ed) {
         if (!again) ++n;
     }
     ed.redrawAll = true;
-    RefreshView(ed);
+    MarkEmphasisBlanks(ed, RefreshView(ed));
     InfoBox(ed, kCaption, "המייתסה הקידבה"_cp862, "");  // the check is finished
 }
 

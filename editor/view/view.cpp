@@ -11,6 +11,7 @@
 #include "common/screen.h"
 #include "common/version.h"
 #include "editor/editor_state.h"
+#include "editor/text/emphasis.h"
 #include "editor/text/line_store.h"
 #include "editor/text/spelling.h"
 #include "platform/cp862.h"
@@ -185,71 +186,16 @@ void DrawRulers(EditorState& ed) {
 
 void HighlightEmphases(EditorState& ed, std::string_view line, int row) {
     line = line.substr(0, kColumns);
-    const int len = int(line.size());
-    const int firstColumn = kColumns - len + 1;  // the column of line[0]
-    const std::string& stopChars = ed.config.emphasisStopChars;
-    auto isStop = [&stopChars](char c) {
-        return c == ' ' || stopChars.find(c) != std::string::npos;
-    };
-
-    // The document line shown on this row, for the blanks-to-FFh rule.
-    const int lineNumber = ed.topLine + row - ed.textTopRow;
-    const bool isDocumentRow = row >= ed.textTopRow && row <= ed.textBottomRow &&
-                               lineNumber >= 1 && lineNumber <= ed.lineCount &&
-                               size_t(lineNumber) < ed.lineTable.size();
+    const int firstColumn = kColumns - int(line.size()) + 1;  // the column of line[0]
     const int visibleEnd = VisibleWidth(ed);  // last column a stretch may be drawn in
-
-    for (const EmphasisEntry& entry : ed.config.emphasis) {
-        const std::string_view marker = std::string_view(entry.marker).substr(0, 4);
-        if (marker.empty()) continue;
-        const std::string closing = ReverseText(marker);
-        const int m = int(marker.size());
-
-        // Positions below are 0-based indices into `line`.
-        size_t from = 0;
-        while (from < line.size()) {
-            const size_t open = line.find(marker, from);
-            if (open == std::string_view::npos) break;
-            const size_t close = line.find(closing, open + 1);
-            bool accepted = close != std::string_view::npos && int(close - open) > m;
-            if (accepted) {
-                // Opening marker and content hold no stop character (blanks
-                // allowed while spaces inside emphases are on).
-                for (size_t i = open; i < close && accepted; ++i) {
-                    const char c = line[i];
-                    if (c == ' ' && ed.emphasisSpacesOn) continue;
-                    if (stopChars.find(c) != std::string::npos) accepted = false;
-                }
-            }
-            // A stop character (or the line's edge) on both sides, looked at
-            // in the line itself, so a closing marker never opens the next
-            // stretch.
-            if (accepted && open > 0 && !isStop(line[open - 1])) accepted = false;
-            const size_t after = close + size_t(m);
-            if (accepted && after < line.size() && !isStop(line[after])) accepted = false;
-            if (accepted &&
-                line.substr(open + size_t(m), close - open - size_t(m)).find_first_not_of(' ') ==
-                    std::string_view::npos)
-                accepted = false;
-
-            if (!accepted) {
-                from = open + 1;
-                continue;
-            }
-            const int c0 = firstColumn + int(open);
-            ed.textAttribute = entry.attribute;
-            if (ed.emphasisSpacesOn && isDocumentRow) {
-                Line& doc = LineAt(ed, lineNumber);
-                const int last = std::min(c0 + int(close - open), int(doc.size()));
-                for (int c = std::max(c0, 1); c <= last; ++c)
-                    if (doc[size_t(c - 1)] == ' ') doc[size_t(c - 1)] = char(0xFF);
-            }
-            std::string_view stretch = line.substr(open, after - open);
-            if (c0 + int(stretch.size()) - 1 > visibleEnd)
-                stretch = stretch.substr(0, size_t(std::max(visibleEnd - c0 + 1, 0)));
-            PutClipped(ed, stretch, c0, row);
-            from = close;  // the search goes on at the closing marker
-        }
+    for (const EmphasisStretch& s :
+         FindEmphases(line, ed.config.emphasis, ed.config.emphasisStopChars, ed.emphasisSpacesOn)) {
+        const int c0 = firstColumn + int(s.open);
+        ed.textAttribute = s.attribute;
+        std::string_view stretch = line.substr(s.open, s.after - s.open);
+        if (c0 + int(stretch.size()) - 1 > visibleEnd)
+            stretch = stretch.substr(0, size_t(std::max(visibleEnd - c0 + 1, 0)));
+        PutClipped(ed, stretch, c0, row);
     }
 }
 
@@ -280,31 +226,31 @@ void MarkMisspelledWords(EditorState& ed, std::string_view line, int n, int row)
     }
 }
 
-void DrawDocumentLine(EditorState& ed, int n) {
+bool DrawDocumentLine(EditorState& ed, int n) {
+    const Document& doc = ed;  // drawing never changes the text
     ed.redrawAll = false;
     const int row = ed.textTopRow + n - ed.topLine;
-    if (row < ed.textTopRow || row > ed.textBottomRow) return;
+    if (row < ed.textTopRow || row > ed.textBottomRow) return false;
     const size_t width = size_t(VisibleWidth(ed));
-    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) {
+    if (n < 1 || n > doc.lineCount || size_t(n) >= doc.lineTable.size()) {
         ed.textAttribute = ed.config.colorText;
         PutClipped(ed, std::string(width, ' '), 1, row);
-        return;
+        return false;
     }
-    // A copy: the emphases may put FFh into the document line.
-    const std::string line = ed.lineTable[size_t(n)].substr(0, kColumns);
+    const std::string_view line = std::string_view(doc.lineTable[size_t(n)]).substr(0, kColumns);
     ed.textAttribute = LineColour(ed, n, line);
-    PutClipped(ed, std::string_view(line).substr(0, width), 1, row);
+    PutClipped(ed, line.substr(0, width), 1, row);
     HighlightEmphases(ed, line, row);
     MarkMisspelledWords(ed, line, n, row);
     if (n == ed.drawAnchorLine && ed.drawAnchorColumn >= 1 &&
         size_t(ed.drawAnchorColumn) <= std::min(width, line.size())) {
         ed.textAttribute = kBlockAttribute;
-        PutClipped(ed, std::string_view(line).substr(size_t(ed.drawAnchorColumn - 1), 1),
-                   ed.drawAnchorColumn, row);
+        PutClipped(ed, line.substr(size_t(ed.drawAnchorColumn - 1), 1), ed.drawAnchorColumn, row);
     }
+    return true;
 }
 
-void RefreshView(EditorState& ed) {
+std::vector<int> RefreshView(EditorState& ed) {
     HideCursor(ed);
     ed.textAttribute = ed.config.colorStatusLines;
     PutText(ed, RightAligned(ed.currentLine, 4), 70, 1);
@@ -325,23 +271,30 @@ void RefreshView(EditorState& ed) {
     const bool all = ed.redrawAll || ed.topLine != ed.previousTopLine ||
                      ed.lineCount != ed.previousLineCount || ed.keyScan == kScanDel ||
                      (ed.keyScan == kScanBackspace && ed.currentLine != ed.previousLine);
+    std::vector<int> drawn;
+    auto draw = [&](int n) {
+        if (DrawDocumentLine(ed, n)) drawn.push_back(n);
+    };
     if (all) {
-        for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n)
-            DrawDocumentLine(ed, n);
+        for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n) draw(n);
     } else {
-        DrawDocumentLine(ed, ed.currentLine);
+        draw(ed.currentLine);
         // The word the cursor left on the line before is judged now.
-        if (SpellMarkingReady(ed) && ed.previousLine != ed.currentLine) DrawDocumentLine(ed, ed.previousLine);
+        if (SpellMarkingReady(ed) && ed.previousLine != ed.currentLine) draw(ed.previousLine);
     }
     if (SpellMarkingReady(ed)) ed.spellMarksDrawn = true;
 
     ed.machine.SetCursorPosition(ed.cursorColumn, ed.textTopRow + ed.currentLine - ed.topLine);
+    return drawn;
 }
 
-void RedrawTextRows(EditorState& ed) {
-    for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n) DrawDocumentLine(ed, n);
+std::vector<int> RedrawTextRows(EditorState& ed) {
+    std::vector<int> drawn;
+    for (int n = ed.topLine; n <= ed.topLine + ed.textBottomRow - ed.textTopRow; ++n)
+        if (DrawDocumentLine(ed, n)) drawn.push_back(n);
     ed.machine.SetCursorPosition(ed.cursorColumn, ed.textTopRow + ed.currentLine - ed.topLine);
     if (SpellMarkingReady(ed)) ed.spellMarksDrawn = true;
+    return drawn;
 }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -20,8 +21,10 @@ void DrawStatusLine(EditorState& ed);
 void DrawDrawingHint(EditorState& ed);
 
 // After every key: counters, file name, language indicator, rulers, the rows
-// the key can have changed, and the cursor position.
-void RefreshView(EditorState& ed);
+// the key can have changed, and the cursor position. Returns the document
+// lines it drew, for the emphasis blanks (MarkEmphasisBlanks). The text is
+// only read.
+std::vector<int> RefreshView(EditorState& ed);
 
 // The horizontal and the vertical ruler, each only when switched on. Also
 // records the thumb's place (ViewState::thumbStart, thumbSize) for the mouse.
@@ -29,17 +32,18 @@ void DrawRulers(EditorState& ed);
 
 // One text row: document line `lineNumber` (a blank row past the last line)
 // on row textTopRow + lineNumber - topLine, with its emphases and the drawing
-// anchor. Rows outside the text area are not drawn.
-void DrawDocumentLine(EditorState& ed, int lineNumber);
+// anchor. Rows outside the text area are not drawn. True when a line of the
+// document was drawn.
+bool DrawDocumentLine(EditorState& ed, int lineNumber);
 
 // The text rows again, with the cursor put back: the dictionaries became
-// ready while the editor waited, and the marks are due.
-void RedrawTextRows(EditorState& ed);
+// ready while the editor waited, and the marks are due. Returns the
+// document lines drawn, as RefreshView.
+std::vector<int> RedrawTextRows(EditorState& ed);
 
 // The emphasised stretches of one row, drawn over it in their attributes.
 // `line` is the text shown on `row` (at most 80 characters, ending in column
-// 80); with emphasisSpacesOn the blanks inside an accepted stretch become
-// 0xFF in the document line shown on that row.
+// 80). The fixed blanks of the stretches are MarkEmphasisBlanks's work.
 void HighlightEmphases(EditorState& ed, std::string_view line, int row);
 
 // hh:mm:ss at columns 72..79 and the free memory at 65..67 of the status row,

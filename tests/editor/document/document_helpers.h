@@ -9,6 +9,7 @@
 #include "editor/control/main_loop.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
@@ -40,7 +41,7 @@ struct DocEditor : TestEditor {
             EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.keyScan);
         }
         if (rest.size() > 1) machine.onDry = nullptr;
-        RefreshView(ed);  // as the next turn begins
+        MarkEmphasisBlanks(ed, RefreshView(ed));  // as the next turn begins
     }
     // Lines "L1".."Ln", the cursor on line `at`.
     void Numbered(int n, int at = 1) {

@@ -1,4 +1,5 @@
 // The document view checked as cells and attributes on the headless machine.
+#include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ void ShowAll(TestEditor& t) {
     BeginKey(t.ed, 0);
     DrawScreenFrame(t.ed);
     t.ed.redrawAll = true;
-    RefreshView(t.ed);
+    MarkEmphasisBlanks(t.ed, RefreshView(t.ed));
 }
 
 TEST(ViewFrame, TopAndStatusLines) {
@@ -266,6 +267,23 @@ TEST(ViewEmphases, BlanksBecomeFFInTheDocument) {
     t.ed.redrawAll = true;
     RefreshView(t.ed);
     EXPECT_EQ(AttrMap(t, 3, 1, 13, 0x0C), ".XXXXXXXXXXX.");
+}
+
+// Drawing only reads the text: the fixed blanks are the marking's, for the
+// lines the view reports it drew.
+TEST(ViewEmphases, DrawingLeavesTheTextAndReportsItsLines) {
+    TestEditor t;
+    t.ed.emphasisSpacesOn = true;
+    t.SetLines({" *two words* rest", "x", " *on screen* too"});
+    BeginKey(t.ed, 0);
+    DrawScreenFrame(t.ed);
+    t.ed.redrawAll = true;
+    const std::vector<int> drawn = RefreshView(t.ed);
+    EXPECT_EQ(t.Text(1), " *two words* rest");
+    EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}));
+    MarkEmphasisBlanks(t.ed, {3});
+    EXPECT_EQ(t.Text(1), " *two words* rest");
+    EXPECT_EQ(t.Text(3), " *on\xFFscreen* too");
 }
 
 // A closing marker never opens the next stretch: the blank after a finished
