@@ -92,8 +92,8 @@ void PutDots(ScreenState& s, int from, int to, int row) {
 }  // namespace
 
 void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2) {
-    MessageBox(s, 0x4F, line1, line2);
-    s.textAttribute = 0xF4;
+    MessageBox(s, kErrorWindowAttribute, line1, line2);
+    s.textAttribute = kErrorCaptionAttribute;
     PutText(s, " הלקת "_cp862, 38, 12);
     PutButton(s, " רושיא "_cp862, 37, 0xE4, 0x40);
     for (;;) {
@@ -105,10 +105,10 @@ void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2) {
 }
 
 void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, std::string_view line2) {
-    MessageBox(s, 0x7F, line1, line2);
-    s.textAttribute = 0xF7;
+    MessageBox(s, kWindowAttribute, line1, line2);
+    s.textAttribute = kCaptionAttribute;
     PutCentred(s, caption, 12);
-    PutButton(s, " רושיא "_cp862, 37, 0xF7, 0x70);
+    PutButton(s, " רושיא "_cp862, 37, kCaptionAttribute, kBarAttribute);
     // The first key typed closes it. Enter and Esc are taken; any other key
     // stays in the keyboard for the text, so a typist loses no word.
     const Key k = s.machine.PeekKey();
@@ -133,8 +133,8 @@ bool TrustedHere(ScreenState& s, const std::string& path) {
 int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, std::string_view caption, bool yes) {
     HideCursor(s);
     s.machine.FlushKeyboard();
-    MessageBox(s, 0x4F, line1, line2);
-    s.textAttribute = 0xF4;
+    MessageBox(s, kErrorWindowAttribute, line1, line2);
+    s.textAttribute = kErrorCaptionAttribute;
     PutText(s, caption, 37, 12);
     int answer = 0;
     for (;;) {
@@ -158,11 +158,7 @@ int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, s
 
 FieldResult FileNameBox(ScreenState& s, std::string_view caption, int captionColumn, std::string_view prompt,
                         int promptColumn, std::string_view proposal) {
-    s.textAttribute = 0x7F;
-    DrawBox(s, 5, 10, 75, 15);
-    s.textAttribute = 0xF7;
-    PutText(s, caption, captionColumn, 10);
-    s.textAttribute = 0x7F;
+    DrawCaptionedBox(s, 5, 10, 75, 15, caption, captionColumn);
     PutText(s, prompt, promptColumn, 12);
     PutText(s, "[", 7, 13);
     PutText(s, "]", 73, 13);

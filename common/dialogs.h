@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/attributes.h"
 #include "common/screen_state.h"
 
 namespace qm {
@@ -67,7 +68,7 @@ struct PickMenu {
     int count = 1;                   // entries, 1 to kPickListEntries
     int column = 1;                  // screen column of the entries
     int row = 1;                     // screen row of the first entry
-    uint8_t normalAttribute = 0x7F;  // an entry not selected
+    uint8_t normalAttribute = kWindowAttribute;  // an entry not selected
     uint8_t selectedAttribute = 0x20;
     int width = 0;    // shorter entries get blanks in front up to this
     int rowStep = 1;  // rows between entries

@@ -98,9 +98,18 @@ void DrawBox(ScreenState& s, int left, int top, int right, int bottom, uint8_t i
     ShowMouse(s);
 }
 
+void DrawCaptionedBox(ScreenState& s, int left, int top, int right, int bottom, std::string_view caption,
+                      int captionColumn, uint8_t frame, uint8_t captionAttribute) {
+    s.textAttribute = frame;
+    DrawBox(s, left, top, right, bottom);
+    s.textAttribute = captionAttribute;
+    PutText(s, caption, captionColumn, top);
+    s.textAttribute = frame;
+}
+
 void ShowReadingBox(ScreenState& s) {
     HideCursor(s);
-    s.textAttribute = 0x7F;
+    s.textAttribute = kWindowAttribute;
     DrawBox(s, 26, 6, 55, 8);
     PutText(s, "...ןתמה אנא .ץבוק ארוק"_cp862, 30, 7);
     s.redrawAll = true;

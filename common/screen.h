@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/attributes.h"
 #include "common/screen_state.h"
 
 namespace qm {
@@ -22,6 +23,11 @@ void WriteAtCursor(ScreenState& s, std::string_view text);
 // Frame and interior in textAttribute, shadow (attribute 07h) two columns
 // right and one row below. The configuration program fills with 0xFF.
 void DrawBox(ScreenState& s, int left, int top, int right, int bottom, uint8_t interior = ' ');
+// A window: DrawBox in `frame`, then the caption over its top row from
+// captionColumn in `captionAttribute`; textAttribute is left at `frame`.
+void DrawCaptionedBox(ScreenState& s, int left, int top, int right, int bottom, std::string_view caption,
+                      int captionColumn, uint8_t frame = kWindowAttribute,
+                      uint8_t captionAttribute = kCaptionAttribute);
 // The notice shown while a file is read; sets redrawAll.
 void ShowReadingBox(ScreenState& s);
 

@@ -15,8 +15,7 @@ namespace qm {
 
 namespace {
 
-constexpr uint8_t kFrameAttribute = 0x7F;    // boxes and labels
-constexpr uint8_t kCaptionAttribute = 0xF7;  // captions and key hints
+constexpr uint8_t kFrameAttribute = kWindowAttribute;  // boxes and labels (captions: kCaptionAttribute)
 constexpr uint8_t kValueAttribute = 0x0F;    // field values
 constexpr char kFieldDot = '\xFA';
 constexpr int kItemWidth = 27;  // the colour and emphasis items

@@ -138,16 +138,16 @@ void RunMainMenu(ConfigState& s) {
         RestoreScreen(s);
         s.clockSeconds = -1;  // the restored row holds an old time
         HideCursor(s);
-        s.textAttribute = 0x7F;
+        s.textAttribute = kWindowAttribute;
         DrawConfigBox(s, 22, 8, 57, 20);
-        s.textAttribute = 0xF7;
+        s.textAttribute = kCaptionAttribute;
         PutText(s, " הרוצת "_cp862, 37, 8);  // configuration
 
         PickMenu menu;
         menu.count = 5;
         menu.column = 26;
         menu.row = 10;
-        menu.normalAttribute = 0x7F;
+        menu.normalAttribute = kWindowAttribute;
         menu.selectedAttribute = 0x20;
         menu.width = 28;
         menu.rowStep = 2;

@@ -176,11 +176,8 @@ void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
     Rescue(ed);
     try {
         HideCursor(ed);
-        ed.textAttribute = 0x4F;
-        DrawBox(ed, 15, 8, 65, 18);
-        ed.textAttribute = 0xF4;
-        PutText(ed, " הלקת "_cp862, 38, 8);  // error
-        ed.textAttribute = 0x4F;
+        DrawCaptionedBox(ed, 15, 8, 65, 18, " הלקת "_cp862, 38, kErrorWindowAttribute,  // error
+                         kErrorCaptionAttribute);
         const uint32_t address = AddressOf(where);
         // error number NNN occurred in the application, at the address
         PutText(ed, std::string("תבותכב ,םושיב "_cp862) + PadNumber(uint16_t(errorCode & 0xFF), 3) +

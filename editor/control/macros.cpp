@@ -23,11 +23,7 @@ namespace {
 void DrawSaveMacroDialog(EditorState& ed) {
     ed.redrawAll = true;
     HideCursor(ed);
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, 12, 10, 68, 18);
-    ed.textAttribute = 0xF7;
-    PutText(ed, " ורקמ תרימש "_cp862, 35, 10);  // saving a macro
-    ed.textAttribute = 0x7F;
+    DrawCaptionedBox(ed, 12, 10, 68, 18, " ורקמ תרימש "_cp862, 35);  // saving a macro
     PutText(ed, ":ורקמה תא רומשל שקמ הזיא תחת"_cp862, 26, 12);  // under which key to save the macro:
     PutText(ed, "(Alt+1, Alt+2, Alt+3 ... Alt+0)", 25, 13);
     // Alt+S: the macro that runs when the editor starts

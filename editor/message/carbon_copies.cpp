@@ -86,11 +86,7 @@ std::string CarbonCopyRow(const Person& p) {
 void KeyCarbonCopies(EditorState& ed) {
     HideCursor(ed);
     const std::string caption = " ליימטנ יקתוע ןגראמ "_cp862;  // netmail copies organiser
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, 10, 10, 70, 12);
-    ed.textAttribute = 0xF7;
-    PutText(ed, caption, 31, 10);
-    ed.textAttribute = 0x7F;
+    DrawCaptionedBox(ed, 10, 10, 70, 12, caption, 31);
     // reading and sorting the lists of systems and points, please wait...
     PutText(ed, "...ןתמה אנא ,תודוקנהו תוכרעמה תומישר תא ןייממו ארוק"_cp862, 15, 11);
     ed.machine.Present();

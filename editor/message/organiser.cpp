@@ -114,20 +114,20 @@ void DrawRows(EditorState& ed, const OrganiserLayout& layout, const std::vector<
     for (int r = 0; r < kRows; ++r) {
         const int i = top + r;
         const int row = kFirstRow + r;
-        ed.textAttribute = 0x7F;
+        ed.textAttribute = kWindowAttribute;
         if (i >= int(entries.size())) {
             PutText(ed, " " + blankRow, layout.markerColumn, row);
             continue;
         }
         const OrganiserEntry& e = entries[size_t(i)];
         PutText(ed, std::string(1, e.selected ? char(kMarker) : ' '), layout.markerColumn, row);
-        ed.textAttribute = i == highlight ? 0xF7 : 0x7F;
+        ed.textAttribute = i == highlight ? kCaptionAttribute : kWindowAttribute;
         PutText(ed, layout.row(e), layout.markerColumn + 1, row);
     }
 }
 
 void DrawTypeAhead(EditorState& ed, const OrganiserLayout& layout, const std::string& text) {
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     // The border under a shorter text than the last one shows again.
     std::string border;
     for (int c = layout.left + 1; c < layout.right; ++c) border += std::string_view("─"_cp862);
@@ -154,17 +154,14 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
     int highlight = 0;
     int top = 0;
     std::string typed;
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, layout.left, 3, layout.right, 22);
-    ed.textAttribute = 0xF7;
-    PutText(ed, layout.caption, layout.captionColumn, 3);
+    DrawCaptionedBox(ed, layout.left, 3, layout.right, 22, layout.caption, layout.captionColumn);
     DrawStatusRow(ed);
 
     bool enter = false;
     for (;;) {
         DrawRows(ed, layout, entries, top, highlight);
         const Key k = ed.ReadKey();
-        ed.textAttribute = 0x7F;
+        ed.textAttribute = kWindowAttribute;
         bool edited = false;
         typed = TypeAheadAfterKey(typed, k.scan, k.ch, layout.areaTypeAhead, &edited);
         if (edited && n > 0) {

@@ -65,19 +65,16 @@ struct ProgressBar {
 
     explicit ProgressBar(EditorState& e) : ed(e) {
         HideCursor(ed);
-        ed.textAttribute = 0x7F;
-        DrawBox(ed, 13, 5, 66, 7);
-        ed.textAttribute = 0xF7;
-        PutText(ed, " הרימש עצבמ "_cp862, 35, 5);  // saving in progress
-        ed.textAttribute = 0x70;
+        DrawCaptionedBox(ed, 13, 5, 66, 7, " הרימש עצבמ "_cp862, 35);  // saving in progress
+        ed.textAttribute = kBarAttribute;
         PutText(ed, std::string(50, '\xFE'), 15, 6);
-        ed.textAttribute = 0x7F;
+        ed.textAttribute = kWindowAttribute;
     }
     void Show(int j, int n) {
         int k = int(RoundToLong(double(j) * 100.0 / double(n))) / 2;
         if (k == shown) return;
         shown = k;
-        ed.textAttribute = 0x7F;
+        ed.textAttribute = kWindowAttribute;
         PutText(ed, std::string(size_t(k), '\xFE'), 15, 6);
     }
 };

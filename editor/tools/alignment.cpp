@@ -49,15 +49,12 @@ std::string AlignedLine(std::string_view line, AlignRule rule, int left, int rig
 
 void KeyAlignLines(EditorState& ed) {
     HideCursor(ed);
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, 30, 10, 49, 15);
-    ed.textAttribute = 0xF7;
-    PutText(ed, " הזזה "_cp862, 37, 10);  // moving
+    DrawCaptionedBox(ed, 30, 10, 49, 15, " הזזה "_cp862, 37);  // moving
     PickMenu menu;
     menu.count = 4;
     menu.column = 31;
     menu.row = 11;
-    menu.normalAttribute = 0x7F;
+    menu.normalAttribute = kWindowAttribute;
     menu.selectedAttribute = 0x20;
     menu.start = 1;
     menu.entries = {

@@ -21,7 +21,7 @@ int MarkerColumn(int n) { return 24 + 2 * (n % 16); }
 int RowOf(int n) { return 6 + n / 16; }
 
 void DrawMarkers(EditorState& ed, int n, bool shown) {
-    ed.textAttribute = shown ? 0x0F : 0x7F;
+    ed.textAttribute = shown ? 0x0F : kWindowAttribute;
     PutText(ed, shown ? "\x10" : " ", MarkerColumn(n), RowOf(n));
     PutText(ed, shown ? "\x11" : " ", MarkerColumn(n) + 2, RowOf(n));
 }
@@ -29,7 +29,7 @@ void DrawMarkers(EditorState& ed, int n, bool shown) {
 // "── 65 ─ 41h ──" centred over the bottom edge, which is drawn afresh
 // first so that a shorter figure leaves no digits of a longer one behind.
 void DrawFigure(EditorState& ed, int n) {
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     std::string edge;
     for (int c = kLeft + 1; c < kRight; ++c) edge += "─"_cp862;
     PutText(ed, edge, kLeft + 1, kBottom);
@@ -54,12 +54,8 @@ void KeyCharacterTable(EditorState& ed) {
     HideCursor(ed);
     int n = ed.tableChar;
 
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, kLeft, kTop, kRight, kBottom);
+    DrawCaptionedBox(ed, kLeft, kTop, kRight, kBottom, " ות תקבדה "_cp862, 35);  // pasting a character
     HideMouse(ed);  // after the box, which shows the pointer again
-    ed.textAttribute = 0xF7;
-    PutText(ed, " ות תקבדה "_cp862, 35, kTop);  // pasting a character
-    ed.textAttribute = 0x7F;
     for (int row = 0; row < 16; ++row) {
         std::string cells = " ";
         for (int c = row * 16; c < row * 16 + 16; ++c) {

@@ -65,7 +65,7 @@ void KeyDocumentInfo(EditorState& ed) {
     HideCursor(ed);
     const DocumentFigures f = WorkOutFigures(ed);
 
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 13, 5, 68, 22);
     PutText(ed, "├"_cp862, 13, 14);
     std::string divider;
@@ -73,11 +73,11 @@ void KeyDocumentInfo(EditorState& ed) {
     PutText(ed, divider, 14, 14);
     PutText(ed, "┤"_cp862, 68, 14);
 
-    ed.textAttribute = 0xF7;
+    ed.textAttribute = kCaptionAttribute;
     PutText(ed, " עדימ "_cp862, 37, 5);  // information
     PutText(ed, " \"הצונה\" יגתמ "_cp862, 33, 14);  // the editor's switches
 
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     PutText(ed, ":ךמסמב ללוכ תורוש רפסמ"_cp862, 43, 7);  // lines in the document
     WriteValue(ed, std::to_string(f.lines), 17, 7, 7);
     PutText(ed, ":ךמסמב תוטטוצמה תורושה רפסמ"_cp862, 38, 8);  // quoted lines

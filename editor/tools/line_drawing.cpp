@@ -91,15 +91,12 @@ void KeyLineDrawing(EditorState& ed) {
 
 void KeyChooseLineSet(EditorState& ed) {
     HideCursor(ed);
-    ed.textAttribute = 0x7F;
-    DrawBox(ed, 30, 7, 50, 16);
-    ed.textAttribute = 0xF7;
-    PutText(ed, " וק גוס תריחב "_cp862, 34, 7);  // choose a line type
+    DrawCaptionedBox(ed, 30, 7, 50, 16, " וק גוס תריחב "_cp862, 34);  // choose a line type
     PickMenu menu;
     menu.count = 8;
     menu.column = 31;
     menu.row = 8;
-    menu.normalAttribute = 0x7F;
+    menu.normalAttribute = kWindowAttribute;
     menu.selectedAttribute = 0x20;
     menu.width = 19;
     menu.start = std::clamp(int(ed.lineSet), 1, 8);

@@ -51,20 +51,17 @@ struct PrintProgress {
     int shown = 0;
 
     explicit PrintProgress(EditorState& e) : ed(e) {
-        ed.textAttribute = 0x7F;
-        DrawBox(ed, 13, 5, 66, 7);
-        ed.textAttribute = 0xF7;
-        PutText(ed, " סיפדמ "_cp862, 38, 5);  // printing
-        ed.textAttribute = 0x70;
+        DrawCaptionedBox(ed, 13, 5, 66, 7, " סיפדמ "_cp862, 38);  // printing
+        ed.textAttribute = kBarAttribute;
         PutText(ed, std::string(50, '\xFE'), 15, 6);
-        ed.textAttribute = 0x7F;
+        ed.textAttribute = kWindowAttribute;
         ed.machine.Present();
     }
     void Show(int j, int n) {
         const int cells = Percent(j, n) / 2;
         if (cells == shown) return;
         shown = cells;
-        ed.textAttribute = 0x7F;
+        ed.textAttribute = kWindowAttribute;
         PutText(ed, std::string(size_t(cells), '\xFE'), 15, 6);
         ed.machine.Present();
     }

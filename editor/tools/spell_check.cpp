@@ -22,8 +22,6 @@ namespace qm {
 namespace {
 
 constexpr auto kCaption = " תויא תקידב "_cp862;  // spelling check
-constexpr uint8_t kWindowAttribute = 0x7F;
-constexpr uint8_t kCaptionAttribute = 0xF7;
 constexpr uint8_t kSelectedAttribute = 0x20;
 constexpr uint8_t kWordAttribute = 0x4F;  // the word in the text while it is asked about
 constexpr int kWindowLeft = 12, kWindowRight = 69;
@@ -67,11 +65,8 @@ Answer AskAboutWord(EditorState& ed, const SpellWord& w, const std::vector<std::
     };
     auto draw = [&] {
         HideCursor(ed);
-        ed.textAttribute = kWindowAttribute;
-        DrawBox(ed, kWindowLeft, top, kWindowRight, bottom);
-        ed.textAttribute = kCaptionAttribute;
-        PutText(ed, kCaption, (kWindowLeft + kWindowRight) / 2 - int(kCaption.size()) / 2, top);
-        ed.textAttribute = kWindowAttribute;
+        DrawCaptionedBox(ed, kWindowLeft, top, kWindowRight, bottom, kCaption,
+                         (kWindowLeft + kWindowRight) / 2 - int(kCaption.size()) / 2);
         right(wordCells + std::string(" :ןולימב אל"_cp862), top + 1);  // not in the dictionary:
         if (shown.empty()) right("תועצה ןיא"_cp862, top + 3);  // no suggestions
         for (size_t i = 0; i < shown.size(); ++i) {
@@ -99,7 +94,7 @@ Answer AskAboutWord(EditorState& ed, const SpellWord& w, const std::vector<std::
             size_t i = k.ch == '0' ? 9 : size_t(k.ch - '1');
             if (i < shown.size()) return {Choice::Take, shown[i]};
         } else if (k.scan == kScanF2) {
-            ed.textAttribute = 0x1F;
+            ed.textAttribute = kFieldAttribute;
             ed.machine.SetCursorPosition(kWindowLeft + 2, bottom - 4);
             FieldResult r = w.hebrew ? EditHebrewField(ed, wordCells, width - 2, false, false)
                                      : EditField(ed, wordCells, width - 2, false, true, false);

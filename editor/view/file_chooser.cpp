@@ -103,7 +103,7 @@ void ShowFound(ListPosition& pos, int found, int count) {
 void DrawList(ScreenState& s, const std::vector<FileEntry>& entries, const ListPosition& pos) {
     for (int r = 0; r < kListRows; ++r) {
         const int i = pos.top + r;
-        s.textAttribute = i == pos.selected ? 0x20 : 0x7F;
+        s.textAttribute = i == pos.selected ? 0x20 : kWindowAttribute;
         std::string row = i <= int(entries.size()) ? ChooserRow(entries[size_t(i - 1)]) : std::string();
         row.resize(kRowWidth, ' ');
         PutText(s, row, 20, 5 + r);
@@ -246,9 +246,9 @@ std::string ChooseFile(ScreenState& s, std::string_view text) {
         if (entries.empty()) return std::string(text);
     }
 
-    s.textAttribute = 0x7F;
+    s.textAttribute = kWindowAttribute;
     DrawBox(s, 19, 4, 61, 21);
-    s.textAttribute = 0x7F;
+    s.textAttribute = kWindowAttribute;
     PutText(s, "[", 20, 21);
     PutText(s, "]", 33, 21);
 
@@ -258,7 +258,7 @@ std::string ChooseFile(ScreenState& s, std::string_view text) {
         const int count = int(entries.size());
         DrawList(s, entries, pos);
         NormalCursor(s);
-        s.textAttribute = 0x7F;
+        s.textAttribute = kWindowAttribute;
         PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
         PutText(s, typed, 21, 21);
         s.machine.SetCursorPosition(21 + int(typed.size()), 21);
@@ -325,9 +325,9 @@ std::string ChooseFile(ScreenState& s, std::string_view text) {
                 if (!ReadChooserDirectory(next, listed)) {
                     TellUnreadable(s, next.directory);
                     // The box covered the list; draw the frame again.
-                    s.textAttribute = 0x7F;
+                    s.textAttribute = kWindowAttribute;
                     DrawBox(s, 19, 4, 61, 21);
-                    s.textAttribute = 0x7F;
+                    s.textAttribute = kWindowAttribute;
                     PutText(s, "[", 20, 21);
                     PutText(s, "]", 33, 21);
                     break;

@@ -124,11 +124,11 @@ bool Scrolls(uint8_t scan) {
 }
 
 void DrawHints(EditorState& ed, int top) {
-    ed.textAttribute = 0x3F;
+    ed.textAttribute = kHelpWindowAttribute;
     std::string edge;
     for (int c = 24; c <= 57; ++c) edge += "─"_cp862;
     PutText(ed, edge, 24, kHintRow);
-    ed.textAttribute = 0xF3;
+    ed.textAttribute = kHelpCaptionAttribute;
     for (const Hint& h : HintsFor(top)) PutText(ed, h.text, h.column, kHintRow);
 }
 
@@ -164,10 +164,7 @@ void ShowHelp(EditorState& ed) {
     HideCursor(ed);
     int top = 1;
     uint8_t scan = kScanDown;  // the first pass draws the lines
-    ed.textAttribute = 0x3F;
-    DrawBox(ed, 7, 2, 72, 23);
-    ed.textAttribute = 0xF3;
-    PutText(ed, " הרזע "_cp862, 38, 2);  // help
+    DrawCaptionedBox(ed, 7, 2, 72, 23, " הרזע "_cp862, 38, kHelpWindowAttribute, kHelpCaptionAttribute);  // help
     do {
         DrawHints(ed, top);
         if (Scrolls(scan)) DrawLines(ed, top);
