@@ -133,8 +133,8 @@ ConfigRecord DefaultConfigRecord() {
     };
     for (size_t i = 0; i < kEmphasisCount; ++i) r.emphasis[i] = {kEmphasis[i].marker, kEmphasis[i].attribute};
     r.emphasisStopChars = " !\\\"$%&()+.,:;<=>@[\\]^`{|}~";
-    r.importFileBegin = "───╢ @f :ץבוק תלחתה ╟───"_cp862;
-    r.importFileEnd = "───╢  @f :ץבוק ףוס  ╟───"_cp862;
+    r.importFileBegin = "───╢ @f :ץבוק תלחתה ╟───"_cp862;  // start of file: @f
+    r.importFileEnd = "───╢  @f :ץבוק ףוס  ╟───"_cp862;  // end of file: @f
     r.startLine = 1;
     r.autosaveMinutes = 1;
     r.linesPerPage = 57;
@@ -147,10 +147,10 @@ ConfigRecord DefaultConfigRecord() {
     r.englishIndent = 0;
     r.hebrewIndent = 0;
     r.nodelistDirectory = "C:\\Fd\\NodeList";
-    r.importBlockBegin = "───╢ @f :ץבוקמ עטק תלחתה ╟───"_cp862;
-    r.importBlockEnd = "───╢  @f :ץבוקמ עטק ףוס  ╟───"_cp862;
-    r.encodedFileBegin = "───╢ @f :דדוקמ ץבוק תלחתה ╟───"_cp862;
-    r.encodedFileEnd = "───╢  @f :דדוקמ ץבוק ףוס  ╟───"_cp862;
+    r.importBlockBegin = "───╢ @f :ץבוקמ עטק תלחתה ╟───"_cp862;  // start of a block from file: @f
+    r.importBlockEnd = "───╢  @f :ץבוקמ עטק ףוס  ╟───"_cp862;  // end of a block from file: @f
+    r.encodedFileBegin = "───╢ @f :דדוקמ ץבוק תלחתה ╟───"_cp862;  // start of an encoded file: @f
+    r.encodedFileEnd = "───╢  @f :דדוקמ ץבוק ףוס  ╟───"_cp862;  // end of an encoded file: @f
     r.goldedDirectory = "C:\\Fd\\GoldED";
     r.handwritingFont = 0;
     r.lastTableCharacter = 0;

@@ -94,8 +94,8 @@ void PutDots(ScreenState& s, int from, int to, int row) {
 void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2) {
     MessageBox(s, kErrorWindowAttribute, line1, line2);
     s.textAttribute = kErrorCaptionAttribute;
-    PutText(s, " הלקת "_cp862, 38, 12);
-    PutButton(s, " רושיא "_cp862, 37, 0xE4, 0x40);
+    PutText(s, " הלקת "_cp862, 38, 12);  // error
+    PutButton(s, " רושיא "_cp862, 37, 0xE4, 0x40);  // OK
     for (;;) {
         Key k = s.ReadKey(false, false);
         if (k.ch == 0x0D || k.ch == 0x1B) break;
@@ -108,7 +108,7 @@ void InfoBox(ScreenState& s, std::string_view caption, std::string_view line1, s
     MessageBox(s, kWindowAttribute, line1, line2);
     s.textAttribute = kCaptionAttribute;
     PutCentred(s, caption, 12);
-    PutButton(s, " רושיא "_cp862, 37, kCaptionAttribute, kBarAttribute);
+    PutButton(s, " רושיא "_cp862, 37, kCaptionAttribute, kBarAttribute);  // OK
     // The first key typed closes it. Enter and Esc are taken; any other key
     // stays in the keyboard for the text, so a typist loses no word.
     const Key k = s.machine.PeekKey();
@@ -138,8 +138,8 @@ int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, s
     PutText(s, caption, 37, 12);
     int answer = 0;
     for (;;) {
-        PutButton(s, " ןכ "_cp862, 35, yes ? 0xE4 : 0xF4, 0x40);
-        PutButton(s, " אל "_cp862, 42, yes ? 0xF4 : 0xE4, 0x40);
+        PutButton(s, " ןכ "_cp862, 35, yes ? 0xE4 : 0xF4, 0x40);  // yes
+        PutButton(s, " אל "_cp862, 42, yes ? 0xF4 : 0xE4, 0x40);  // no
         Key k = s.ReadKey(false, false);
         uint8_t c = k.ch >= 'a' && k.ch <= 'z' ? uint8_t(k.ch - 32) : k.ch;
         if (!TypesCharacter(k) && (k.scan == kScanLeft || k.scan == kScanRight)) yes = !yes;

@@ -111,7 +111,7 @@ void ShowReadingBox(ScreenState& s) {
     HideCursor(s);
     s.textAttribute = kWindowAttribute;
     DrawBox(s, 26, 6, 55, 8);
-    PutText(s, "...ןתמה אנא .ץבוק ארוק"_cp862, 30, 7);
+    PutText(s, "...ןתמה אנא .ץבוק ארוק"_cp862, 30, 7);  // reading a file, please wait...
     s.redrawAll = true;
 }
 

@@ -159,12 +159,14 @@ std::vector<std::string> UsageLines() {
     lines.push_back("  QMaster.Exe [FileName...] [/E] [/T] [/M] [/C=<FileName...>] [/?]");
     lines.push_back("");
     const std::string explanations[] = {
-        ".ךורעל ךנוצרב ותואש ץבוקה םש אוה - FileName"_cp862,
-        ".תילגנא בצמב ליחתהל הנכותל םרוג - /E"_cp862,
+        ".ךורעל ךנוצרב ותואש ץבוקה םש אוה - FileName"_cp862,  // FileName - the name of the file you want to edit.
+        ".תילגנא בצמב ליחתהל הנכותל םרוג - /E"_cp862,  // /E - makes the program start in English mode.
+        // /T - stops giving up time slices to multitasking systems.
         ".תוירקסט-יטלומ הלעפה תוכרעמל םינמזה רורחש תא לטבמ - /T"_cp862,
-        ".רבכעב הנכותה תכימת תא לטבמ - /M"_cp862,
+        ".רבכעב הנכותה תכימת תא לטבמ - /M"_cp862,  // /M - turns the program's mouse support off.
+        // /C=<FileName...> - sets the file <FileName...> as the configuration file.
         ".היצרוגיפנוק ץבוקכ <FileName...> ץבוקה תעיבק - /C=<FileName...>"_cp862,
-        ".הזה הרזעה ךסמ תא הארמ - /?"_cp862,
+        ".הזה הרזעה ךסמ תא הארמ - /?"_cp862,  // /? - shows this help screen.
     };
     for (const std::string& e : explanations) {
         lines.push_back(RightAligned(e, kUsageRightColumn));

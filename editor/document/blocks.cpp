@@ -234,11 +234,12 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
 
     const int status = ed.textBottomRow + 1;
     ed.textAttribute = ed.config.colorStatusLines;
+    // [ESC-exit] [F3-import the block] [ALT+F-search] [ENTER-start marking]
     PutText(ed, "[ESC-האיצי] [F3-עטקה אובי] [ALT+F-שופיח] [ENTER-ןומיס תליחת]"_cp862, 2, status);
     bool picked = false;
     for (;;) {
         ed.textAttribute = ed.config.colorStatusLines;
-        PutText(ed, !v.started || v.end > 0 ? "תליחת"_cp862 : "תקספה"_cp862, 56, status);
+        PutText(ed, !v.started || v.end > 0 ? "תליחת"_cp862 : "תקספה"_cp862, 56, status);  // start / stop
         DrawViewerRows(ed, v);
         HideCursor(ed);
         const Key k = ed.ReadKey(false, false);
@@ -264,6 +265,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
 
 void KeyImportBlock(EditorState& ed) {
     const std::string name =
+        // import a block / write the name of the file to import a block from:
         AskImportName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35);
     if (!name.empty()) BlockImportViewer(ed, name, ed.currentLine);
 }

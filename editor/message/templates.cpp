@@ -248,6 +248,7 @@ void KeyAdoptTagline(EditorState& ed) {
     // Adopt tagline/cookie; write the name of the file that holds the
     // taglines and cookies:
     FieldResult field = FileNameBox(ed, " היגוע/ןייל-גט ץומיא "_cp862, 30,
+                                    // write the name of the file holding the taglines and cookies:
                                     " :תויגועהו םינייל-גטה תא ליכמה ץבוקה םש תא בותכ"_cp862, 26, ed.cookieFileName);
     ed.cookieFileName = field.text.substr(0, kCookieNameCapacity);
     ed.redrawAll = true;

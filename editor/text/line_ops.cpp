@@ -261,7 +261,9 @@ void KeyToggleEmphasisSpaces(EditorState& ed) {
     // "Replacing spaces inside emphases": "automatic replacement ... is on" /
     // "... was cancelled"
     InfoBox(ed, " תושגדהב םיחוור תפלחה "_cp862,
+            // automatic replacement of spaces in emphases is on
             ed.emphasisSpacesOn ? std::string_view("תלעפומ תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862)
+                                // automatic replacement of spaces in emphases is off
                                 : "הלטוב תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862,
             "");
     ed.redrawAll = true;

@@ -98,11 +98,13 @@ void KeyDocumentInfo(EditorState& ed) {
         bool on;
     };
     const Switch switches[] = {
+        // [ ] automatic line alignment mode (Ctrl+M)
         {"(Ctrl+M) יטמוטוא תורוש רושי בצמ [ ]"_cp862, 30, ed.autoAlignOn},
-        {"(Ctrl+Q) תוטטוצמ תורוש תליענ בצמ [ ]"_cp862, 29, ed.quoteLockOn},
+        {"(Ctrl+Q) תוטטוצמ תורוש תליענ בצמ [ ]"_cp862, 29, ed.quoteLockOn},  // [ ] quoted lines lock mode (Ctrl+Q)
+        // [ ] replacing spaces in emphases with character 255 (Alt+S)
         {"(Alt+S) תושגדהב 255 יוותב םיחוור תפלחה [ ]"_cp862, 23, ed.emphasisSpacesOn},
-        {"(Ctrl+O) ROT13 דודיק תטיש [ ]"_cp862, 36, ed.rot13Typing},
-        {"(Alt+H) די בתכ [ ]"_cp862, 47, ed.config.handwritingFont != 0},
+        {"(Ctrl+O) ROT13 דודיק תטיש [ ]"_cp862, 36, ed.rot13Typing},  // [ ] ROT13 encoding (Ctrl+O)
+        {"(Alt+H) די בתכ [ ]"_cp862, 47, ed.config.handwritingFont != 0},  // [ ] handwriting (Alt+H)
     };
     int row = 16;
     for (const Switch& s : switches) {

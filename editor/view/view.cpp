@@ -25,11 +25,13 @@ constexpr uint8_t kBlockAttribute = 0x70;  // black on light grey
 
 constexpr auto kBanner = "■ Quillmaster " QM_VERSION " ■ by "_cp862;
 constexpr std::string_view kCredit = "the QM team";
-constexpr auto kCaptions = ":ה\"ס     :רוט      :הרוש"_cp862;
-constexpr auto kHebrewIndicator = "[רבע]"_cp862;
+constexpr auto kCaptions = ":ה\"ס     :רוט      :הרוש"_cp862;  // line: column: total:
+constexpr auto kHebrewIndicator = "[רבע]"_cp862;  // [Heb]
 constexpr auto kStatusText =
+    // file: | [F1-help] [TAB-language] [SHIFT+TAB-push] | k | clock
     "             :ץבוק │ [F1-הרזע]  [TAB-הפש]  [SHIFT+TAB-הפיחד] │    k │   :  :"_cp862;
 constexpr auto kRecordingText =
+    // file: | press Alt+= to stop recording the macro | k | clock
     "             :ץבוק │ ■ ורקמה תטלקה תא קיספהל ידכ Alt+= ץחל ■ │    k │   :  :"_cp862;
 
 int StatusRow(const EditorState& ed) { return ed.textBottomRow + 1; }
@@ -141,6 +143,7 @@ void DrawStatusLine(EditorState& ed) {
 void DrawDrawingHint(EditorState& ed) {
     // "stop line-drawing mode: Esc; stretch a line to the current place: F5"
     ed.textAttribute = ed.config.colorStatusLines;
+    // line drawing mode: stop [ESC]   a line to the current place: [F5]
     PutClipped(ed, "[F5] :יחכונה םוקמל וק תחיתמ   [ESC] :וק טוטרש בצמ תקספה"_cp862, 7, StatusRow(ed));
 }
 
