@@ -225,134 +225,151 @@ std::string ChooserRow(const FileEntry& entry) {
     return row;
 }
 
-std::string ChooseFile(ScreenState& s, std::string_view text) {
-    HideCursor(s);
-    ChooserMask mask = PrepareMask(text);
-    std::vector<FileEntry> entries;
-    if (!ReadChooserDirectory(mask, entries)) {
-        if (PathExists(ResolvePath(mask.directory))) TellUnreadable(s, mask.directory);
-        return std::string(text);
-    }
-    if (entries.empty()) {
-        // A name that is there but was not listed (a directory given with a
-        // wildcard-free name that ends in a pattern) is opened as a directory.
-        const std::string whole = mask.directory + mask.pattern;
-        if (!IsDirectory(ResolvePath(whole))) return std::string(text);
-        mask = PrepareMask(whole + "/");
-        if (!ReadChooserDirectory(mask, entries)) {
-            TellUnreadable(s, mask.directory);
-            return std::string(text);
-        }
-        if (entries.empty()) return std::string(text);
-    }
+ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read) {
+    const int count = int(list.entries.size());
+    const uint8_t c = Fold(k.ch);
+    ListPosition pos{list.selected, list.top};
+    auto done = [&](ChooserOutcome o) {
+        list.selected = pos.selected;
+        list.top = pos.top;
+        return o;
+    };
 
+    if (c == 0x08 || (c > 0x1E && c != 0xE0)) {
+        if (c == 0x08) {
+            if (!list.typed.empty()) list.typed.pop_back();
+        } else if (list.typed.size() < kTypeAheadWidth) {
+            list.typed += char(c);
+        }
+        if (!list.typed.empty()) {
+            for (int i = 1; i <= count; ++i) {
+                if (UpperCase(list.entries[size_t(i - 1)].shown).starts_with(list.typed)) {
+                    ShowFound(pos, i, count);
+                    break;
+                }
+            }
+        }
+        // A typed character is not also a movement key (the keypad's
+        // digits carry the arrows' scan codes).
+        return done({});
+    }
+    list.typed.clear();
+
+    const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
+    switch (scan) {
+        case kScanUp:
+            if (pos.selected > 1) --pos.selected;
+            if (pos.selected < pos.top) --pos.top;
+            break;
+        case kScanDown:
+            if (pos.selected < count) ++pos.selected;
+            if (pos.selected > pos.top + 15) ++pos.top;
+            break;
+        case kScanHome:
+            pos = {};
+            break;
+        case kScanEnd:
+            pos.selected = count;
+            if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
+            break;
+        case kScanPageUp:
+            pos.selected = pos.selected <= 15 ? 1 : pos.selected - 15;
+            if (pos.selected < pos.top) pos.top = pos.selected;
+            break;
+        case kScanPageDown:
+            pos.selected = std::min(pos.selected + 15, count);
+            if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
+            break;
+        case kScanEsc:
+            return done({ChooserOutcome::Kind::Cancelled, {}});
+        case kScanEnter: {
+            const FileEntry& e = list.entries[size_t(pos.selected - 1)];
+            if (!e.directory) return done({ChooserOutcome::Kind::Chosen, list.mask.directory + e.real});
+            ChooserMask next = list.mask;
+            std::string left;
+            next.directory = e.real == ".." ? ParentDirectory(list.mask.directory, &left)
+                                            : list.mask.directory + e.real + "/";
+            std::vector<FileEntry> listed;
+            if (!read(next, listed)) return done({ChooserOutcome::Kind::Unreadable, next.directory});
+            list.mask = next;
+            list.entries = std::move(listed);
+            pos = {};
+            if (list.entries.empty()) {
+                // Nothing to show (a pattern no name matches here):
+                // the entry ".." still leads back.
+                FileEntry up;
+                up.real = up.shown = "..";
+                up.directory = true;
+                list.entries.push_back(up);
+            }
+            if (!left.empty()) {
+                for (int i = 1; i <= int(list.entries.size()); ++i)
+                    if (list.entries[size_t(i - 1)].directory && list.entries[size_t(i - 1)].real == left) {
+                        ShowFound(pos, i, int(list.entries.size()));
+                        break;
+                    }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return done({});
+}
+
+namespace {
+
+void DrawChooserFrame(ScreenState& s) {
     s.textAttribute = kWindowAttribute;
     DrawBox(s, 19, 4, 61, 21);
-    s.textAttribute = kWindowAttribute;
     PutText(s, "[", 20, 21);
     PutText(s, "]", 33, 21);
+}
 
-    ListPosition pos;
-    std::string typed;
+}  // namespace
+
+std::string ChooseFile(ScreenState& s, std::string_view text) {
+    HideCursor(s);
+    ChooserList list;
+    list.mask = PrepareMask(text);
+    if (!ReadChooserDirectory(list.mask, list.entries)) {
+        if (PathExists(ResolvePath(list.mask.directory))) TellUnreadable(s, list.mask.directory);
+        return std::string(text);
+    }
+    if (list.entries.empty()) {
+        // A name that is there but was not listed (a directory given with a
+        // wildcard-free name that ends in a pattern) is opened as a directory.
+        const std::string whole = list.mask.directory + list.mask.pattern;
+        if (!IsDirectory(ResolvePath(whole))) return std::string(text);
+        list.mask = PrepareMask(whole + "/");
+        if (!ReadChooserDirectory(list.mask, list.entries)) {
+            TellUnreadable(s, list.mask.directory);
+            return std::string(text);
+        }
+        if (list.entries.empty()) return std::string(text);
+    }
+
+    DrawChooserFrame(s);
     for (;;) {
-        const int count = int(entries.size());
-        DrawList(s, entries, pos);
+        DrawList(s, list.entries, {list.selected, list.top});
         NormalCursor(s);
         s.textAttribute = kWindowAttribute;
         PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
-        PutText(s, typed, 21, 21);
-        s.machine.SetCursorPosition(21 + int(typed.size()), 21);
+        PutText(s, list.typed, 21, 21);
+        s.machine.SetCursorPosition(21 + int(list.typed.size()), 21);
         const Key k = s.ReadKey(false, false);
-        const uint8_t c = Fold(k.ch);
         HideCursor(s);
-
-        if (c == 0x08 || (c > 0x1E && c != 0xE0)) {
-            if (c == 0x08) {
-                if (!typed.empty()) typed.pop_back();
-            } else if (typed.size() < kTypeAheadWidth) {
-                typed += char(c);
-            }
-            if (!typed.empty()) {
-                for (int i = 1; i <= count; ++i) {
-                    if (UpperCase(entries[size_t(i - 1)].shown).starts_with(typed)) {
-                        ShowFound(pos, i, count);
-                        break;
-                    }
-                }
-            }
-            // A typed character is not also a movement key (the keypad's
-            // digits carry the arrows' scan codes).
-            continue;
-        } else {
-            typed.clear();
-        }
-
-        const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
-        switch (scan) {
-            case kScanUp:
-                if (pos.selected > 1) --pos.selected;
-                if (pos.selected < pos.top) --pos.top;
+        const ChooserOutcome o = ChooserKey(list, k);
+        switch (o.kind) {
+            case ChooserOutcome::Kind::Stay:
                 break;
-            case kScanDown:
-                if (pos.selected < count) ++pos.selected;
-                if (pos.selected > pos.top + 15) ++pos.top;
-                break;
-            case kScanHome:
-                pos = {};
-                break;
-            case kScanEnd:
-                pos.selected = count;
-                if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
-                break;
-            case kScanPageUp:
-                pos.selected = pos.selected <= 15 ? 1 : pos.selected - 15;
-                if (pos.selected < pos.top) pos.top = pos.selected;
-                break;
-            case kScanPageDown:
-                pos.selected = std::min(pos.selected + 15, count);
-                if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
-                break;
-            case kScanEsc:
+            case ChooserOutcome::Kind::Chosen:
+                return o.text;
+            case ChooserOutcome::Kind::Cancelled:
                 return std::string();
-            case kScanEnter: {
-                const FileEntry& e = entries[size_t(pos.selected - 1)];
-                if (!e.directory) return mask.directory + e.real;
-                ChooserMask next = mask;
-                std::string left;
-                next.directory = e.real == ".." ? ParentDirectory(mask.directory, &left)
-                                                : mask.directory + e.real + "/";
-                std::vector<FileEntry> listed;
-                if (!ReadChooserDirectory(next, listed)) {
-                    TellUnreadable(s, next.directory);
-                    // The box covered the list; draw the frame again.
-                    s.textAttribute = kWindowAttribute;
-                    DrawBox(s, 19, 4, 61, 21);
-                    s.textAttribute = kWindowAttribute;
-                    PutText(s, "[", 20, 21);
-                    PutText(s, "]", 33, 21);
-                    break;
-                }
-                mask = next;
-                entries = std::move(listed);
-                pos = {};
-                if (entries.empty()) {
-                    // Nothing to show (a pattern no name matches here):
-                    // the entry ".." still leads back.
-                    FileEntry up;
-                    up.real = up.shown = "..";
-                    up.directory = true;
-                    entries.push_back(up);
-                }
-                if (!left.empty()) {
-                    for (int i = 1; i <= int(entries.size()); ++i)
-                        if (entries[size_t(i - 1)].directory && entries[size_t(i - 1)].real == left) {
-                            ShowFound(pos, i, int(entries.size()));
-                            break;
-                        }
-                }
-                break;
-            }
-            default:
+            case ChooserOutcome::Kind::Unreadable:
+                TellUnreadable(s, o.text);
+                DrawChooserFrame(s);  // the box covered the list
                 break;
         }
     }

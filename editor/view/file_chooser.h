@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/machine.h"
 
 namespace qm {
 
@@ -47,6 +50,30 @@ bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entri
 
 // One list row of 41 characters.
 std::string ChooserRow(const FileEntry& entry);
+
+// The chooser between keys: the directory listed and its entries, the
+// selected and the first shown entry (both 1-based), the type-ahead text.
+struct ChooserList {
+    ChooserMask mask;
+    std::vector<FileEntry> entries;  // never empty while the window is open
+    int selected = 1;
+    int top = 1;
+    std::string typed;
+};
+
+// What a key did: nothing to report, a file chosen (its full path), Esc, or
+// a directory that could not be read (its name; the list stays as it was).
+struct ChooserOutcome {
+    enum class Kind { Stay, Chosen, Cancelled, Unreadable } kind = Kind::Stay;
+    std::string text;
+};
+
+using DirectoryReader = std::function<bool(const ChooserMask&, std::vector<FileEntry>&)>;
+
+// One key of the open chooser: moves the selection, types ahead (a typed
+// character selects the first entry whose shown name starts with the text),
+// enters a directory through `read` or picks a file. Draws nothing.
+ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read = ReadChooserDirectory);
 
 // Opens the chooser on the mask and returns the full path of the chosen file
 // (the directory shown followed by the name on disk), or an empty text after
