@@ -95,7 +95,7 @@ void ErrorBox(ScreenState& s, std::string_view line1, std::string_view line2) {
     MessageBox(s, kErrorWindowAttribute, line1, line2);
     s.textAttribute = kErrorCaptionAttribute;
     PutText(s, " הלקת "_cp862, 38, 12);  // error
-    PutButton(s, " רושיא "_cp862, 37, 0xE4, 0x40);  // OK
+    PutButton(s, " רושיא "_cp862, 37, kErrorButtonAttribute, kErrorShadowAttribute);  // OK
     for (;;) {
         Key k = s.ReadKey(false, false);
         if (k.ch == 0x0D || k.ch == 0x1B) break;
@@ -138,8 +138,9 @@ int ConfirmBox(ScreenState& s, std::string_view line1, std::string_view line2, s
     PutText(s, caption, 37, 12);
     int answer = 0;
     for (;;) {
-        PutButton(s, " ןכ "_cp862, 35, yes ? 0xE4 : 0xF4, 0x40);  // yes
-        PutButton(s, " אל "_cp862, 42, yes ? 0xF4 : 0xE4, 0x40);  // no
+        const uint8_t chosen = kErrorButtonAttribute, other = kErrorCaptionAttribute;
+        PutButton(s, " ןכ "_cp862, 35, yes ? chosen : other, kErrorShadowAttribute);  // yes
+        PutButton(s, " אל "_cp862, 42, yes ? other : chosen, kErrorShadowAttribute);  // no
         Key k = s.ReadKey(false, false);
         uint8_t c = k.ch >= 'a' && k.ch <= 'z' ? uint8_t(k.ch - 32) : k.ch;
         if (!TypesCharacter(k) && (k.scan == kScanLeft || k.scan == kScanRight)) yes = !yes;

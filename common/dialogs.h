@@ -69,7 +69,7 @@ struct PickMenu {
     int column = 1;                  // screen column of the entries
     int row = 1;                     // screen row of the first entry
     uint8_t normalAttribute = kWindowAttribute;  // an entry not selected
-    uint8_t selectedAttribute = 0x20;
+    uint8_t selectedAttribute = kSelectedAttribute;
     int width = 0;    // shorter entries get blanks in front up to this
     int rowStep = 1;  // rows between entries
     int start = 1;    // entry selected at the start, 1-based

@@ -148,7 +148,7 @@ void RunMainMenu(ConfigState& s) {
         menu.column = 26;
         menu.row = 10;
         menu.normalAttribute = kWindowAttribute;
-        menu.selectedAttribute = 0x20;
+        menu.selectedAttribute = kSelectedAttribute;
         menu.width = 28;
         menu.rowStep = 2;
         menu.start = s.menuChoice;

@@ -192,9 +192,9 @@ void ErrorTrap(EditorState& ed, int errorCode, const std::string& where) {
                                       ? std::string("!העדוהה תא רומשל היה ןתינ אל"_cp862)  // the message could not be saved!
                                       : ShownName(ed.rescueFile, 48 - tail.size()) + tail;
         PutText(ed, saved, 40 - int(saved.size()) / 2, 14);
-        ed.textAttribute = 0xE4;
+        ed.textAttribute = kErrorButtonAttribute;
         PutText(ed, " רושיא "_cp862, 37, 16);  // OK
-        ed.textAttribute = 0x40;
+        ed.textAttribute = kErrorShadowAttribute;
         PutText(ed, "▄"_cp862, 44, 16);
         PutText(ed, "▀▀▀▀▀▀▀"_cp862, 38, 17);
         // Only Enter closes the window; the keyboard is read directly.

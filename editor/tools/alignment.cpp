@@ -55,7 +55,7 @@ void KeyAlignLines(EditorState& ed) {
     menu.column = 31;
     menu.row = 11;
     menu.normalAttribute = kWindowAttribute;
-    menu.selectedAttribute = 0x20;
+    menu.selectedAttribute = kSelectedAttribute;
     menu.start = 1;
     menu.entries = {
         std::string("       זכרמ       "_cp862),  // centre

@@ -97,7 +97,7 @@ void KeyChooseLineSet(EditorState& ed) {
     menu.column = 31;
     menu.row = 8;
     menu.normalAttribute = kWindowAttribute;
-    menu.selectedAttribute = 0x20;
+    menu.selectedAttribute = kSelectedAttribute;
     menu.width = 19;
     menu.start = std::clamp(int(ed.lineSet), 1, 8);
     for (int k = 1; k <= 8; ++k) menu.entries[size_t(k - 1)] = std::string(LineDrawingSet(k)) + "  ";

@@ -22,7 +22,6 @@ namespace qm {
 namespace {
 
 constexpr auto kCaption = " תויא תקידב "_cp862;  // spelling check
-constexpr uint8_t kSelectedAttribute = 0x20;
 constexpr uint8_t kWordAttribute = 0x4F;  // the word in the text while it is asked about
 constexpr int kWindowLeft = 12, kWindowRight = 69;
 constexpr int kWindowRows = 16;  // frame included

@@ -103,7 +103,7 @@ void ShowFound(ListPosition& pos, int found, int count) {
 void DrawList(ScreenState& s, const std::vector<FileEntry>& entries, const ListPosition& pos) {
     for (int r = 0; r < kListRows; ++r) {
         const int i = pos.top + r;
-        s.textAttribute = i == pos.selected ? 0x20 : kWindowAttribute;
+        s.textAttribute = i == pos.selected ? kSelectedAttribute : kWindowAttribute;
         std::string row = i <= int(entries.size()) ? ChooserRow(entries[size_t(i - 1)]) : std::string();
         row.resize(kRowWidth, ' ');
         PutText(s, row, 20, 5 + r);
