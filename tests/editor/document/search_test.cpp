@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
 
@@ -92,34 +94,181 @@ TEST(Search, TabSwitchesTheFieldKeepingItsText) {
     EXPECT_EQ(t.ed.currentLine, 1);
 }
 
-TEST(Replace, TypesTheReplacementThroughThePendingKeys) {
+TEST(Replace, ReplacesTheOccurrenceWhateverTheTypingMode) {
     struct Case {
         const char* name;
-        bool hebrew;
         bool insert;
+        bool push;
         std::string line;
         const char* keys;
         std::string result;
         int column;
     };
     const std::vector<Case> cases = {
-        {"English insert", false, true, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
-        {"English overwrite", false, false, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
-        {"longer replacement", false, true, "a cat.", "CAT{Enter}tiger{Enter}", "a tiger|.", 8},
-        {"empty replacement deletes", false, true, "a cat.", "cat{Enter}{BS}{BS}{BS}{Enter}", "a |.", 3},
+        {"insert", true, false, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
+        {"overwrite", false, false, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
+        {"push", true, true, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
+        {"longer replacement", true, false, "a cat.", "CAT{Enter}tiger{Enter}", "a tiger|.", 8},
+        {"empty replacement deletes", true, false, "a cat.", "cat{Enter}{BS}{BS}{BS}{Enter}", "a |.", 3},
+        {"digits and capitals", false, true, "GoldED 2.0 here", "2.0{Enter}3.1 (2027){Enter}",
+         "GoldED 3.1 (2027)| here", 18},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DocEditor t(c.hebrew);
+        DocEditor t;
         t.ed.insertMode = c.insert;
+        t.ed.pushMode = c.push;
         SetDoc(t.ed, {"x", c.line});
         t.ed.replaceText = "old";
         t.Press({std::string("{21:06}") + c.keys});
         EXPECT_EQ(test::ShowRow(t.ed, 2), test::Doc({c.result}));
         EXPECT_EQ(t.ed.cursorColumn, c.column);
         EXPECT_EQ(t.ed.insertMode, c.insert);
+        EXPECT_EQ(t.ed.pushMode, c.push);
         EXPECT_EQ(t.ed.queuedKeyCount, 0);
+        EXPECT_FALSE(t.ed.documentSaved);
     }
+}
+
+// The words of lines in reading order: left to right on a line in English
+// mode, right to left in Hebrew mode, line after line.
+std::vector<std::string> WordsInOrder(const std::vector<std::string>& lines, bool hebrew) {
+    std::vector<std::string> words;
+    for (const std::string& l : lines) {
+        std::vector<std::string> line;
+        size_t i = 0;
+        while ((i = l.find_first_not_of(' ', i)) != std::string::npos) {
+            const size_t j = std::min(l.find(' ', i), l.size());
+            line.push_back(l.substr(i, j - i));
+            i = j;
+        }
+        if (hebrew) std::reverse(line.begin(), line.end());
+        words.insert(words.end(), line.begin(), line.end());
+    }
+    return words;
+}
+
+// The replacement gives the paragraph the old words with the one occurrence
+// replaced, wrapped within the margins, and leaves the other paragraphs as
+// they were; one Ctrl+Z takes it all back. The match line's text reaches
+// the far margin give or take a few columns, or the edge of the line (a
+// loaded line), with the match inside it or at its end.
+TEST(Replace, KeepsEveryWordAndTheParagraphs) {
+    struct Replacement {
+        const char* name;
+        std::string text;  // as the field holds it, visual order
+    };
+    const std::vector<Replacement> replacements = {
+        {"empty", ""},
+        {"as long", "dog"},
+        {"one longer word", "tigers"},
+        {"three words", "xx yy zz"},
+        {"digits and capitals", "GoldED 3.0"},
+        {"a year", "2027"},
+        {"blanks around it", " a b "},
+        {"Hebrew", Utf8ToCp862("הכרב הבר")},
+        {"half a line", "one two three four five six seven eight"},
+        {"a long word", std::string(30, 'w')},
+    };
+    struct Mode {
+        const char* name;
+        bool insert, push;
+    };
+    const Mode modes[] = {{"insert", true, false}, {"overwrite", false, false}, {"push", true, true}};
+    const int reaches[] = {-3, -1, 0, 1, 3, 99};  // columns past the far margin; 99: the edge
+    for (bool hebrew : {false, true}) {
+        // Words in stored order; in Hebrew mode the match is near the left
+        // end of its line, the end of the line in reading order.
+        const std::string word = hebrew ? Utf8ToCp862("הלימ") : "word";
+        const std::string cat = hebrew ? Utf8ToCp862("לותח") : "cat";
+        const std::string end = hebrew ? Utf8ToCp862("ףוס") : "end";
+        for (bool atEnd : {false, true}) {
+            for (int reach : reaches) {
+                // The match line's text from its anchored end to the far
+                // margin + reach (English margin 75, Hebrew margin 7).
+                const int width = reach == 99 ? (hebrew ? 64 : 80) : (hebrew ? 64 - 7 + 1 : 75) + reach;
+                const std::string tail = atEnd ? " " + cat : " " + cat + " " + end;
+                std::string fill;
+                while (fill.size() + tail.size() < size_t(width)) fill += (fill.empty() ? "" : " ") + word;
+                fill.resize(size_t(width) - tail.size(), 'q');
+                if (fill.back() == ' ') fill.back() = 'q';
+                std::string matchLine = fill + tail;
+                std::string above = hebrew ? Utf8ToCp862("אבג דהו זחט") : "alpha beta gamma";
+                std::string below = hebrew ? Utf8ToCp862("ילכ ךמנ") : "next line of it";
+                if (hebrew) {
+                    matchLine = (atEnd ? cat + " " : end + " " + cat + " ") + fill;
+                    matchLine = std::string(size_t(64 - int(matchLine.size())), ' ') + matchLine;
+                    above = std::string(size_t(64 - int(above.size())), ' ') + above;
+                    below = std::string(size_t(64 - int(below.size())), ' ') + below;
+                }
+                for (const Replacement& r : replacements) {
+                    for (const Mode& m : modes) {
+                        SCOPED_TRACE(std::string(hebrew ? "Hebrew" : "English") + ", " + m.name + ", reach " +
+                                     std::to_string(reach) + (atEnd ? ", match at the end" : "") + ", " + r.name);
+                        DocEditor t(hebrew);
+                        t.SetLines({"before it", above, matchLine, below, "after it"});
+                        t.ed.lineFlags[2] = 0;
+                        t.ed.lineFlags[3] = 0;
+                        t.ed.insertMode = m.insert;
+                        t.ed.pushMode = m.push;
+                        t.ed.searchText = cat;
+                        t.ed.replaceText = r.text;
+                        const std::vector<Line> oldLines(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 6);
+                        const std::vector<uint8_t> oldFlags(t.ed.lineFlags.begin() + 1, t.ed.lineFlags.begin() + 6);
+
+                        std::string spliced = Line(t.ed.lineTable[3]);
+                        const size_t p = spliced.find(cat);
+                        spliced.replace(p, cat.size(), r.text);
+                        const auto expected = WordsInOrder({above, spliced, below}, hebrew);
+
+                        t.Press({"{21:06}{Enter}", "{Enter}"});
+                        const int last = t.ed.lineCount - 1;  // the paragraph's last line
+                        ASSERT_GE(last, 3);
+                        EXPECT_EQ(t.ed.lineTable[1], oldLines[0]);
+                        EXPECT_EQ(t.ed.lineTable[size_t(last + 1)], oldLines[4]);
+                        EXPECT_EQ(t.ed.lineTable[2], oldLines[1]) << "the line above the match stays";
+                        std::vector<std::string> paragraph;
+                        for (int k = 2; k <= last; ++k) {
+                            paragraph.push_back(t.ed.lineTable[size_t(k)]);
+                            EXPECT_EQ(int(t.ed.lineFlags[size_t(k)]), k == last ? 1 : 0) << "line " << k;
+                            const Line& l = t.ed.lineTable[size_t(k)];
+                            EXPECT_TRUE(hebrew ? IsBlank(l, 1, 6) : IsBlank(l, 76, 80))
+                                << "line " << k << " past the margin: " << Cp862ToUtf8(l);
+                        }
+                        EXPECT_EQ(WordsInOrder(paragraph, hebrew), expected);
+                        EXPECT_EQ(t.ed.insertMode, m.insert);
+                        EXPECT_EQ(t.ed.pushMode, m.push);
+                        ASSERT_GE(t.ed.currentLine, 3);
+                        ASSERT_LE(t.ed.currentLine, last);
+                        // The cursor where typing goes on after the replacement.
+                        if (!r.text.empty() && r.text.back() != ' ') {
+                            const Line& l = t.ed.lineTable[size_t(t.ed.currentLine)];
+                            const int next = t.ed.cursorColumn + (hebrew ? 1 : -1);
+                            ASSERT_TRUE(next >= 1 && next <= 80);
+                            EXPECT_EQ(l[size_t(next - 1)], hebrew ? r.text.front() : r.text.back())
+                                << test::ShowDoc(t.ed);
+                        }
+
+                        t.Press("{2C:1A}");  // one Ctrl+Z
+                        ASSERT_EQ(t.ed.lineCount, 5);
+                        EXPECT_EQ(std::vector<Line>(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 6), oldLines);
+                        EXPECT_EQ(std::vector<uint8_t>(t.ed.lineFlags.begin() + 1, t.ed.lineFlags.begin() + 6), oldFlags);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Replace, ALetterAndALineEndAreNotLostWhenTheLineWraps) {
+    DocEditor t;
+    const std::string line = std::string("word word word word word word word word word word word word word word ").substr(0, 69);
+    SetDoc(t.ed, {"x", line + " cat end", "next line"});
+    t.Press({"{21:06}cat{Enter}xx yy zz{Enter}"});
+    EXPECT_EQ(t.Lines(), (std::vector<std::string>{"x", line + " xx", "yy zz end", "next line"}));
+    EXPECT_EQ(int(t.ed.lineFlags[2]), 0);
+    EXPECT_EQ(int(t.ed.lineFlags[3]), 1);
+    EXPECT_EQ(test::ShowRow(t.ed, 3), test::Doc({"yy zz| end"}));
 }
 
 TEST(Replace, HebrewWordInHebrewMode) {
@@ -180,13 +329,13 @@ TEST(GoToLine, MovesOnlyToALine) {
 
 TEST(FindNextLine, OverAnyListOfLines) {
     std::vector<Line> lines = {Line(), "aa", "bb", "AA"};
-    EXPECT_EQ(FindNextLine(lines, 0, 3, "a"), 1);
-    EXPECT_EQ(FindNextLine(lines, 1, 3, "a"), 3);
-    EXPECT_EQ(FindNextLine(lines, 1, 2, "a"), 0) << "the count ends the search";
-    EXPECT_EQ(FindNextLine(lines, 3, 3, "a"), 0);
-    EXPECT_EQ(FindInLine("xxAbC", "abc"), 3);
-    EXPECT_EQ(FindInLine("ab", "abc"), 0);
-    EXPECT_EQ(FindInLine("ab", ""), 0);
+    EXPECT_EQ(FindNextLine(lines, 0, 3, "a", 'O'), 1);
+    EXPECT_EQ(FindNextLine(lines, 1, 3, "a", 'O'), 3);
+    EXPECT_EQ(FindNextLine(lines, 1, 2, "a", 'O'), 0) << "the count ends the search";
+    EXPECT_EQ(FindNextLine(lines, 3, 3, "a", 'O'), 0);
+    EXPECT_EQ(FindInLine("xxAbC", "abc", 'O'), 3);
+    EXPECT_EQ(FindInLine("ab", "abc", 'O'), 0);
+    EXPECT_EQ(FindInLine("ab", "", 'O'), 0);
 }
 
 }  // namespace
