@@ -271,6 +271,131 @@ TEST(Replace, ALetterAndALineEndAreNotLostWhenTheLineWraps) {
     EXPECT_EQ(test::ShowRow(t.ed, 3), test::Doc({"yy zz| end"}));
 }
 
+TEST(Replace, HebrewModeKeepsTheFieldsOrder) {
+    struct Case {
+        const char* name;
+        bool insert, push;
+        const char* search;       // as the fields hold them: visual order
+        const char* replacement;
+        const char* result;       // the line, ending at column 64
+        int column;
+    };
+    const std::vector<Case> cases = {
+        {"a year", true, false, "2026", "2027", "2027 תנשב", 55},
+        {"a year, overwrite", false, false, "2026", "2027", "2027 תנשב", 55},
+        {"a year, push", true, true, "2026", "2027", "2027 תנשב", 55},
+        {"capitals and digits", true, false, "2026", "GoldED 3.0", "GoldED 3.0 תנשב", 49},
+        {"capitals and digits, push", true, true, "2026", "GoldED 3.0", "GoldED 3.0 תנשב", 49},
+        {"a Hebrew word", false, false, "תנשב", "םויה", "2026 םויה", 60},
+        {"shorter", true, false, "2026", "1", "1 תנשב", 58},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t(true);
+        t.ed.insertMode = c.insert;
+        t.ed.pushMode = c.push;
+        SetDoc(t.ed, {"x", EndAt(64, "2026 תנשב")});
+        t.ed.searchText = Utf8ToCp862(c.search);
+        t.ed.replaceText = Utf8ToCp862(c.replacement);
+        t.Press({"{21:06}{Enter}", "{Enter}"});
+        EXPECT_EQ(t.TextUtf8(2), EndAt(64, c.result));
+        EXPECT_EQ(t.ed.currentLine, 2);
+        EXPECT_EQ(t.ed.cursorColumn, c.column);
+        EXPECT_EQ(t.ed.pushMode, c.push);
+    }
+}
+
+TEST(Replace, RefusedWhenTheLinesWouldPassTheLimit) {
+    // A full line taking a replacement of 75 needs two more lines.
+    for (int count : {kMaxLines, kMaxLines - 1}) {
+        SCOPED_TRACE(count);
+        DocEditor t;
+        std::vector<std::string> lines(size_t(count), "filler");
+        lines[1] = std::string(36, 'a') + " cat " + std::string(39, 'b');
+        t.SetLines(lines);
+        const std::vector<Line> before = t.ed.lineTable;
+        t.ed.searchText = "cat";
+        t.ed.replaceText = std::string(37, 'x') + " " + std::string(37, 'y');
+        for (Key k : test::Keys("{21:06}{Enter}")) t.machine.PushKey(k);
+        std::string box;
+        int enters = 0;
+        t.machine.onDry = [&](HeadlessMachine& m) {
+            if (enters++ == 0) {  // the replacement field
+                m.PushKey(0x1C, 0x0D);
+                return true;
+            }
+            if (!box.empty()) return false;
+            box = m.ScreenText();
+            m.PushKey(0x1C, 0x0D);
+            return true;
+        };
+        while (!t.machine.ScriptEmpty()) MainLoopTurn(t.ed);
+        EXPECT_NE(box.find(Cp862ToUtf8(":הרוש ףיסוהל ןתינ אל"_cp862)), std::string::npos) << box;
+        EXPECT_EQ(t.ed.lineCount, count);
+        EXPECT_TRUE(t.ed.lineTable == before) << "nothing changed";
+        EXPECT_EQ(t.ed.currentLine, 2) << "the cursor on the match";
+    }
+}
+
+TEST(Replace, WorksFromAMacroWithAFullStack) {
+    DocEditor t;
+    SetDoc(t.ed, {"x", "the cat sat"});
+    t.ed.searchText = "cat";
+    t.ed.replaceText = "tiger";
+    // The stack as a macro leaves it: Ctrl+F and its two Enters on top of
+    // nearly as many keys as it holds.
+    while (t.ed.queuedKeyCount < kQueueSize - 3) PushKey(t.ed, 0x4F, 0xE0);  // End
+    PushKey(t.ed, 0x1C, 0x0D);
+    PushKey(t.ed, 0x1C, 0x0D);
+    PushKey(t.ed, 0x21, 0x06);
+    t.Press("");
+    EXPECT_EQ(t.TextUtf8(2), "the tiger sat");
+    EXPECT_EQ(t.ed.queuedKeyCount, 0);
+}
+
+TEST(Replace, PassesOverLinesTheQuoteLockKeeps) {
+    for (bool lock : {true, false}) {
+        SCOPED_TRACE(lock ? "lock on" : "lock off");
+        DocEditor t;
+        t.ed.quoteLockOn = lock;
+        SetDoc(t.ed, {"x", " AB> the cat", "my cat"});
+        t.Press({"{21:06}cat{Enter}dog{Enter}"});
+        EXPECT_EQ(t.TextUtf8(2), lock ? " AB> the cat" : " AB> the dog");
+        EXPECT_EQ(t.TextUtf8(3), lock ? "my dog" : "my cat");
+    }
+}
+
+TEST(Search, FinalMemIsOneLetterInBothForms) {
+    struct Case {
+        std::string line, text;
+        uint8_t finalMem;
+        int found;
+    };
+    const Case cases[] = {
+        {"xx\x8Dyy", "O", 'O', 3},   // typed in the field, stored in the file
+        {"xxOyy", "\x8D", 'O', 3},    // the other way round
+        {"xxoyy", "O", 'O', 3},        // Latin letters still fold
+        {"xx\x8Dyy", "o", 'O', 0},    // a small Latin o is not the Hebrew letter
+        {"xx\x8Dyy", "~", '~', 3},
+        {"xx\x8Dyy", "O", '~', 0},
+        {"xx~yy", "\x8D", '~', 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + " / " + c.text);
+        EXPECT_EQ(FindInLine(c.line, c.text, c.finalMem), c.found);
+    }
+    // The key o of the Hebrew field types the final mem character; a file
+    // holds the letter as 8Dh.
+    DocEditor t(true);
+    SetDoc(t.ed, {"x", "y", EndAt(64, "בכ םולש")});
+    t.Press({"{21:00}שלוo{Enter}"});
+    EXPECT_EQ(t.ed.currentLine, 3);
+    EXPECT_EQ(t.ed.cursorColumn, 64);
+    t.ed.currentLine = 1;
+    t.Press({"{21:06}{Enter}", "יו{Enter}"});
+    EXPECT_EQ(t.TextUtf8(3), EndAt(64, "בכ וי"));
+}
+
 TEST(Replace, HebrewWordInHebrewMode) {
     for (bool insert : {true, false}) {
         SCOPED_TRACE(insert ? "insert" : "overwrite");
