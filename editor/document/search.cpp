@@ -78,16 +78,23 @@ bool PastMargin(const EditorState& ed, int n) {
 // A text longer than a line, cut into texts of at most 80 in reading order:
 // the first keeps the line's anchored end (its left in English, its right in
 // Hebrew), each cut falls on a blank where one is near enough, and the
-// blanks at a cut go with it. Only a run of more than 80 without a blank is
-// cut inside.
+// blanks at a cut go with it. Where none is, a word that would be cut
+// moves into the blanks at the anchored end when they are enough (a word
+// at the far edge of the line grows back towards the anchor); only a run
+// of more than 80 without a blank is cut inside.
 std::vector<std::string> CutIntoLines(std::string rest, bool hebrew) {
     std::vector<std::string> pieces;
     while (rest.size() > 80) {
+        const size_t excess = rest.size() - 80;
         std::string piece;
         if (hebrew) {
             const size_t from = rest.size() - 81;
             const size_t cut = rest.find(' ', from);
             if (cut == std::string::npos || IsBlank(rest, int(cut) + 2, int(rest.size()))) {
+                if (size_t(TrailingSpaces(rest)) >= excess) {
+                    rest.resize(80);
+                    break;
+                }
                 piece = rest.substr(rest.size() - 80);
                 rest.resize(rest.size() - 80);
             } else {
@@ -98,6 +105,10 @@ std::vector<std::string> CutIntoLines(std::string rest, bool hebrew) {
         } else {
             const size_t cut = rest.rfind(' ', 80);
             if (cut == std::string::npos || IsBlank(rest, 1, int(cut))) {
+                if (size_t(LeadingSpaces(rest)) >= excess) {
+                    rest.erase(0, excess);
+                    break;
+                }
                 piece = rest.substr(0, 80);
                 rest.erase(0, 80);
             } else {
@@ -223,6 +234,23 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     const int blanks = he ? LeadingSpaces(before) : TrailingSpaces(before);
     if (he) text.erase(0, size_t(LeadingSpaces(text)));
     else text.erase(text.size() - size_t(TrailingSpaces(text)));
+    // Text grown past the far margin (or further past it than the line
+    // was) first takes the room on the other side, short of that side's
+    // margin: an English line in Hebrew mode grows to the right as it reads,
+    // a Hebrew line in English mode to the left; a line already at its
+    // anchoring margin has no such room and is wrapped.
+    const Line& old = copy.lines[0];
+    if (he) {
+        const int farthest = std::min(std::clamp(ed.leftMarginHe, 2, 80), 1 + LeadingSpaces(old));
+        const int need = farthest - (81 - int(text.size()));
+        const int room = TrailingSpaces(text) - (80 - std::clamp(ed.rightMarginHe, 1, 80));
+        if (need > 0 && room > 0) text.resize(text.size() - size_t(std::min(need, room)));
+    } else {
+        const int farthest = std::max(std::clamp(ed.rightMarginEn, 1, 79), 80 - TrailingSpaces(old));
+        const int need = int(text.size()) - farthest;
+        const int room = LeadingSpaces(text) - (std::clamp(ed.leftMarginEn, 1, 80) - 1);
+        if (need > 0 && room > 0) text.erase(0, size_t(std::min(need, room)));
+    }
 
     std::vector<std::string> pieces = CutIntoLines(std::move(text), he);
     const auto added = int(pieces.size()) - 1;
@@ -239,12 +267,21 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
             }
         }
     }
-    // Then the word wrap of typing on every line of the paragraph that
-    // reaches past the margin. The cursor, set afterwards, stands where the
-    // wrap cannot take it along; push mode's whole runs do not apply.
+    // Then the word wrap of typing, when the replacement took the line
+    // further past the margin than it was (a line loaded past it, or an
+    // English line in Hebrew mode, is not wrapped for a replacement that
+    // does not lengthen it), on that line and those below it in the
+    // paragraph. The cursor, set afterwards, stands where the wrap cannot
+    // take it along; push mode's whole runs do not apply.
+    auto reach = [he](const Line& l) {
+        return he ? 1 + LeadingSpaces(l) : 80 - TrailingSpaces(l);
+    };
+    const bool grew = done && (added > 0 || (he ? reach(LineAt(ed, n)) < std::min(std::clamp(ed.leftMarginHe, 2, 80), reach(copy.lines[0]))
+                                                : reach(LineAt(ed, n)) > std::max(std::clamp(ed.rightMarginEn, 1, 79), reach(copy.lines[0]))));
     const bool push = ed.pushMode;
     ed.pushMode = false;
-    for (int k = n, guard = 0; done && k <= ed.lineCount && guard < kMaxLines; ++guard) {
+    for (int k = n, guard = 0; grew && k <= ed.lineCount && guard < kMaxLines; ++guard) {
+        if (k > n && IsBlank(LineAt(ed, k), 1, 80)) break;
         if (PastMargin(ed, k)) {
             if (!CanAddLines(ed, 1)) {
                 done = false;

@@ -166,7 +166,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
         {"digits and capitals", "GoldED 3.0"},
         {"a year", "2027"},
         {"blanks around it", " a b "},
-        {"Hebrew", Utf8ToCp862("הכרב הבר")},
+        {"Hebrew", Utf8ToCp862("הכרב הבר")},  // "much blessing"
         {"half a line", "one two three four five six seven eight"},
         {"a long word", std::string(30, 'w')},
     };
@@ -179,9 +179,9 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
     for (bool hebrew : {false, true}) {
         // Words in stored order; in Hebrew mode the match is near the left
         // end of its line, the end of the line in reading order.
-        const std::string word = hebrew ? Utf8ToCp862("הלימ") : "word";
-        const std::string cat = hebrew ? Utf8ToCp862("לותח") : "cat";
-        const std::string end = hebrew ? Utf8ToCp862("ףוס") : "end";
+        const std::string word = hebrew ? Utf8ToCp862("הלימ") : "word";  // "word"
+        const std::string cat = hebrew ? Utf8ToCp862("לותח") : "cat";    // "cat"
+        const std::string end = hebrew ? Utf8ToCp862("ףוס") : "end";     // "end"
         for (bool atEnd : {false, true}) {
             for (int reach : reaches) {
                 // The match line's text from its anchored end to the far
@@ -193,6 +193,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                 fill.resize(size_t(width) - tail.size(), 'q');
                 if (fill.back() == ' ') fill.back() = 'q';
                 std::string matchLine = fill + tail;
+                // Letters of the alphabet; "my tools, low"
                 std::string above = hebrew ? Utf8ToCp862("אבג דהו זחט") : "alpha beta gamma";
                 std::string below = hebrew ? Utf8ToCp862("ילכ ךמנ") : "next line of it";
                 if (hebrew) {
@@ -231,8 +232,11 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                         for (int k = 2; k <= last; ++k) {
                             paragraph.push_back(t.ed.lineTable[size_t(k)]);
                             EXPECT_EQ(int(t.ed.lineFlags[size_t(k)]), k == last ? 1 : 0) << "line " << k;
+                            // Within the margins, or for a line loaded past
+                            // them no further out than it was.
                             const Line& l = t.ed.lineTable[size_t(k)];
-                            EXPECT_TRUE(hebrew ? IsBlank(l, 1, 6) : IsBlank(l, 76, 80))
+                            const int limit = std::max(reach, 0);
+                            EXPECT_TRUE(hebrew ? IsBlank(l, 1, 6 - limit) : IsBlank(l, 76 + limit, 80))
                                 << "line " << k << " past the margin: " << Cp862ToUtf8(l);
                         }
                         EXPECT_EQ(WordsInOrder(paragraph, hebrew), expected);
@@ -243,7 +247,9 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                         // The cursor where typing goes on after the replacement.
                         if (!r.text.empty() && r.text.back() != ' ') {
                             const Line& l = t.ed.lineTable[size_t(t.ed.currentLine)];
-                            const int next = t.ed.cursorColumn + (hebrew ? 1 : -1);
+                            // (On the line's last column when it ends at its edge.)
+                            const int c = t.ed.cursorColumn;
+                            const int next = hebrew ? (c == 1 && l[0] != ' ' ? 1 : c + 1) : (c == 80 && l[79] != ' ' ? 80 : c - 1);
                             ASSERT_TRUE(next >= 1 && next <= 80);
                             EXPECT_EQ(l[size_t(next - 1)], hebrew ? r.text.front() : r.text.back())
                                 << test::ShowDoc(t.ed);
@@ -280,6 +286,7 @@ TEST(Replace, HebrewModeKeepsTheFieldsOrder) {
         const char* result;       // the line, ending at column 64
         int column;
     };
+    // "in the year 2026"; "today"
     const std::vector<Case> cases = {
         {"a year", true, false, "2026", "2027", "2027 תנשב", 55},
         {"a year, overwrite", false, false, "2026", "2027", "2027 תנשב", 55},
@@ -302,6 +309,47 @@ TEST(Replace, HebrewModeKeepsTheFieldsOrder) {
         EXPECT_EQ(t.ed.currentLine, 2);
         EXPECT_EQ(t.ed.cursorColumn, c.column);
         EXPECT_EQ(t.ed.pushMode, c.push);
+    }
+}
+
+TEST(Replace, ALineOfTheOtherLanguageGrowsWhereItHasRoom) {
+    struct Case {
+        const char* name;
+        bool hebrew;
+        std::string line;
+        const char* search;
+        const char* replacement;
+        std::vector<std::string> result;
+    };
+    // "understood you", "will be able to understand"
+    const std::vector<Case> cases = {
+        {"English line, Hebrew mode, as long", true, "Dear Avi, how are you", "Avi", "Ben",
+         {"Dear Ben, how are you"}},
+        {"English line, Hebrew mode, longer", true, "Dear Avi, how are you", "Avi", "Avraham",
+         {"Dear Avraham, how are you"}},
+        {"English line past the margin, Hebrew mode", true, "    Hi Avi", "Avi", "Avraham", {"    Hi Avraham"}},
+        {"English line, Hebrew mode, shorter", true, "Dear Avraham, hi", "Avraham", "Avi", {"    Dear Avi, hi"}},
+        {"Hebrew line, English mode, longer", false, EndAt(64, "םכתא ןיבה"), "ןיבה", "ןיבהל לכוי",
+         {EndAt(70, "םכתא ןיבהל לכוי")}},
+        {"Hebrew line near the margin, English mode", false, EndAt(74, "םכתא ןיבה"), "ןיבה", "ןיבהל לכוי",
+         {EndAt(75, "םכתא ןיבהל לכוי")}},
+        {"Hebrew line at the edge, English mode", false, EndAt(80, "םכתא ןיבה"), "ןיבה", "ןיבהל לכוי",
+         {EndAt(80, "םכתא ןיבהל לכוי")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t(c.hebrew);
+        SetDoc(t.ed, {"x", c.line, "end"});
+        t.ed.searchText = Utf8ToCp862(c.search);
+        t.ed.replaceText = Utf8ToCp862(c.replacement);
+        t.Press({"{21:06}{Enter}", "{Enter}"});
+        std::vector<std::string> expected = {"x"};
+        for (const std::string& row : c.result) expected.push_back(test::Doc({row}));
+        expected.push_back("end");
+        std::vector<std::string> lines;
+        for (int n = 1; n <= t.ed.lineCount; ++n) lines.push_back(t.TextUtf8(n));
+        for (auto& row : expected) row.erase(row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(lines, expected);
     }
 }
 
@@ -330,6 +378,7 @@ TEST(Replace, RefusedWhenTheLinesWouldPassTheLimit) {
             return true;
         };
         while (!t.machine.ScriptEmpty()) MainLoopTurn(t.ed);
+        // "Cannot add a line:"
         EXPECT_NE(box.find(Cp862ToUtf8(":הרוש ףיסוהל ןתינ אל"_cp862)), std::string::npos) << box;
         EXPECT_EQ(t.ed.lineCount, count);
         EXPECT_TRUE(t.ed.lineTable == before) << "nothing changed";
@@ -387,7 +436,7 @@ TEST(Search, FinalMemIsOneLetterInBothForms) {
     // The key o of the Hebrew field types the final mem character; a file
     // holds the letter as 8Dh.
     DocEditor t(true);
-    SetDoc(t.ed, {"x", "y", EndAt(64, "בכ םולש")});
+    SetDoc(t.ed, {"x", "y", EndAt(64, "בכ םולש")});  // "peace to you"; typed: "peace", then "he"
     t.Press({"{21:00}שלוo{Enter}"});
     EXPECT_EQ(t.ed.currentLine, 3);
     EXPECT_EQ(t.ed.cursorColumn, 64);
