@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -67,13 +68,22 @@ bool FindInDocument(EditorState& ed, bool toReplace = false) {
     return true;
 }
 
-// Line n reaches past the far margin of the current language, with the
-// margins kept on the grid as the word wrap keeps them.
-bool PastMargin(const EditorState& ed, int n) {
-    const Line& line = LineAt(ed, n);
-    return ed.hebrewMode ? !IsBlank(line, 1, std::clamp(ed.leftMarginHe, 2, 80) - 1)
-                         : !IsBlank(line, std::clamp(ed.rightMarginEn, 1, 79) + 1, 80);
+// Where a line's text reaches on the side it grows to in the current
+// language (its first column in Hebrew mode, its last in English mode),
+// the far margin there as the word wrap keeps it on the grid, and whether
+// one column lies beyond another on that side.
+int Reach(const EditorState& ed, const Line& line) {
+    return ed.hebrewMode ? 1 + LeadingSpaces(line) : 80 - TrailingSpaces(line);
 }
+int FarMargin(const EditorState& ed) {
+    return ed.hebrewMode ? std::clamp(ed.leftMarginHe, 2, 80) : std::clamp(ed.rightMarginEn, 1, 79);
+}
+bool Beyond(const EditorState& ed, int column, int limit) {
+    return ed.hebrewMode ? column < limit : column > limit;
+}
+
+// Line n reaches past the far margin, as the word wrap tests it.
+bool PastMargin(const EditorState& ed, int n) { return Beyond(ed, Reach(ed, LineAt(ed, n)), FarMargin(ed)); }
 
 // A text longer than a line, cut into texts of at most 80 in reading order:
 // the first keeps the line's anchored end (its left in English, its right in
@@ -239,14 +249,13 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     // margin: an English line in Hebrew mode grows to the right as it reads,
     // a Hebrew line in English mode to the left; a line already at its
     // anchoring margin has no such room and is wrapped.
-    const Line& old = copy.lines[0];
+    const int farthest = he ? std::min(FarMargin(ed), Reach(ed, copy.lines[0]))
+                            : std::max(FarMargin(ed), Reach(ed, copy.lines[0]));
     if (he) {
-        const int farthest = std::min(std::clamp(ed.leftMarginHe, 2, 80), 1 + LeadingSpaces(old));
         const int need = farthest - (81 - int(text.size()));
         const int room = TrailingSpaces(text) - (80 - std::clamp(ed.rightMarginHe, 1, 80));
         if (need > 0 && room > 0) text.resize(text.size() - size_t(std::min(need, room)));
     } else {
-        const int farthest = std::max(std::clamp(ed.rightMarginEn, 1, 79), 80 - TrailingSpaces(old));
         const int need = int(text.size()) - farthest;
         const int room = LeadingSpaces(text) - (std::clamp(ed.leftMarginEn, 1, 80) - 1);
         if (need > 0 && room > 0) text.erase(0, size_t(std::min(need, room)));
@@ -273,15 +282,11 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     // does not lengthen it), on that line and those below it in the
     // paragraph. The cursor, set afterwards, stands where the wrap cannot
     // take it along; push mode's whole runs do not apply.
-    auto reach = [he](const Line& l) {
-        return he ? 1 + LeadingSpaces(l) : 80 - TrailingSpaces(l);
-    };
-    const bool grew = done && (added > 0 || (he ? reach(LineAt(ed, n)) < std::min(std::clamp(ed.leftMarginHe, 2, 80), reach(copy.lines[0]))
-                                                : reach(LineAt(ed, n)) > std::max(std::clamp(ed.rightMarginEn, 1, 79), reach(copy.lines[0]))));
+    const bool grew = done && (added > 0 || Beyond(ed, Reach(ed, LineAt(std::as_const(ed), n)), farthest));
     const bool push = ed.pushMode;
     ed.pushMode = false;
     for (int k = n, guard = 0; grew && k <= ed.lineCount && guard < kMaxLines; ++guard) {
-        if (k > n && IsBlank(LineAt(ed, k), 1, 80)) break;
+        if (k > n && IsBlank(LineAt(std::as_const(ed), k), 1, 80)) break;
         if (PastMargin(ed, k)) {
             if (!CanAddLines(ed, 1)) {
                 done = false;
