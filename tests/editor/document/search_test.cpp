@@ -172,9 +172,12 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
     };
     struct Mode {
         const char* name;
-        bool insert, push;
+        bool insert, push, align;
     };
-    const Mode modes[] = {{"insert", true, false}, {"overwrite", false, false}, {"push", true, true}};
+    const Mode modes[] = {{"insert", true, false, false},
+                          {"overwrite", false, false, false},
+                          {"push", true, true, false},
+                          {"automatic alignment", true, false, true}};
     const int reaches[] = {-3, -1, 0, 1, 3, 99};  // columns past the far margin; 99: the edge
     for (bool hebrew : {false, true}) {
         // Words in stored order; in Hebrew mode the match is near the left
@@ -212,6 +215,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                         t.ed.lineFlags[3] = 0;
                         t.ed.insertMode = m.insert;
                         t.ed.pushMode = m.push;
+                        t.ed.autoAlignOn = m.align;
                         t.ed.searchText = cat;
                         t.ed.replaceText = r.text;
                         const std::vector<Line> oldLines(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 6);
