@@ -307,6 +307,15 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
         return false;
     }
 
+    // The block's bounds as the lines went: those below the paragraph moved
+    // by the lines it gained or lost, one inside it stays inside it.
+    const int last = n + int(copy.lines.size()) - 1;
+    const int shift = ed.lineCount - copy.lineCount;
+    auto place = [&](int bound) { return bound < n ? bound : bound > last ? bound + shift : std::min(bound, last + shift); };
+    ed.blockStart = place(copy.blockStart);
+    ed.blockEnd = place(copy.blockEnd);
+    ed.blockAdjusted = true;
+
     if (letters == 0) {
         ed.currentLine = n;
         ed.cursorColumn = std::clamp(he ? column + length - 1 - int(replacement.size()) : column, 1, 80);

@@ -390,6 +390,37 @@ TEST(Replace, RefusedWhenTheLinesWouldPassTheLimit) {
     }
 }
 
+TEST(Replace, TheBlockKeepsItsLines) {
+    struct Case {
+        const char* name;
+        int start, end;           // the block before
+        const char* first;        // the text of its first and last line after
+        const char* last;
+    };
+    const Case cases[] = {
+        {"below the paragraph", 5, 6, "below one", "below two"},
+        {"above it", 1, 1, "x", "x"},
+        {"around it", 1, 5, "x", "below one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEditor t;
+        // A full line taking a replacement of 75: two lines more.
+        SetDoc(t.ed, {"x", std::string(36, 'a') + " cat " + std::string(39, 'b'), "next line", "", "below one",
+                      "below two"});
+        t.ed.blockMarked = true;
+        t.ed.blockStart = c.start;
+        t.ed.blockEnd = c.end;
+        t.ed.searchText = "cat";
+        t.ed.replaceText = std::string(37, 'x') + " " + std::string(37, 'y');
+        t.Press({"{21:06}{Enter}", "{Enter}"});
+        ASSERT_EQ(t.ed.lineCount, 8);
+        EXPECT_TRUE(t.ed.blockMarked);
+        EXPECT_EQ(t.TextUtf8(t.ed.blockStart), c.first);
+        EXPECT_EQ(t.TextUtf8(t.ed.blockEnd), c.last);
+    }
+}
+
 TEST(Replace, WorksFromAMacroWithAFullStack) {
     DocEditor t;
     SetDoc(t.ed, {"x", "the cat sat"});
