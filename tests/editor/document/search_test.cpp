@@ -270,6 +270,29 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
     }
 }
 
+TEST(Replace, AWordLongerThanALineIsCutKeepingEveryLetter) {
+    for (bool hebrew : {false, true}) {
+        SCOPED_TRACE(hebrew ? "Hebrew" : "English");
+        DocEditor t(hebrew);
+        const std::string word = std::string(40, 'a') + "cat" + std::string(20, 'b');
+        SetDoc(t.ed, {"x", hebrew ? EndAt(64, word) : word, "end"});
+        t.ed.searchText = "cat";
+        t.ed.replaceText = std::string(75, 'w');
+        t.Press({"{21:06}{Enter}", "{Enter}"});
+        std::string letters;
+        for (int n = 2; n < t.ed.lineCount; ++n) {
+            std::string l = t.ed.lineTable[size_t(n)];
+            l.erase(std::remove(l.begin(), l.end(), ' '), l.end());
+            // Hebrew mode reads the lines from the right: the cut's left part
+            // comes second.
+            letters = hebrew ? l + letters : letters + l;
+            EXPECT_EQ(t.ed.lineFlags[size_t(n)], n + 1 == t.ed.lineCount ? 1 : 0);
+        }
+        EXPECT_EQ(letters, std::string(40, 'a') + std::string(75, 'w') + std::string(20, 'b'));
+        EXPECT_EQ(t.TextUtf8(t.ed.lineCount), "end");
+    }
+}
+
 TEST(Replace, ALetterAndALineEndAreNotLostWhenTheLineWraps) {
     DocEditor t;
     const std::string line = std::string("word word word word word word word word word word word word word word ").substr(0, 69);
