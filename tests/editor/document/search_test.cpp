@@ -444,6 +444,24 @@ TEST(Replace, TheBlockKeepsItsLines) {
     }
 }
 
+TEST(Replace, IsOneUndoStepOfItsOwn) {
+    DocEditor t;
+    const std::string words = std::string("word word word word word word word word word word word word word word ").substr(0, 69);
+    SetDoc(t.ed, {"|x", words + " cat end", "next line"});
+    t.Press("typed ");
+    t.ed.searchText = "cat";
+    t.ed.replaceText = "xx yy zz";
+    t.Press({"{21:06}{Enter}", "{Enter}"});
+    const std::vector<std::string> replaced = t.Lines();
+    ASSERT_EQ(replaced.size(), 4u);
+    t.Press("{2C:1A}");  // Ctrl+Z: the replacement goes, the typing stays
+    EXPECT_EQ(t.Lines(), (std::vector<std::string>{"typed x", words + " cat end", "next line"}));
+    t.Press("{2C:00}");  // Alt+Z brings it back
+    EXPECT_EQ(t.Lines(), replaced);
+    t.Press("{2C:1A}{2C:1A}");
+    EXPECT_EQ(t.Lines(), (std::vector<std::string>{"x", words + " cat end", "next line"}));
+}
+
 TEST(Replace, WorksFromAMacroWithAFullStack) {
     DocEditor t;
     SetDoc(t.ed, {"x", "the cat sat"});
