@@ -277,17 +277,23 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
         }
     }
     // Then the word wrap of typing, when the replacement took the line
-    // further past the margin than it was (a line loaded past it, or an
+    // further past the margin than it was, on that line and on the lines
+    // below it in the paragraph that the replacement or the wrap changed.
+    // A line as it was keeps its layout: one loaded past the margin, or an
     // English line in Hebrew mode, is not wrapped for a replacement that
-    // does not lengthen it), on that line and those below it in the
-    // paragraph. The cursor, set afterwards, stands where the wrap cannot
-    // take it along; push mode's whole runs do not apply.
+    // does not push it further. The cursor, set afterwards, stands where
+    // the wrap cannot take it along; push mode's whole runs do not apply.
     const bool grew = done && (added > 0 || Beyond(ed, Reach(ed, LineAt(std::as_const(ed), n)), farthest));
+    const int last = n + int(copy.lines.size()) - 1;
+    auto asItWas = [&](int k) {
+        const int was = k - (ed.lineCount - copy.lineCount);  // its number before, had it stayed
+        return k > n && was > n && was <= last && LineAt(std::as_const(ed), k) == copy.lines[size_t(was - n)];
+    };
     const bool push = ed.pushMode;
     ed.pushMode = false;
     for (int k = n, guard = 0; grew && k <= ed.lineCount && guard < kMaxLines; ++guard) {
         if (k > n && IsBlank(LineAt(std::as_const(ed), k), 1, 80)) break;
-        if (PastMargin(ed, k)) {
+        if (!asItWas(k) && PastMargin(ed, k)) {
             if (!CanAddLines(ed, 1)) {
                 done = false;
                 break;
@@ -309,7 +315,6 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
 
     // The block's bounds as the lines went: those below the paragraph moved
     // by the lines it gained or lost, one inside it stays inside it.
-    const int last = n + int(copy.lines.size()) - 1;
     const int shift = ed.lineCount - copy.lineCount;
     auto place = [&](int bound) { return bound < n ? bound : bound > last ? bound + shift : std::min(bound, last + shift); };
     ed.blockStart = place(copy.blockStart);

@@ -260,7 +260,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                         }
 
                         t.Press("{2C:1A}");  // one Ctrl+Z
-                        ASSERT_EQ(t.ed.lineCount, 5);
+                        ASSERT_EQ(t.ed.lineCount, 5) << test::ShowDoc(t.ed);
                         EXPECT_EQ(std::vector<Line>(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 6), oldLines);
                         EXPECT_EQ(std::vector<uint8_t>(t.ed.lineFlags.begin() + 1, t.ed.lineFlags.begin() + 6), oldFlags);
                     }
@@ -378,6 +378,24 @@ TEST(Replace, ALineOfTheOtherLanguageGrowsWhereItHasRoom) {
         for (auto& row : expected) row.erase(row.find_last_not_of(' ') + 1);
         EXPECT_EQ(lines, expected);
     }
+}
+
+TEST(Replace, LinesBelowItKeepTheirLayoutUnlessTheWrapChangedThem) {
+    // Hebrew mode: a line full to its left edge grows past the line, the
+    // next line of its paragraph an English one from column 1.
+    DocEditor t(true);
+    std::string words = "QQQQQQ cat";
+    while (test::VisibleWidth(words) < 73) words += " גבא";  // "abc"
+    SetDoc(t.ed, {"x", EndAt(80, words) + "↩", "Dear Avi,", "end"});
+    t.ed.searchText = "cat";
+    t.ed.replaceText = "cat kitten";
+    t.Press({"{21:06}{Enter}", "{Enter}"});
+    // The cut left the line within the margins and put the word at its far
+    // end on a line of its own: nothing to wrap, and the English line stays.
+    ASSERT_EQ(t.ed.lineCount, 5) << test::ShowDoc(t.ed);
+    EXPECT_EQ(t.TextUtf8(3), EndAt(64, "QQQQQQ"));
+    EXPECT_EQ(t.TextUtf8(4), "Dear Avi,");
+    EXPECT_EQ(t.TextUtf8(5), "end");
 }
 
 TEST(Replace, RefusedWhenTheLinesWouldPassTheLimit) {
