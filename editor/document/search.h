@@ -27,7 +27,7 @@ int FindNextLine(std::span<const Line> lines, int current, int count, std::strin
 // wrapped as typing wraps it: the replacement is anchored where the current
 // language anchors typed text and the cursor ends where typing would go on.
 // Insert, overwrite and push mode make no difference. False, with the error
-// box and nothing changed, when the paragraph would pass kMaxLines.
+// box and nothing changed, when the document would pass kMaxLines lines.
 bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_view replacement);
 
 struct SearchInput {
