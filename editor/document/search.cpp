@@ -166,20 +166,18 @@ void PutCursorAfter(EditorState& ed, int n, int count, int blanks) {
 }
 
 // The paragraph's lines from n on (to its last line) with their flags, and
-// what else the replacement may move: put back when it is refused.
+// the cursor and view the replacement may move: put back when it is
+// refused. The block's bounds go back with the lines.
 struct ParagraphCopy {
     int first = 0;
     int lineCount = 0;
     std::vector<Line> lines;
     std::vector<uint8_t> flags;
     int currentLine = 0, topLine = 0, cursorColumn = 0;
-    int blockStart = 0, blockEnd = 0;
-    bool blockMarked = false;
 };
 
 ParagraphCopy CopyParagraph(EditorState& ed, int n) {
-    ParagraphCopy p{n, ed.lineCount, {}, {}, ed.currentLine, ed.topLine, ed.cursorColumn,
-                    ed.blockStart, ed.blockEnd, ed.blockMarked};
+    ParagraphCopy p{n, ed.lineCount, {}, {}, ed.currentLine, ed.topLine, ed.cursorColumn};
     for (int k = n; k <= ed.lineCount; ++k) {
         p.lines.push_back(ed.lineTable[size_t(k)]);
         p.flags.push_back(ed.lineFlags[size_t(k)]);
@@ -194,9 +192,6 @@ void PutBack(EditorState& ed, const ParagraphCopy& p) {
     ed.currentLine = p.currentLine;
     ed.topLine = p.topLine;
     ed.cursorColumn = p.cursorColumn;
-    ed.blockStart = p.blockStart;
-    ed.blockEnd = p.blockEnd;
-    ed.blockMarked = p.blockMarked;
 }
 
 }  // namespace
@@ -317,8 +312,8 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     // by the lines it gained or lost, one inside it stays inside it.
     const int shift = ed.lineCount - copy.lineCount;
     auto place = [&](int bound) { return bound < n ? bound : bound > last ? bound + shift : std::min(bound, last + shift); };
-    ed.blockStart = place(copy.blockStart);
-    ed.blockEnd = place(copy.blockEnd);
+    ed.blockStart = place(ed.blockStart);
+    ed.blockEnd = place(ed.blockEnd);
     ed.blockAdjusted = true;
 
     if (letters == 0) {
