@@ -9,7 +9,8 @@
 // bytes 1-2 the length of the message (little-endian), the message, then
 // the keys: a byte below 0xC0 picks a row of the key table (with the next
 // byte as its character where the row looks at none), one of 0xC0 and
-// above types the next byte.
+// above types the next byte. Ctrl+F takes its texts from the bytes after
+// it (fuzz/replace_oracle.h).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "editor/control/key_table.h"
 #include "editor/control/main_loop.h"
 #include "editor/control/startup.h"
+#include "editor/document/document_keys.h"
 #include "editor/document/load.h"
 #include "editor/editor_state.h"
 #include "editor/text/spelling.h"
@@ -35,6 +37,7 @@
 #include "editor/view/view.h"
 #include "fuzz/fuzz_directory.h"
 #include "fuzz/typing_oracle.h"
+#include "fuzz/replace_oracle.h"
 #include "platform/headless.h"
 
 namespace {
@@ -188,6 +191,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 key = {0x00, data[i]};
             } else {
                 const qm::KeyRow& row = Rows()[data[i] % Rows().size()];
+                if (row.handler == qm::KeySearchReplace) {
+                    i = qm::fuzz::CheckedReplace(ed, machine, data, i + 1, size) - 1;
+                    CheckLineStore(ed);
+                    dry = 0;
+                    continue;
+                }
                 uint8_t ch = row.character;
                 if (row.test != qm::KeyRow::Test::Is) ch = i + 1 < size ? data[++i] : 0;
                 if (row.scan == 0x1E && ch < 0x20) continue;

@@ -198,7 +198,7 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
             break;
         case kScanF: {  // search the viewer's lines
             if (AskSearchText(ed, false).scan != kScanEnter) break;
-            const int n = FindNextLine(v.lines, v.cursor, v.count, ed.searchText);
+            const int n = FindNextLine(v.lines, v.cursor, v.count, ed.searchText, ed.config.finalMemCharacter);
             if (n == 0) TellSearchNotFound(ed);
             else ViewerGoTo(v, n, r + 1);
             break;

@@ -1,13 +1,17 @@
 #include "editor/document/search.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "common/dialogs.h"
+#include "common/run_error.h"
 #include "common/screen.h"
-#include "editor/pending_keys.h"
 #include "editor/document/document_keys.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
+#include "editor/text/reformat.h"
 #include "editor/text/typing.h"
 #include "editor/view/editor_dialogs.h"
 #include "platform/cp862.h"
@@ -43,13 +47,18 @@ uint8_t EditSearchField(EditorState& ed, std::string& text, int row, bool& hebre
 // The cursor on the match in the found line: its last character in Hebrew
 // mode, where Hebrew typing goes on leftwards; its first in English mode.
 void PutCursorOnMatch(EditorState& ed) {
-    const int p = FindInLine(LineAt(ed, ed.currentLine), ed.searchText);
+    const int p = FindInLine(LineAt(ed, ed.currentLine), ed.searchText, ed.config.finalMemCharacter);
     ed.cursorColumn = ed.hebrewMode ? p + int(ed.searchText.size()) - 1 : p;
 }
 
 // Looks below the cursor line; the not-found box when no line holds it.
-bool FindInDocument(EditorState& ed) {
-    const int n = FindNextLine(ed.lineTable, ed.currentLine, ed.lineCount, ed.searchText);
+// For a replacement a line the quoted-line lock keeps is passed over.
+bool FindInDocument(EditorState& ed, bool toReplace = false) {
+    auto next = [&ed](int from) {
+        return FindNextLine(ed.lineTable, from, ed.lineCount, ed.searchText, ed.config.finalMemCharacter);
+    };
+    int n = next(ed.currentLine);
+    while (toReplace && n != 0 && IsQuoteLocked(ed, n)) n = next(n);
     if (n == 0) {
         TellSearchNotFound(ed);
         return false;
@@ -59,38 +68,264 @@ bool FindInDocument(EditorState& ed) {
     return true;
 }
 
-// The key that types c: typing in Hebrew passes keys through the Hebrew key
-// table, which would turn a "." of the replacement into a final tsadi; the
-// key that the table turns into c is pushed instead.
-uint8_t KeyTyping(EditorState& ed, uint8_t c) {
-    if (MapKey(ed, c) == c) return c;
-    for (size_t k = 0; k < kHebrewKeys.size(); ++k) {
-        const auto key = uint8_t(kHebrewKeys[k]);
-        if (ed.hebrewKeyTargets[k] == c && MapKey(ed, key) == c) return key;
+// Where a line's text reaches on the side it grows to in the current
+// language (its first column in Hebrew mode, its last in English mode),
+// the far margin there as the word wrap keeps it on the grid, and whether
+// one column lies beyond another on that side.
+int Reach(const EditorState& ed, const Line& line) {
+    return ed.hebrewMode ? 1 + LeadingSpaces(line) : 80 - TrailingSpaces(line);
+}
+int FarMargin(const EditorState& ed) {
+    return ed.hebrewMode ? std::clamp(ed.leftMarginHe, 2, 80) : std::clamp(ed.rightMarginEn, 1, 79);
+}
+bool Beyond(const EditorState& ed, int column, int limit) {
+    return ed.hebrewMode ? column < limit : column > limit;
+}
+
+// Line n reaches past the far margin, as the word wrap tests it.
+bool PastMargin(const EditorState& ed, int n) { return Beyond(ed, Reach(ed, LineAt(ed, n)), FarMargin(ed)); }
+
+// A text longer than a line, cut into texts of at most 80 in reading order:
+// the first keeps the line's anchored end (its left in English, its right in
+// Hebrew), each cut falls on a blank where one is near enough, and the
+// blanks at a cut go with it. Where none is, a word that would be cut
+// moves into the blanks at the anchored end when they are enough (a word
+// at the far edge of the line grows back towards the anchor); only a run
+// of more than 80 without a blank is cut inside.
+std::vector<std::string> CutIntoLines(std::string rest, bool hebrew) {
+    std::vector<std::string> pieces;
+    while (rest.size() > 80) {
+        const size_t excess = rest.size() - 80;
+        std::string piece;
+        if (hebrew) {
+            const size_t from = rest.size() - 81;
+            const size_t cut = rest.find(' ', from);
+            if (cut == std::string::npos || IsBlank(rest, int(cut) + 2, int(rest.size()))) {
+                if (size_t(TrailingSpaces(rest)) >= excess) {
+                    rest.resize(80);
+                    break;
+                }
+                piece = rest.substr(rest.size() - 80);
+                rest.resize(rest.size() - 80);
+            } else {
+                piece = rest.substr(cut + 1);
+                rest.resize(cut);
+            }
+            rest.erase(rest.size() - size_t(TrailingSpaces(rest)));
+        } else {
+            const size_t cut = rest.rfind(' ', 80);
+            if (cut == std::string::npos || IsBlank(rest, 1, int(cut))) {
+                if (size_t(LeadingSpaces(rest)) >= excess) {
+                    rest.erase(0, excess);
+                    break;
+                }
+                piece = rest.substr(0, 80);
+                rest.erase(0, 80);
+            } else {
+                piece = rest.substr(0, cut);
+                rest.erase(0, cut + 1);
+            }
+            rest.erase(0, size_t(LeadingSpaces(rest)));
+        }
+        pieces.push_back(std::move(piece));
     }
-    return c;  // no key types it here (a small Latin letter in Hebrew)
+    pieces.push_back(std::move(rest));
+    return pieces;
+}
+
+// The line a wrapped text goes to, as the word wrap makes it: Hebrew text
+// ends at the right margin, English text starts at the left one.
+Line StartOfLine(const EditorState& ed, const std::string& text) {
+    const int len = int(text.size());
+    if (ed.hebrewMode) {
+        const int pad = std::min(80 - std::clamp(ed.rightMarginHe, 1, 80), 80 - len);
+        return PadLine(std::string(size_t(80 - len - pad), ' ') + text);
+    }
+    const int pad = std::min(std::clamp(ed.leftMarginEn, 1, 80) - 1, 80 - len);
+    return PadLine(std::string(size_t(pad), ' ') + text);
+}
+
+// The cursor after the count'th non-blank byte of the paragraph from line n
+// on, in reading order, and then past as many more blanks as the line has
+// of them: where typing goes on after the replacement.
+void PutCursorAfter(EditorState& ed, int n, int count, int blanks) {
+    const bool he = ed.hebrewMode;
+    const int step = he ? -1 : 1;
+    for (int k = n; k <= ed.lineCount; ++k) {
+        const Line& line = LineAt(ed, k);
+        int c = he ? 80 : 1;
+        for (; c >= 1 && c <= 80; c += step)
+            if (line[size_t(c - 1)] != ' ' && --count == 0) break;
+        if (count > 0 && k < ed.lineCount && FlagAt(ed, k) == 0) continue;
+        c += step;
+        for (; blanks > 0 && c >= 1 && c <= 80 && line[size_t(c - 1)] == ' '; --blanks) c += step;
+        ed.currentLine = k;
+        ed.cursorColumn = std::clamp(c, 1, 80);
+        return;
+    }
+}
+
+// The paragraph's lines from n on (to its last line) with their flags, and
+// the cursor and view the replacement may move: put back when it is
+// refused. The block's bounds go back with the lines.
+struct ParagraphCopy {
+    int first = 0;
+    int lineCount = 0;
+    std::vector<Line> lines;
+    std::vector<uint8_t> flags;
+    int currentLine = 0, topLine = 0, cursorColumn = 0;
+};
+
+ParagraphCopy CopyParagraph(EditorState& ed, int n) {
+    ParagraphCopy p{n, ed.lineCount, {}, {}, ed.currentLine, ed.topLine, ed.cursorColumn};
+    for (int k = n; k <= ed.lineCount; ++k) {
+        p.lines.push_back(ed.lineTable[size_t(k)]);
+        p.flags.push_back(ed.lineFlags[size_t(k)]);
+        if (ed.lineFlags[size_t(k)] != 0) break;
+    }
+    return p;
+}
+
+void PutBack(EditorState& ed, const ParagraphCopy& p) {
+    const int now = int(p.lines.size()) + ed.lineCount - p.lineCount;
+    ReplaceLineRange(ed, p.first, now, p.lines, p.flags);
+    ed.currentLine = p.currentLine;
+    ed.topLine = p.topLine;
+    ed.cursorColumn = p.cursorColumn;
 }
 
 }  // namespace
 
-int FindInLine(std::string_view line, std::string_view text) {
+int FindInLine(std::string_view line, std::string_view text, uint8_t finalMem) {
     if (text.empty() || text.size() > line.size()) return 0;
-    const uint8_t first = kFold[uint8_t(text[0])];
+    auto isFinalMem = [finalMem](uint8_t c) { return c == kFinalMem || c == finalMem; };
+    // Not folded into one byte: a finalMem of "O" would make a Latin "o"
+    // find the Hebrew letter too.
+    auto same = [&](char a, char b) {
+        const auto x = uint8_t(a), y = uint8_t(b);
+        return kFold[x] == kFold[y] || (isFinalMem(x) && isFinalMem(y));
+    };
     const size_t last = line.size() - text.size();
     for (size_t i = 0; i <= last; ++i) {
-        if (kFold[uint8_t(line[i])] != first) continue;
-        size_t k = 1;
-        while (k < text.size() && kFold[uint8_t(line[i + k])] == kFold[uint8_t(text[k])]) ++k;
+        size_t k = 0;
+        while (k < text.size() && same(text[k], line[i + k])) ++k;
         if (k == text.size()) return int(i) + 1;
     }
     return 0;
 }
 
-int FindNextLine(std::span<const Line> lines, int current, int count, std::string_view text) {
+int FindNextLine(std::span<const Line> lines, int current, int count, std::string_view text,
+                 uint8_t finalMem) {
     const int end = std::min(count, int(lines.size()) - 1);
     for (int n = std::max(current + 1, 1); n <= end; ++n)
-        if (FindInLine(lines[size_t(n)], text)) return n;
+        if (FindInLine(lines[size_t(n)], text, finalMem)) return n;
     return 0;
+}
+
+bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_view replacement) {
+    if (n < 1 || n > ed.lineCount || column < 1 || length < 0 || column + length > 81)
+        throw RunError(201, "replacement outside the line");
+    const bool he = ed.hebrewMode;
+    const ParagraphCopy copy = CopyParagraph(ed, n);
+
+    // The line's text with the replacement in place of the match, from its
+    // anchored end: it may be longer than a line for now.
+    std::string text = LineAt(ed, n);
+    text.replace(size_t(column - 1), size_t(length), replacement);
+    // Where typing would go on: after the replacement in reading order,
+    // counted in the bytes up to there.
+    const std::string before = he ? text.substr(size_t(column - 1)) : text.substr(0, size_t(column - 1) + replacement.size());
+    const auto letters = int(std::count_if(before.begin(), before.end(), [](char c) { return c != ' '; }));
+    const int blanks = he ? LeadingSpaces(before) : TrailingSpaces(before);
+    if (he) text.erase(0, size_t(LeadingSpaces(text)));
+    else text.erase(text.size() - size_t(TrailingSpaces(text)));
+    // Text grown past the far margin (or further past it than the line
+    // was) first takes the room on the other side, short of that side's
+    // margin: an English line in Hebrew mode grows to the right as it reads,
+    // a Hebrew line in English mode to the left; a line already at its
+    // anchoring margin has no such room and is wrapped.
+    const int farthest = he ? std::min(FarMargin(ed), Reach(ed, copy.lines[0]))
+                            : std::max(FarMargin(ed), Reach(ed, copy.lines[0]));
+    if (he) {
+        const int need = farthest - (81 - int(text.size()));
+        const int room = TrailingSpaces(text) - (80 - std::clamp(ed.rightMarginHe, 1, 80));
+        if (need > 0 && room > 0) text.resize(text.size() - size_t(std::min(need, room)));
+    } else {
+        const int need = int(text.size()) - farthest;
+        const int room = LeadingSpaces(text) - (std::clamp(ed.leftMarginEn, 1, 80) - 1);
+        if (need > 0 && room > 0) text.erase(0, size_t(std::min(need, room)));
+    }
+
+    std::vector<std::string> pieces = CutIntoLines(std::move(text), he);
+    const auto added = int(pieces.size()) - 1;
+    bool done = CanAddLines(ed, added);
+    if (done) {
+        Line& line = LineAt(ed, n);
+        line = PadLine(he ? std::string(80 - pieces[0].size(), ' ') + pieces[0] : pieces[0]);
+        if (added > 0) {
+            InsertLines(ed, n + 1, added);
+            FlagAt(ed, n + added) = FlagAt(ed, n);
+            for (int i = 0; i < added; ++i) {
+                FlagAt(ed, n + i) = 0;
+                LineAt(ed, n + 1 + i) = StartOfLine(ed, pieces[size_t(i) + 1]);
+            }
+        }
+    }
+    // Then the word wrap of typing, when the replacement took the line
+    // further past the margin than it was, on that line and on the lines
+    // below it in the paragraph that the replacement or the wrap changed.
+    // A line as it was keeps its layout: one loaded past the margin, or an
+    // English line in Hebrew mode, is not wrapped for a replacement that
+    // does not push it further. The cursor, set afterwards, stands where
+    // the wrap cannot take it along; push mode's whole runs do not apply.
+    const bool grew = done && (added > 0 || Beyond(ed, Reach(ed, LineAt(std::as_const(ed), n)), farthest));
+    const int last = n + int(copy.lines.size()) - 1;
+    auto asItWas = [&](int k) {
+        const int was = k - (ed.lineCount - copy.lineCount);  // its number before, had it stayed
+        return k > n && was > n && was <= last && LineAt(std::as_const(ed), k) == copy.lines[size_t(was - n)];
+    };
+    const bool push = ed.pushMode;
+    ed.pushMode = false;
+    for (int k = n, guard = 0; grew && k <= ed.lineCount && guard < kMaxLines; ++guard) {
+        if (k > n && IsBlank(LineAt(std::as_const(ed), k), 1, 80)) break;
+        if (!asItWas(k) && PastMargin(ed, k)) {
+            if (!CanAddLines(ed, 1)) {
+                done = false;
+                break;
+            }
+            ed.currentLine = k;
+            ed.cursorColumn = he ? 81 : 0;
+            WrapLine(ed);
+        }
+        if (FlagAt(ed, k) != 0) break;
+        ++k;
+    }
+    ed.pushMode = push;
+    if (!done) {
+        PutBack(ed, copy);
+        CheckCanAddLines(ed, kMaxLines - ed.lineCount + 1);  // the box: no room for the lines
+        ed.redrawAll = true;
+        return false;
+    }
+
+    if (letters == 0) {
+        ed.currentLine = n;
+        ed.cursorColumn = std::clamp(he ? column + length - 1 - int(replacement.size()) : column, 1, 80);
+    } else {
+        PutCursorAfter(ed, n, letters, blanks);
+    }
+    // A shorter text pulls the words below up, as after Del; with automatic
+    // alignment the lines the cursor left behind are justified, as typing
+    // justifies the line it wraps from.
+    ReflowParagraph(ed);
+    if (ed.autoAlignOn)
+        for (int k = n; k < ed.currentLine; ++k) Justify(ed, k);
+    const int rows = ViewRows(ed);
+    if (ed.currentLine < ed.topLine) ed.topLine = ed.currentLine;
+    if (ed.currentLine > ed.topLine + rows - 1) ed.topLine = ed.currentLine - rows + 1;
+    ed.documentSaved = false;
+    ed.redrawAll = true;
+    return true;
 }
 
 SearchInput AskSearchText(EditorState& ed, bool replace) {
@@ -142,24 +377,9 @@ void KeySearchReplace(EditorState& ed) {
     if (last == kScanEnter) last = EditSearchField(ed, ed.replaceText, 15, in.hebrew);
     ed.redrawAll = true;
     if (last != kScanEnter) return;
-    if (!FindInDocument(ed)) return;
-
-    // The replacement is typed through the pending keys, served last in,
-    // first out: its characters first (in the order the mode types a visual
-    // text), then one Del per character of the match. In overwrite mode the
-    // typing would cover the match and the Dels eat what follows it, so the
-    // replacement is typed in insert mode (Ins before and after).
-    const std::string& r = ed.replaceText;
-    const bool overwrite = !ed.insertMode;
-    const int needed = int(ed.searchText.size() + r.size()) + (overwrite ? 2 : 0);
-    if (ed.queuedKeyCount + needed > kQueueSize) return;
-    if (overwrite) PushKey(ed, kScanIns, 0xE0);
-    for (size_t i = 0; i < ed.searchText.size(); ++i) PushKey(ed, kScanDel, 0xE0);
-    if (ed.hebrewMode)
-        for (char c : r) PushKey(ed, 0, KeyTyping(ed, uint8_t(c)));
-    else
-        for (auto it = r.rbegin(); it != r.rend(); ++it) PushKey(ed, 0, KeyTyping(ed, uint8_t(*it)));
-    if (overwrite) PushKey(ed, kScanIns, 0xE0);
+    if (!FindInDocument(ed, true)) return;
+    const int column = FindInLine(CurrentLine(ed), ed.searchText, ed.config.finalMemCharacter);
+    ReplaceInLine(ed, ed.currentLine, column, int(ed.searchText.size()), ed.replaceText);
     ed.redrawAll = true;
 }
 

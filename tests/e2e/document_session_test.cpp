@@ -111,5 +111,23 @@ TEST(DocumentSession, ReplaceInHebrewMode) {
     EXPECT_EQ(s.Message(), kXid + "Hello\n\xFF" + std::string(61, ' ') + "\x84\x83\n" + kTearline);
 }
 
+TEST(DocumentSession, ReplacementThatWrapsKeepsEveryLetterAndLineEnd) {
+    const std::string words = std::string("word word word word word word word word word word word word word word ").substr(0, 69);
+    Session s("Hello,\n" + words + " cat end\nnext line\n" + kTail);
+    ASSERT_TRUE(s.Wait("next line")) << s.tmux->Capture();
+    s.Keys({"Tab", "C-f"});
+    ASSERT_TRUE(s.Wait("הפלחהו שופיח"));
+    s.tmux->SendLiteral("cat");
+    ASSERT_TRUE(s.Wait("[cat·"));
+    s.Keys({"Enter"});
+    s.tmux->SendLiteral("xx yy zz");
+    ASSERT_TRUE(s.Wait("[xx yy zz·"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.Wait("yy zz end")) << s.tmux->Capture();
+    s.Keys({"F10"});
+    EXPECT_EQ(s.ExitCode(), 0);
+    EXPECT_EQ(s.Message(), kXid + "Hello,\n" + words + " xx\nyy zz end\nnext line\n" + kTearline);
+}
+
 }  // namespace
 }  // namespace qm::test
