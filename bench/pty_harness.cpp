@@ -420,6 +420,7 @@ Item RunItem(const Snapshot& want, int r, int c0, int c1) {
 
 struct Bound {
   int bytes = 0;
+  int plan = 0;   // the bytes of one way to make the change within the same sequences
   int cells = 0;  // cells that differ
 };
 
@@ -478,15 +479,16 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after) {
   struct Scroll { int top = -1, bottom = -1, by = 0; };
   std::vector<Scroll> scrolls{{}};
   {
-    std::vector<std::pair<int, int>> votes;  // (rows brought right, shift)
+    std::vector<std::pair<int, int>> votes;  // (cells brought right, shift)
     for (int by = -(kRows - 1); by < kRows; ++by) {
       if (by == 0) continue;
-      int count = 0;
-      for (int r = 0; r < kRows; ++r) count += arrives(r, r + by);
-      if (count > 0) votes.push_back({count, by});
+      int saved = 0;
+      for (int r = 0; r < kRows; ++r)
+        if (arrives(r, r + by)) saved += stay[static_cast<size_t>(r)] - differing(r, r + by);
+      if (saved > 0) votes.push_back({saved, by});
     }
     std::sort(votes.rbegin(), votes.rend());
-    for (size_t v = 0; v < votes.size() && v < 3; ++v) {
+    for (size_t v = 0; v < votes.size() && v < 4; ++v) {
       int by = votes[v].second, top = kRows, bottom = -1;
       for (int r = 0; r < kRows; ++r)
         if (arrives(r, r + by)) {
@@ -497,7 +499,7 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after) {
       scrolls.push_back({std::min(top, top + by), std::max(bottom, bottom + by), by});
     }
   }
-  int best = 1 << 28;
+  int best = 1 << 28, bestPlan = 1 << 28;
   for (const Scroll& s : scrolls) {
     std::vector<std::vector<Cell>> have(kRows);
     for (int r = 0; r < kRows; ++r) have[static_cast<size_t>(r)] = rowOf(before, r);
@@ -561,81 +563,143 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after) {
             options[static_cast<size_t>(r)].push_back(items);
           }
     }
-    // Where the terminal may be before an item: where the key started, or where any item (of
-    // any option) ends, with its pen.
-    int ids = 0;
-    auto number = [&](Item& it) {
-      it.id = ids++;
-      for (Place& p : it.ends) p.owner = it.id;
-    };
-    for (Item& it : fixed) number(it);
+    // Where the terminal may be before an item: where the key started, where the row move or an
+    // item of another row ends (any of that row's options), or where another item of the same
+    // option ends. A shift leaves the pen as it was: it ends with any pen there is.
+    std::vector<Pen> pens{before.pen};
     for (auto& row : options)
       for (auto& option : row)
-        for (Item& it : option) number(it);
-    std::vector<Place> places{{before.row, before.col, before.pen, -1}};
-    auto addPlaces = [&](const Item& it) {
+        for (const Item& it : option)
+          for (const Place& p : it.ends)
+            if (!it.shift && std::find(pens.begin(), pens.end(), p.pen) == pens.end()) pens.push_back(p.pen);
+    auto endsOf = [&](const Item& it) {
+      std::vector<Place> out;
       for (const Place& p : it.ends) {
-        bool known = false;
-        for (Place& q : places)
-          if (q.row == p.row && q.col == p.col && q.pen == p.pen) {
-            if (q.owner != p.owner) q.owner = -2;  // more than one item ends here
-            known = true;
-          }
-        if (!known) places.push_back(p);
-      }
-    };
-    for (const Item& it : fixed) addPlaces(it);
-    for (auto& row : options)
-      for (auto& option : row)
-        for (const Item& it : option) addPlaces(it);
-    auto entry = [&](const Item& it) {
-      int e = 1 << 28;
-      for (const Place& p : places) {
-        if (p.owner == it.id) continue;  // not from its own end
-        int move = MoveCost(p.row, p.col, it.row, it.anyColumn ? p.col : it.col);
-        int sgr = it.shift ? 0 : SgrCost(p.pen, it.pen, it.blankFirst);
-        int c = move + sgr;
-        // Or the unchanged cells between are written again.
-        if (!it.shift && p.row == it.row && p.col < it.col && it.col - p.col <= 8) {
-          int w = 0;
-          Pen pen = p.pen;
-          for (int col = p.col; col < it.col; ++col) {
-            const Cell& x = after.at(it.row, col);
-            if (x.width == 0) continue;
-            w += SgrCost(pen, x.pen, x.Blank()) + x.bytes;
-            if (!x.Blank()) pen = x.pen;
-          }
-          c = std::min(c, w + SgrCost(pen, it.pen, it.blankFirst));
+        if (!it.shift) {
+          out.push_back(p);
+          continue;
         }
-        e = std::min(e, c);
+        for (const Pen& pen : pens) out.push_back({p.row, p.col, pen, -1});
       }
+      return out;
+    };
+    auto addUnique = [](std::vector<Place>& to, const Place& p) {
+      for (const Place& q : to)
+        if (q.row == p.row && q.col == p.col && q.pen == p.pen) return;
+      to.push_back(p);
+    };
+    std::vector<Place> common{{before.row, before.col, before.pen, -1}};
+    for (const Item& it : fixed)
+      for (const Place& p : endsOf(it)) addUnique(common, p);
+    std::vector<std::vector<Place>> rowPlaces(kRows);
+    for (int r = 0; r < kRows; ++r)
+      for (auto& option : options[static_cast<size_t>(r)])
+        for (const Item& it : option)
+          for (const Place& p : endsOf(it)) addUnique(rowPlaces[static_cast<size_t>(r)], p);
+    auto cheapest = [&](const Item& it, const Place& p) {
+      int move = MoveCost(p.row, p.col, it.row, it.anyColumn ? p.col : it.col);
+      int sgr = it.shift ? 0 : SgrCost(p.pen, it.pen, it.blankFirst);
+      int c = move + sgr;
+      // Or the unchanged cells between are written again.
+      if (!it.shift && p.row == it.row && p.col < it.col && it.col - p.col <= 8) {
+        int w = 0;
+        Pen pen = p.pen;
+        for (int col = p.col; col < it.col; ++col) {
+          const Cell& x = after.at(it.row, col);
+          if (x.width == 0) continue;
+          w += SgrCost(pen, x.pen, x.Blank()) + x.bytes;
+          if (!x.Blank()) pen = x.pen;
+        }
+        c = std::min(c, w + SgrCost(pen, it.pen, it.blankFirst));
+      }
+      return c;
+    };
+    // `option` the items of its row (none for the row move).
+    auto entry = [&](const Item& it, const std::vector<Item>* option) {
+      int e = 1 << 28;
+      for (const Place& p : common) e = std::min(e, cheapest(it, p));
+      for (int r = 0; r < kRows; ++r)
+        if (!option || r != it.row)
+          for (const Place& p : rowPlaces[static_cast<size_t>(r)]) e = std::min(e, cheapest(it, p));
+      if (option)
+        for (const Item& other : *option)
+          if (&other != &it)
+            for (const Place& p : endsOf(other)) e = std::min(e, cheapest(it, p));
       return e;
     };
     int total = 0;
     bool any = !fixed.empty();
-    for (const Item& it : fixed) total += it.cost + entry(it);
-    for (auto& row : options) {
+    for (const Item& it : fixed) total += it.cost + entry(it, nullptr);
+    std::vector<const std::vector<Item>*> chosen(kRows, nullptr);
+    for (int r = 0; r < kRows; ++r) {
+      auto& row = options[static_cast<size_t>(r)];
       if (row.empty()) continue;
       any = true;
       int rowBest = 1 << 28;
       for (auto& option : row) {
         int c = 0;
-        for (const Item& it : option) c += it.cost + entry(it);
-        rowBest = std::min(rowBest, c);
+        for (const Item& it : option) c += it.cost + entry(it, &option);
+        if (c < rowBest) {
+          rowBest = c;
+          chosen[static_cast<size_t>(r)] = &option;
+        }
       }
       total += rowBest;
     }
+
+    // A plan that a renderer could send: the row move, then always the cheapest next item from
+    // where the terminal is (a row's shifts before its cells), then the cursor.
+    int plan = 0;
+    Place at{before.row, before.col, before.pen, -1};
+    auto take = [&](const Item& it) {
+      plan += it.cost + cheapest(it, at);
+      Place end = it.ends.back();
+      if (it.shift) end.pen = at.pen;
+      at = end;
+    };
+    for (const Item& it : fixed) take(it);
+    std::vector<std::vector<const Item*>> left(kRows);
+    for (int r = 0; r < kRows; ++r)
+      if (chosen[static_cast<size_t>(r)])
+        for (const Item& it : *chosen[static_cast<size_t>(r)]) left[static_cast<size_t>(r)].push_back(&it);
+    for (;;) {
+      const Item* next = nullptr;
+      int nextCost = 1 << 28;
+      for (auto& items : left) {
+        bool shifts = false;
+        for (const Item* it : items) shifts |= it->shift;
+        for (const Item* it : items) {
+          if (shifts && !it->shift) continue;
+          int c = cheapest(*it, at);
+          if (c < nextCost) {
+            nextCost = c;
+            next = it;
+          }
+          if (shifts) break;  // in their order
+        }
+      }
+      if (!next) break;
+      take(*next);
+      auto& items = left[static_cast<size_t>(next->row)];
+      items.erase(std::find(items.begin(), items.end(), next));
+    }
+    if (after.cursorVisible) plan += MoveCost(at.row, at.col, after.row, after.col);
     // The cursor to its place at the end, from where the last item left it.
     if (after.cursorVisible) {
       int fin = any ? 1 << 28 : MoveCost(before.row, before.col, after.row, after.col);
-      if (any)
-        for (size_t i = 1; i < places.size(); ++i)
-          fin = std::min(fin, MoveCost(places[i].row, places[i].col, after.row, after.col));
+      if (any) {
+        for (const Item& it : fixed)
+          for (const Place& p : it.ends) fin = std::min(fin, MoveCost(p.row, p.col, after.row, after.col));
+        for (auto& places : rowPlaces)
+          for (const Place& p : places) fin = std::min(fin, MoveCost(p.row, p.col, after.row, after.col));
+      }
       total += fin;
     }
     best = std::min(best, total);
+    bestPlan = std::min(bestPlan, plan);
   }
   b.bytes = best;
+  b.plan = bestPlan;
   return b;
 }
 
@@ -1200,7 +1264,7 @@ class Bench {
   // What the keys of one class cost, summed.
   struct Tally {
     size_t bytes = 0;
-    long bound = 0, cells = 0;
+    long bound = 0, plan = 0, cells = 0;
     int keys = 0;
     int clockKeys = 0;  // keys left out: the clock may have changed while they were answered
     std::vector<double> latency;
@@ -1334,8 +1398,10 @@ class Bench {
           ++t.clockKeys;
         } else {
           Bound b = LowerBound(before, after);
+          if (std::getenv("QM_TRACE")) std::fprintf(stderr, "[key: %zu bytes, bound %d, plan %d, %d cells]\n", r.bytes, b.bytes, b.plan, b.cells);
           t.bytes += r.bytes;
           t.bound += b.bytes;
+          t.plan += b.plan;
           t.cells += b.cells;
           ++t.keys;
           t.latency.push_back(r.latencyMs);
@@ -1510,12 +1576,13 @@ class Bench {
     }, " %12.0f");
 
     // Against the fewest bytes, and what each screen changes.
-    std::printf("\nPer key: bytes, the bound (the fewest bytes for the same change), their ratio, cells changed,\n"
-                "latency p50/p99 in ms (to the last byte); keys the clock could have touched are left out\n\n");
+    std::printf("\nPer key: bytes, the bound (no renderer can make the same change in fewer), their ratio, a plan\n"
+                "(bytes one simple renderer would send for it), cells changed, latency p50/p99 in ms (to the\n"
+                "last byte); keys the clock could have touched are left out\n\n");
     std::printf("%-34s", "");
     for (size_t i = 0; i < targets.size(); ++i) {
       if (i == 0 && targets[0].name == "qmaster")
-        std::printf(" | %-8s %7s %7s %6s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "cells", "p50", "p99");
+        std::printf(" | %-8s %7s %7s %6s %7s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "plan", "cells", "p50", "p99");
       else
         std::printf(" | %-6s %7s %6s %6s %6s", targets[i].name.c_str(), "bytes", "cells", "p50", "p99");
     }
@@ -1528,9 +1595,9 @@ class Bench {
         clockKeys += t.clockKeys;
         double p50 = Percentile(t.latency, 0.5), p99 = Percentile(t.latency, 0.99);
         if (i == 0 && targets[0].name == "qmaster")
-          std::printf(" | %-8s %7.1f %7.1f %6.2f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
+          std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
                       perKey(t, double(t.bound)), t.bound ? double(t.bytes) / double(t.bound) : 0.0,
-                      perKey(t, double(t.cells)), p50, p99);
+                      perKey(t, double(t.plan)), perKey(t, double(t.cells)), p50, p99);
         else
           std::printf(" | %-6s %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)), perKey(t, double(t.cells)),
                       p50, p99);
