@@ -455,7 +455,7 @@ void RunsOf(const Snapshot& want, const std::vector<Cell>& have, int r, std::vec
   }
 }
 
-Bound LowerBound(const Snapshot& before, const Snapshot& after) {
+Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = false) {
   Bound b;
   for (size_t i = 0; i < after.cells.size(); ++i) b.cells += !after.cells[i].Same(before.cells[i]);
   auto rowOf = [](const Snapshot& s, int r) {
@@ -495,8 +495,18 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after) {
           top = std::min(top, r);
           bottom = std::max(bottom, r);
         }
-      // The region holds the rows that arrive and the rows they came from.
+      // The region holds the rows that arrive and the rows they came from; and also, as another
+      // candidate, the rows beside them that a move makes no worse.
       scrolls.push_back({std::min(top, top + by), std::max(bottom, bottom + by), by});
+      auto noWorse = [&](int r) {
+        int from = r + by;
+        return from >= 0 && from < kRows && differing(r, from) <= stay[static_cast<size_t>(r)];
+      };
+      int wideTop = top, wideBottom = bottom;
+      while (wideTop > 0 && noWorse(wideTop - 1)) --wideTop;
+      while (wideBottom < kRows - 1 && noWorse(wideBottom + 1)) ++wideBottom;
+      if (wideTop != top || wideBottom != bottom)
+        scrolls.push_back({std::max(0, std::min(wideTop, wideTop + by)), std::min(kRows - 1, std::max(wideBottom, wideBottom + by)), by});
     }
   }
   int best = 1 << 28, bestPlan = 1 << 28;
@@ -537,7 +547,7 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after) {
       std::vector<Item> plain;
       RunsOf(after, h, r, plain);
       options[static_cast<size_t>(r)].push_back(plain);
-      for (int n = 1; n <= 8; ++n)
+      for (int n = 1; n <= 20; ++n)
         for (int by : {n, -n})
           for (bool keep : {false, true}) {
             int back = last + 1 - n;  // where the shift back goes, so that last + 1 on stays
@@ -645,7 +655,14 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after) {
         }
       }
       total += rowBest;
+      if (verbose) {
+        std::fprintf(stderr, "  by %d %d..%d row %d: %d:", s.by, s.top, s.bottom, r, rowBest);
+        for (const Item& it : *chosen[static_cast<size_t>(r)])
+          std::fprintf(stderr, " [c%d %s %d+%d]", it.col, it.shift ? "shift" : "run", it.cost, entry(it, chosen[static_cast<size_t>(r)]));
+        std::fprintf(stderr, "\n");
+      }
     }
+    if (verbose) std::fprintf(stderr, "  by %d total %d\n", s.by, total);
 
     // A plan that a renderer could send: the row move, then always the cheapest next item from
     // where the terminal is (a row's shifts before its cells), then the cursor.
@@ -1399,6 +1416,7 @@ class Bench {
         } else {
           Bound b = LowerBound(before, after);
           if (std::getenv("QM_TRACE")) std::fprintf(stderr, "[key: %zu bytes, bound %d, plan %d, %d cells]\n", r.bytes, b.bytes, b.plan, b.cells);
+          if (std::getenv("QM_TRACE") && static_cast<int>(r.bytes) < b.bytes) LowerBound(before, after, true);
           t.bytes += r.bytes;
           t.bound += b.bytes;
           t.plan += b.plan;
