@@ -1284,6 +1284,7 @@ class Bench {
     long bound = 0, plan = 0, cells = 0;
     int keys = 0;
     int clockKeys = 0;  // keys left out: the clock may have changed while they were answered
+    int belowBound = 0;  // keys measured below the bound (see the README)
     std::vector<double> latency;
   };
 
@@ -1420,6 +1421,7 @@ class Bench {
           t.bytes += r.bytes;
           t.bound += b.bytes;
           t.plan += b.plan;
+          t.belowBound += static_cast<int>(r.bytes) < b.bytes;
           t.cells += b.cells;
           ++t.keys;
           t.latency.push_back(r.latencyMs);
@@ -1605,12 +1607,16 @@ class Bench {
         std::printf(" | %-6s %7s %6s %6s %6s", targets[i].name.c_str(), "bytes", "cells", "p50", "p99");
     }
     std::printf("\n");
-    int clockKeys = 0;
+    int clockKeys = 0, belowBound = 0, counted = 0;
     for (int c = 0; c < kClasses; ++c) {
       std::printf("%-34s", names[c]);
       for (size_t i = 0; i < targets.size(); ++i) {
         const Tally& t = rows[i].tally[static_cast<size_t>(c)];
         clockKeys += t.clockKeys;
+        if (i == 0) {
+          belowBound += t.belowBound;
+          counted += t.keys;
+        }
         double p50 = Percentile(t.latency, 0.5), p99 = Percentile(t.latency, 0.99);
         if (i == 0 && targets[0].name == "qmaster")
           std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
@@ -1622,7 +1628,8 @@ class Bench {
       }
       std::printf("\n");
     }
-    std::printf("\n%d keys left out of the counts above (answered while the second turned)\n", clockKeys);
+    std::printf("\n%d keys left out of the counts above (answered while the second turned); %s: %d of %d keys "
+                "sent fewer bytes than the bound\n", clockKeys, targets[0].name.c_str(), belowBound, counted);
     return failed ? 1 : 0;
   }
 
