@@ -207,6 +207,527 @@ long PeakKb(pid_t pid) {
   return -1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The fewest bytes for a change. A screen as libvterm shows it, before and after a key, and a
+// lower bound of the bytes any renderer needs to go from one to the other with the sequences a
+// renderer of this kind may use: absolute and relative cursor moves, CR, LF and BS, SGR naming only
+// what changed (or a reset and what is set), erase (ECH, EL) and repeat (REP), insert and delete
+// character, insert and delete line in a scrolling region. The changed cells fall into runs; each
+// run is written by a small dynamic program (glyph by glyph, repeated or erased), and is entered
+// from the cheapest of all the places and colours the terminal could be in before it (where the
+// key started, or where any other run or shift ends), so the order of the runs, whatever it is,
+// costs at least that: a bound for any order. Left out, in the bound's favour: setting the
+// scrolling region, hiding the cursor while drawing, and synchronized-update brackets.
+
+// A cell's colours and attributes as SGR sees them; colours as (kind, value): 0 default,
+// 1 indexed, 2 RGB.
+struct Pen {
+  int fgKind = 0, fg = 0, bgKind = 0, bg = 0;
+  bool bold = false, italic = false, blink = false, reverse = false;
+  int underline = 0;
+  friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+struct Cell {
+  uint32_t ch = ' ';  // first character, a blank as ' '
+  uint32_t more = 0;  // combining characters, folded
+  int width = 1;      // 2 for a wide glyph; 0 for its right half
+  int bytes = 1;      // of the glyph in UTF-8
+  Pen pen;
+  bool Blank() const { return more == 0 && (ch == ' ' || ch == 0xA0); }
+  // What a user sees: a blank shows only its background (and reverse, underline).
+  bool Same(const Cell& o) const {
+    if (Blank() && o.Blank())
+      return pen.bgKind == o.pen.bgKind && pen.bg == o.pen.bg && pen.reverse == o.pen.reverse &&
+             pen.underline == o.pen.underline && (!pen.reverse || (pen.fgKind == o.pen.fgKind && pen.fg == o.pen.fg));
+    return ch == o.ch && more == o.more && width == o.width && pen == o.pen;
+  }
+};
+
+struct Snapshot {
+  std::vector<Cell> cells;  // kRows x kCols
+  int row = 0, col = 0;     // the cursor, 0-based
+  bool cursorVisible = true;
+  Pen pen;                  // the terminal's current SGR state
+  const Cell& at(int r, int c) const { return cells[static_cast<size_t>(r * kCols + c)]; }
+};
+
+int Utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
+
+Pen PenOf(const VTermScreenCellAttrs& a, const VTermColor& fg, const VTermColor& bg) {
+  Pen p;
+  auto colour = [](const VTermColor& c, bool back, int& kind, int& value) {
+    if (back ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c)) {
+      kind = 0;
+      value = 0;
+    } else if (VTERM_COLOR_IS_INDEXED(&c)) {
+      kind = 1;
+      value = c.indexed.idx;
+    } else {
+      kind = 2;
+      value = c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue;
+    }
+  };
+  colour(fg, false, p.fgKind, p.fg);
+  colour(bg, true, p.bgKind, p.bg);
+  p.bold = a.bold;
+  p.italic = a.italic;
+  p.blink = a.blink;
+  p.reverse = a.reverse;
+  p.underline = a.underline;
+  return p;
+}
+
+// The parameter bytes that set one colour.
+int ColourLength(int kind, int value, bool back) {
+  if (kind == 0) return 2;                        // 39, 49
+  if (kind == 1 && value < 8) return 2;           // 3x, 4x
+  if (kind == 1 && value < 16) return back ? 3 : 2;  // 9x, 10x
+  if (kind == 1) return 5 + Digits(value);        // 38;5;n
+  return 5 + Digits(value >> 16) + Digits(value >> 8 & 255) + Digits(value & 255) + 2;  // 38;2;r;g;b
+}
+
+// The shortest SGR from `from` to a pen that shows `to`; a blank's foreground, bold, italic and
+// blinking do not show (`blank`), so they are left as they are.
+int SgrCost(const Pen& from, const Pen& to, bool blank) {
+  auto cost = [&](const Pen& base, bool reset) {
+    int params = reset ? 1 : 0, length = reset ? 1 : 0;
+    auto add = [&](bool differs, int len) {
+      if (!differs) return;
+      ++params;
+      length += len;
+    };
+    bool fgShows = !blank || to.reverse;
+    add(fgShows && (base.fgKind != to.fgKind || base.fg != to.fg), ColourLength(to.fgKind, to.fg, false));
+    add(base.bgKind != to.bgKind || base.bg != to.bg, ColourLength(to.bgKind, to.bg, true));
+    add(!blank && base.bold != to.bold, to.bold ? 1 : 2);
+    add(!blank && base.italic != to.italic, to.italic ? 1 : 2);
+    add(!blank && base.blink != to.blink, to.blink ? 1 : 2);
+    add(base.reverse != to.reverse, to.reverse ? 1 : 2);
+    add(base.underline != to.underline, to.underline ? 1 : 2);
+    if (params == 0) return 0;
+    if (reset && params == 1) return 3;  // CSI m
+    return 3 + length + params - 1;
+  };
+  return std::min(cost(from, false), cost(Pen{}, true));
+}
+
+// The shortest cursor move from (r0, c0) to (r1, c1).
+int MoveCost(int r0, int c0, int r1, int c1) {
+  if (r0 == r1 && c0 == c1) return 0;
+  auto csi = [](int n) { return 3 + (n == 1 ? 0 : Digits(n)); };
+  int best = 3 + (r1 || c1 ? Digits(r1 + 1) : 0) + (c1 ? 1 + Digits(c1 + 1) : 0);  // CUP
+  // The horizontal part from column `from`.
+  auto horizontal = [&](int from) {
+    if (from == c1) return 0;
+    int d = c1 - from;
+    int h = std::min(csi(std::abs(d)), csi(c1 + 1));  // CUF/CUB, HPA
+    if (d < 0) h = std::min(h, -d);                   // BS
+    if (c1 == 0) h = std::min(h, 1);                  // CR
+    else h = std::min(h, 1 + csi(c1));                // CR then CUF
+    return h;
+  };
+  if (r0 == r1) return std::min(best, horizontal(c0));
+  int d = r1 - r0;
+  int vertical = std::min(csi(std::abs(d)), csi(r1 + 1));  // CUD/CUU, VPA
+  if (d > 0) vertical = std::min(vertical, d);              // LF
+  best = std::min(best, vertical + horizontal(c0));
+  if (c1 == 0) best = std::min(best, csi(std::abs(d)));  // CNL/CPL
+  if (d > 0) best = std::min(best, 1 + d + horizontal(0));  // CR, LFs
+  return best;
+}
+
+struct Place {
+  int row, col;
+  Pen pen;
+  int owner = -1;  // the item that ends here: -1 the start, -2 more than one
+};
+
+// One thing the terminal must be told: a run of cells to write on a row, or a shift along a row.
+struct Item {
+  int row = 0, col = 0;  // where it starts
+  Pen pen;               // the pen it needs first (unused for a shift)
+  bool shift = false, blankFirst = false;
+  bool anyColumn = false;  // a line insertion or deletion: any column of the row will do
+  int id = -1;
+  int cost = 0;          // its own bytes, entry aside
+  std::vector<Place> ends;
+};
+
+// The bytes of writing cells [c0, c1] of row r of `want` (the first cell's SGR and the move there
+// aside), by a small dynamic program: each cell written after the one before it (with the SGR
+// change between them), or repeated (REP) after a like cell, or blanks erased (ECH, or EL to the
+// end of the row).
+Item RunItem(const Snapshot& want, int r, int c0, int c1) {
+  Item it;
+  it.row = r;
+  it.col = c0;
+  it.pen = want.at(r, c0).pen;
+  it.blankFirst = want.at(r, c0).Blank();
+  const int n = c1 - c0 + 1;
+  const int kInf = 1 << 28;
+  std::vector<int> cost(static_cast<size_t>(n + 1), kInf);
+  std::vector<int> eraseFrom(static_cast<size_t>(n + 1), -1);  // the segment ends in an erase from here
+  cost[0] = 0;
+  for (int i = 0; i < n; ++i) {  // cost[i]: cells c0 .. c0 + i - 1 done, the last one written
+    if (cost[static_cast<size_t>(i)] >= kInf) continue;
+    const Cell& x = want.at(r, c0 + i);
+    if (x.width == 0) {  // the right half of a wide glyph comes with it
+      cost[static_cast<size_t>(i + 1)] = std::min(cost[static_cast<size_t>(i + 1)], cost[static_cast<size_t>(i)]);
+      continue;
+    }
+    int sgr = i == 0 ? 0 : SgrCost(want.at(r, c0 + i - 1).pen, x.pen, x.Blank());
+    int& next = cost[static_cast<size_t>(i + 1)];
+    if (cost[static_cast<size_t>(i)] + sgr + x.bytes < next) {
+      next = cost[static_cast<size_t>(i)] + sgr + x.bytes;
+      eraseFrom[static_cast<size_t>(i + 1)] = -1;
+    }
+    // Repeat: the same cell again from i on, after cell i - 1 was written (or is this one).
+    if (i > 0 && want.at(r, c0 + i - 1).Same(x) && !x.Blank()) {
+      for (int j = i + 1; j <= n && want.at(r, c0 + j - 1).Same(x); ++j) {
+        int c = cost[static_cast<size_t>(i)] + 3 + (j - i == 1 ? 0 : Digits(j - i));
+        if (c < cost[static_cast<size_t>(j)]) {
+          cost[static_cast<size_t>(j)] = c;
+          eraseFrom[static_cast<size_t>(j)] = -1;
+        }
+      }
+    }
+    // Erase blanks of one colour from i on; the cursor stays, so more cells after it need a move.
+    if (x.Blank()) {
+      bool toEnd = true;
+      for (int c = c0 + i; c < kCols && toEnd; ++c) toEnd = want.at(r, c).Same(x);
+      int j = i;
+      while (j < n && want.at(r, c0 + j).Same(x)) ++j;
+      for (int k = i + 1; k <= j; ++k) {
+        int erase = 3 + (k - i == 1 ? 0 : Digits(k - i));
+        if (k == n && toEnd && c1 == kCols - 1) erase = 3;  // EL
+        int c = cost[static_cast<size_t>(i)] + sgr + erase + (k < n ? 3 + (k - i == 1 ? 0 : Digits(k - i)) : 0);
+        if (c < cost[static_cast<size_t>(k)]) {
+          cost[static_cast<size_t>(k)] = c;
+          eraseFrom[static_cast<size_t>(k)] = c0 + i;
+        }
+      }
+    }
+  }
+  it.cost = cost[static_cast<size_t>(n)];
+  const Pen& last = want.at(r, c1).pen;
+  it.ends.push_back({r, std::min(c1 + 1, kCols - 1), last});
+  if (eraseFrom[static_cast<size_t>(n)] >= 0) it.ends.push_back({r, eraseFrom[static_cast<size_t>(n)], last});
+  return it;
+}
+
+struct Bound {
+  int bytes = 0;
+  int plan = 0;   // the bytes of one way to make the change within the same sequences
+  int cells = 0;  // cells that differ
+};
+
+// The row of `have` that cells shifted along it by `by` at `at` (ICH > 0, DCH < 0) leave; the
+// cells they bring in are unknown (erased in the current colour: taken as right, in the bound's
+// favour).
+std::vector<Cell> ShiftRow(const std::vector<Cell>& row, int at, int by, const std::vector<Cell>& want) {
+  std::vector<Cell> out = row;
+  if (by > 0) {
+    for (int c = kCols - 1; c >= at + by; --c) out[static_cast<size_t>(c)] = row[static_cast<size_t>(c - by)];
+    for (int c = at; c < at + by && c < kCols; ++c) out[static_cast<size_t>(c)] = want[static_cast<size_t>(c)].Blank() ? want[static_cast<size_t>(c)] : Cell{0xFFFF, 0, 1, 1, {}};
+  } else {
+    int k = -by;
+    for (int c = at; c < kCols - k; ++c) out[static_cast<size_t>(c)] = row[static_cast<size_t>(c + k)];
+    for (int c = kCols - k; c < kCols; ++c) out[static_cast<size_t>(c)] = want[static_cast<size_t>(c)].Blank() ? want[static_cast<size_t>(c)] : Cell{0xFFFF, 0, 1, 1, {}};
+  }
+  return out;
+}
+
+// The runs of cells where `have` differs from `want` on row r, as items.
+void RunsOf(const Snapshot& want, const std::vector<Cell>& have, int r, std::vector<Item>& items) {
+  for (int c = 0; c < kCols;) {
+    if (want.at(r, c).Same(have[static_cast<size_t>(c)])) {
+      ++c;
+      continue;
+    }
+    int e = c;
+    while (e + 1 < kCols && !want.at(r, e + 1).Same(have[static_cast<size_t>(e + 1)])) ++e;
+    if (want.at(r, c).width == 0 && c > 0) --c;  // a wide glyph is written from its left half
+    items.push_back(RunItem(want, r, c, e));
+    c = e + 1;
+  }
+}
+
+Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = false) {
+  Bound b;
+  for (size_t i = 0; i < after.cells.size(); ++i) b.cells += !after.cells[i].Same(before.cells[i]);
+  auto rowOf = [](const Snapshot& s, int r) {
+    return std::vector<Cell>(s.cells.begin() + r * kCols, s.cells.begin() + (r + 1) * kCols);
+  };
+  // Whether the terminal's row `from`, moved to r, shows the key's row r but for a few cells (a
+  // scroll bar beside the text stays put) and better than row r does now.
+  auto differing = [&](int r, int from) {
+    int d = 0;
+    for (int c = 0; c < kCols; ++c) d += !after.at(r, c).Same(before.at(from, c));
+    return d;
+  };
+  std::vector<int> stay(kRows);
+  for (int r = 0; r < kRows; ++r) stay[static_cast<size_t>(r)] = differing(r, r);
+  auto arrives = [&](int r, int from) {
+    if (from < 0 || from >= kRows || stay[static_cast<size_t>(r)] == 0) return false;
+    int d = differing(r, from);
+    return d <= 4 && d < stay[static_cast<size_t>(r)];
+  };
+  // Row moves worth a look: the shifts that bring most changed rows into place.
+  struct Scroll { int top = -1, bottom = -1, by = 0; };
+  std::vector<Scroll> scrolls{{}};
+  {
+    std::vector<std::pair<int, int>> votes;  // (cells brought right, shift)
+    for (int by = -(kRows - 1); by < kRows; ++by) {
+      if (by == 0) continue;
+      int saved = 0;
+      for (int r = 0; r < kRows; ++r)
+        if (arrives(r, r + by)) saved += stay[static_cast<size_t>(r)] - differing(r, r + by);
+      if (saved > 0) votes.push_back({saved, by});
+    }
+    std::sort(votes.rbegin(), votes.rend());
+    for (size_t v = 0; v < votes.size() && v < 4; ++v) {
+      int by = votes[v].second, top = kRows, bottom = -1;
+      for (int r = 0; r < kRows; ++r)
+        if (arrives(r, r + by)) {
+          top = std::min(top, r);
+          bottom = std::max(bottom, r);
+        }
+      // The region holds the rows that arrive and the rows they came from; and also, as another
+      // candidate, the rows beside them that a move makes no worse.
+      scrolls.push_back({std::min(top, top + by), std::max(bottom, bottom + by), by});
+      auto noWorse = [&](int r) {
+        int from = r + by;
+        return from >= 0 && from < kRows && differing(r, from) <= stay[static_cast<size_t>(r)];
+      };
+      int wideTop = top, wideBottom = bottom;
+      while (wideTop > 0 && noWorse(wideTop - 1)) --wideTop;
+      while (wideBottom < kRows - 1 && noWorse(wideBottom + 1)) ++wideBottom;
+      if (wideTop != top || wideBottom != bottom)
+        scrolls.push_back({std::max(0, std::min(wideTop, wideTop + by)), std::min(kRows - 1, std::max(wideBottom, wideBottom + by)), by});
+    }
+  }
+  int best = 1 << 28, bestPlan = 1 << 28;
+  for (const Scroll& s : scrolls) {
+    std::vector<std::vector<Cell>> have(kRows);
+    for (int r = 0; r < kRows; ++r) have[static_cast<size_t>(r)] = rowOf(before, r);
+    std::vector<Item> fixed;  // the row move itself
+    if (s.by != 0) {
+      int k = std::abs(s.by);
+      std::vector<std::vector<Cell>> moved = have;
+      for (int r = s.top; r <= s.bottom; ++r) {
+        int from = r + s.by;
+        if (from >= s.top && from <= s.bottom) moved[static_cast<size_t>(r)] = have[static_cast<size_t>(from)];
+        else moved[static_cast<size_t>(r)] = ShiftRow(have[static_cast<size_t>(r)], 0, kCols, rowOf(after, r));
+      }
+      have = moved;
+      Item it;
+      it.row = s.top;
+      it.col = 0;
+      it.shift = true;
+      it.anyColumn = true;
+      it.cost = 3 + (k == 1 ? 0 : Digits(k));  // DL or IL at the region's top
+      it.ends.push_back({it.row, 0, before.pen});
+      fixed.push_back(it);
+    }
+    // Per row: written as it is, or after a shift of its cells (and one back before a tail that stays).
+    std::vector<std::vector<std::vector<Item>>> options(kRows);
+    for (int r = 0; r < kRows; ++r) {
+      std::vector<Cell> want = rowOf(after, r);
+      const std::vector<Cell>& h = have[static_cast<size_t>(r)];
+      int first = -1, last = -1;
+      for (int c = 0; c < kCols; ++c)
+        if (!want[static_cast<size_t>(c)].Same(h[static_cast<size_t>(c)])) {
+          if (first < 0) first = c;
+          last = c;
+        }
+      if (first < 0) continue;
+      std::vector<Item> plain;
+      RunsOf(after, h, r, plain);
+      options[static_cast<size_t>(r)].push_back(plain);
+      for (int n = 1; n <= 20; ++n)
+        for (int by : {n, -n})
+          for (bool keep : {false, true}) {
+            int back = last + 1 - n;  // where the shift back goes, so that last + 1 on stays
+            if (keep && (last == kCols - 1 || back <= first)) continue;
+            // Worth a look only when the first cell that moves lands right.
+            if (first + n >= kCols) continue;
+            if (by > 0 ? !want[static_cast<size_t>(first + n)].Same(h[static_cast<size_t>(first)])
+                       : !want[static_cast<size_t>(first)].Same(h[static_cast<size_t>(first + n)]))
+              continue;
+            std::vector<Cell> t = ShiftRow(h, first, by, want);
+            if (keep) t = ShiftRow(t, back, -by, want);
+            std::vector<Item> items;
+            for (int at : keep ? std::vector<int>{first, back} : std::vector<int>{first}) {
+              Item sh;
+              sh.row = r;
+              sh.col = at;
+              sh.shift = true;
+              sh.cost = 3 + (n == 1 ? 0 : Digits(n));
+              sh.ends.push_back({r, at, before.pen});
+              items.push_back(sh);
+            }
+            RunsOf(after, t, r, items);
+            options[static_cast<size_t>(r)].push_back(items);
+          }
+    }
+    // Where the terminal may be before an item: where the key started, where the row move or an
+    // item of another row ends (any of that row's options), or where another item of the same
+    // option ends. A shift leaves the pen as it was: it ends with any pen there is.
+    std::vector<Pen> pens{before.pen};
+    for (auto& row : options)
+      for (auto& option : row)
+        for (const Item& it : option)
+          for (const Place& p : it.ends)
+            if (!it.shift && std::find(pens.begin(), pens.end(), p.pen) == pens.end()) pens.push_back(p.pen);
+    auto endsOf = [&](const Item& it) {
+      std::vector<Place> out;
+      for (const Place& p : it.ends) {
+        if (!it.shift) {
+          out.push_back(p);
+          continue;
+        }
+        for (const Pen& pen : pens) out.push_back({p.row, p.col, pen, -1});
+      }
+      return out;
+    };
+    auto addUnique = [](std::vector<Place>& to, const Place& p) {
+      for (const Place& q : to)
+        if (q.row == p.row && q.col == p.col && q.pen == p.pen) return;
+      to.push_back(p);
+    };
+    std::vector<Place> common{{before.row, before.col, before.pen, -1}};
+    for (const Item& it : fixed)
+      for (const Place& p : endsOf(it)) addUnique(common, p);
+    std::vector<std::vector<Place>> rowPlaces(kRows);
+    for (int r = 0; r < kRows; ++r)
+      for (auto& option : options[static_cast<size_t>(r)])
+        for (const Item& it : option)
+          for (const Place& p : endsOf(it)) addUnique(rowPlaces[static_cast<size_t>(r)], p);
+    auto cheapest = [&](const Item& it, const Place& p) {
+      int move = MoveCost(p.row, p.col, it.row, it.anyColumn ? p.col : it.col);
+      int sgr = it.shift ? 0 : SgrCost(p.pen, it.pen, it.blankFirst);
+      int c = move + sgr;
+      // Or the unchanged cells between are written again.
+      if (!it.shift && p.row == it.row && p.col < it.col && it.col - p.col <= 8) {
+        int w = 0;
+        Pen pen = p.pen;
+        for (int col = p.col; col < it.col; ++col) {
+          const Cell& x = after.at(it.row, col);
+          if (x.width == 0) continue;
+          w += SgrCost(pen, x.pen, x.Blank()) + x.bytes;
+          if (!x.Blank()) pen = x.pen;
+        }
+        c = std::min(c, w + SgrCost(pen, it.pen, it.blankFirst));
+      }
+      return c;
+    };
+    // `option` the items of its row (none for the row move).
+    auto entry = [&](const Item& it, const std::vector<Item>* option) {
+      int e = 1 << 28;
+      for (const Place& p : common) e = std::min(e, cheapest(it, p));
+      for (int r = 0; r < kRows; ++r)
+        if (!option || r != it.row)
+          for (const Place& p : rowPlaces[static_cast<size_t>(r)]) e = std::min(e, cheapest(it, p));
+      if (option)
+        for (const Item& other : *option)
+          if (&other != &it)
+            for (const Place& p : endsOf(other)) e = std::min(e, cheapest(it, p));
+      return e;
+    };
+    int total = 0;
+    bool any = !fixed.empty();
+    for (const Item& it : fixed) total += it.cost + entry(it, nullptr);
+    std::vector<const std::vector<Item>*> chosen(kRows, nullptr);
+    for (int r = 0; r < kRows; ++r) {
+      auto& row = options[static_cast<size_t>(r)];
+      if (row.empty()) continue;
+      any = true;
+      int rowBest = 1 << 28;
+      for (auto& option : row) {
+        int c = 0;
+        for (const Item& it : option) c += it.cost + entry(it, &option);
+        if (c < rowBest) {
+          rowBest = c;
+          chosen[static_cast<size_t>(r)] = &option;
+        }
+      }
+      total += rowBest;
+      if (verbose) {
+        std::fprintf(stderr, "  by %d %d..%d row %d: %d:", s.by, s.top, s.bottom, r, rowBest);
+        for (const Item& it : *chosen[static_cast<size_t>(r)])
+          std::fprintf(stderr, " [c%d %s %d+%d]", it.col, it.shift ? "shift" : "run", it.cost, entry(it, chosen[static_cast<size_t>(r)]));
+        std::fprintf(stderr, "\n");
+      }
+    }
+    if (verbose) std::fprintf(stderr, "  by %d total %d\n", s.by, total);
+
+    // A plan that a renderer could send: the row move, then always the cheapest next item from
+    // where the terminal is (a row's shifts before its cells), then the cursor.
+    int plan = 0;
+    Place at{before.row, before.col, before.pen, -1};
+    auto take = [&](const Item& it) {
+      plan += it.cost + cheapest(it, at);
+      Place end = it.ends.back();
+      if (it.shift) end.pen = at.pen;
+      at = end;
+    };
+    for (const Item& it : fixed) take(it);
+    std::vector<std::vector<const Item*>> left(kRows);
+    for (int r = 0; r < kRows; ++r)
+      if (chosen[static_cast<size_t>(r)])
+        for (const Item& it : *chosen[static_cast<size_t>(r)]) left[static_cast<size_t>(r)].push_back(&it);
+    for (;;) {
+      const Item* next = nullptr;
+      int nextCost = 1 << 28;
+      for (auto& items : left) {
+        bool shifts = false;
+        for (const Item* it : items) shifts |= it->shift;
+        for (const Item* it : items) {
+          if (shifts && !it->shift) continue;
+          int c = cheapest(*it, at);
+          if (c < nextCost) {
+            nextCost = c;
+            next = it;
+          }
+          if (shifts) break;  // in their order
+        }
+      }
+      if (!next) break;
+      take(*next);
+      auto& items = left[static_cast<size_t>(next->row)];
+      items.erase(std::find(items.begin(), items.end(), next));
+    }
+    if (after.cursorVisible) plan += MoveCost(at.row, at.col, after.row, after.col);
+    // The cursor to its place at the end, from where the last item left it.
+    if (after.cursorVisible) {
+      int fin = any ? 1 << 28 : MoveCost(before.row, before.col, after.row, after.col);
+      if (any) {
+        for (const Item& it : fixed)
+          for (const Place& p : it.ends) fin = std::min(fin, MoveCost(p.row, p.col, after.row, after.col));
+        for (auto& places : rowPlaces)
+          for (const Place& p : places) fin = std::min(fin, MoveCost(p.row, p.col, after.row, after.col));
+      }
+      total += fin;
+    }
+    best = std::min(best, total);
+    bestPlan = std::min(bestPlan, plan);
+  }
+  b.bytes = best;
+  b.plan = bestPlan;
+  return b;
+}
+
+// What one key cost: the bytes the program wrote for it, the time to its last byte, and whether
+// the status clock may have changed meanwhile (the second turned over).
+struct StrokeResult {
+  size_t bytes = 0;
+  double latencyMs = 0;
+  bool clockTurned = false;
+};
+
 class PtySession {
  public:
   PtySession(const std::vector<std::string>& argv, const fs::path& cwd,
@@ -216,6 +737,11 @@ class PtySession {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<PtySession*>(user)->cursorVisible_ = val->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
     vterm_output_set_callback(vt_, &PtySession::Answer, this);
 
@@ -291,6 +817,15 @@ class PtySession {
       return false;
     }
     bytes_ += static_cast<size_t>(got);
+    if (std::getenv("QM_TRACE")) {
+      for (ssize_t i = 0; i < got; ++i) {
+        unsigned char ch = static_cast<unsigned char>(buf[i]);
+        if (ch == 27) std::fputs("\\e", stderr);
+        else if (ch < 32) std::fprintf(stderr, "^%c", ch + 64);
+        else std::fputc(ch, stderr);
+      }
+      std::fputs("\n", stderr);
+    }
     vterm_input_write(vt_, buf, static_cast<size_t>(got));
     return true;
   }
@@ -373,10 +908,62 @@ class PtySession {
     keying_ = false;
   }
 
+  // The screen as libvterm shows it, with the cursor and the current SGR state.
+  Snapshot Snap() const {
+    Snapshot snap;
+    snap.cells.resize(static_cast<size_t>(kRows * kCols));
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        Cell& x = snap.cells[static_cast<size_t>(r * kCols + c)];
+        x.ch = cell.chars[0] == 0 || cell.chars[0] == static_cast<uint32_t>(-1) ? ' ' : cell.chars[0];
+        x.bytes = Utf8Length(x.ch);
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
+          x.more = x.more * 31 + cell.chars[i];
+          x.bytes += Utf8Length(cell.chars[i]);
+        }
+        x.width = cell.chars[0] == static_cast<uint32_t>(-1) ? 0 : cell.width;
+        x.pen = PenOf(cell.attrs, cell.fg, cell.bg);
+      }
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermPos pos;
+    vterm_state_get_cursorpos(state, &pos);
+    snap.row = pos.row;
+    snap.col = std::min(pos.col, kCols - 1);
+    snap.cursorVisible = cursorVisible_;
+    VTermValue v;
+    VTermScreenCellAttrs attrs{};
+    VTermColor fg, bg;
+    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
+    attrs.bold = v.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
+    attrs.underline = static_cast<unsigned>(v.number);
+    vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &v);
+    attrs.italic = v.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
+    attrs.blink = v.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
+    attrs.reverse = v.boolean;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+    fg = v.color;
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+    bg = v.color;
+    snap.pen = PenOf(attrs, fg, bg);
+    return snap;
+  }
+
   // Types a key and waits until the program has answered it: it wrote something (or 20 ms
-  // passed), then nothing for 3 ms, and none of its threads is running. Returns the bytes it
-  // wrote meanwhile.
-  size_t Stroke(int key) {
+  // passed), then nothing for 3 ms, and none of its threads is running. A key is not typed in
+  // the last tenth of a second: the status clock changes when the second does, and the key would
+  // be charged with it; it waits until the clock has been drawn (the bytes go to no key).
+  StrokeResult Stroke(int key) {
+    using namespace std::chrono;
+    auto intoSecond = [] {
+      return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 1000;
+    };
+    if (intoSecond() >= 900) Idle(static_cast<double>(1000 - intoSecond() + 40));
+    auto second = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     size_t before = bytes_;
     Type(key);
     auto sent = Clock::now(), lastData = sent;
@@ -388,11 +975,15 @@ class PtySession {
         lastData = now;
         continue;
       }
-      bool answered = bytes_ != before || now - sent > std::chrono::milliseconds(20);
-      if (answered && now - lastData >= std::chrono::milliseconds(3) && !Running(pid_)) break;
-      if (now - sent > std::chrono::seconds(30)) break;
+      bool answered = bytes_ != before || now - sent > milliseconds(20);
+      if (answered && now - lastData >= milliseconds(3) && !Running(pid_)) break;
+      if (now - sent > seconds(30)) break;
     }
-    return bytes_ - before;
+    StrokeResult r;
+    r.bytes = bytes_ - before;
+    r.latencyMs = bytes_ != before ? duration<double, std::milli>(lastData - sent).count() : 0;
+    r.clockTurned = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() != second;
+    return r;
   }
 
   bool RowHas(int row, const std::string& text) const { return Row(row).find(text) != std::string::npos; }
@@ -433,6 +1024,8 @@ class PtySession {
 
   bool answer_;
   bool keying_ = false;
+  bool cursorVisible_ = true;
+  VTermScreenCallbacks callbacks_{};
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   pid_t pid_ = -1;
@@ -674,7 +1267,10 @@ class Bench {
   // The side-by-side table: bytes per key class and over a mix of keys, peak memory, the first
   // screen, and (with valgrind) instructions to the first screen and per key.
 
-  enum Class { kDownScroll, kUpScroll, kEnterMid, kTyped, kBackspace, kPageDown, kMix, kClasses };
+  enum Class {
+    kDownScroll, kUpScroll, kEnterMid, kTyped, kBackspace, kTypedHebrew, kBackspaceHebrew, kPageDown, kMix,
+    kProse, kClasses
+  };
 
   struct Segment {
     std::vector<int> keys;
@@ -682,9 +1278,30 @@ class Bench {
   };
   using Script = std::vector<Segment>;
 
+  // What the keys of one class cost, summed.
+  struct Tally {
+    size_t bytes = 0;
+    long bound = 0, plan = 0, cells = 0;
+    int keys = 0;
+    int clockKeys = 0;  // keys left out: the clock may have changed while they were answered
+    int belowBound = 0;  // keys measured below the bound (see the README)
+    std::vector<double> latency;
+  };
+
   static std::vector<int> Repeat(int key, int n) { return std::vector<int>(static_cast<size_t>(n), key); }
 
   static std::vector<int> Text(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
+
+  // Letters in Hebrew: qmaster types them from the Latin keys in its Hebrew mode, nano and vim get
+  // the letters themselves (alef to tav).
+  static std::vector<int> HebrewText(const Target& t, const std::string& text) {
+    std::vector<int> keys;
+    for (char c : text) {
+      if (c == ' ' || t.name == "qmaster") keys.push_back(c);
+      else keys.push_back(0x5D0 + (c - 'a') % 27);
+    }
+    return keys;
+  }
 
   // What each program needs first so that keys mean the same: qmaster starts in Hebrew mode
   // (Tab switches to English), vim in normal mode.
@@ -694,8 +1311,11 @@ class Bench {
     return {};
   }
 
+  // Back to Hebrew typing after the prefix: qmaster's Tab again.
+  static Segment HebrewMode(const Target& t) { return {t.name == "qmaster" ? std::vector<int>{'\t'} : std::vector<int>{}, -1}; }
+
   // One session per class; the cursor starts on line 1, column 1.
-  static std::vector<Script> ClassScripts() {
+  static std::vector<Script> ClassScripts(const Target& t) {
     std::vector<Script> scripts;
     scripts.push_back({{Repeat(kKeyDown, 30), -1}, {Repeat(kKeyDown, 100), kDownScroll}});
     scripts.push_back({{Repeat(kKeyDown, 200), -1}, {Repeat(kKeyUp, 30), -1}, {Repeat(kKeyUp, 100), kUpScroll}});
@@ -716,6 +1336,18 @@ class Bench {
       typing.push_back({Repeat(kKeyBackspace, 16), kBackspace});
     }
     scripts.push_back(typing);
+    // Hebrew in the middle of a line: on three blank lines a line of Hebrew, then the cursor ten
+    // letters into it (in qmaster the text runs leftwards from the cursor, so Right goes back into
+    // it), sixteen letters typed there and taken back with Backspace.
+    Script hebrew{HebrewMode(t), {Repeat(kKeyDown, 6), -1}};
+    for (int i = 0; i < 3; ++i) {
+      if (i) hebrew.push_back({Repeat(kKeyDown, 10), -1});
+      hebrew.push_back({HebrewText(t, "shalom lekulam ze mikhtav arokh"), -1});
+      hebrew.push_back({Repeat(t.name == "qmaster" ? kKeyRight : kKeyLeft, 10), -1});
+      hebrew.push_back({HebrewText(t, "od mila ve od ah"), kTypedHebrew});
+      hebrew.push_back({Repeat(kKeyBackspace, 16), kBackspaceHebrew});
+    }
+    scripts.push_back(hebrew);
     scripts.push_back({{Repeat(kKeyPgDn, 30), kPageDown}});
     return scripts;
   }
@@ -741,14 +1373,60 @@ class Bench {
     return {{mix, kMix}};
   }
 
-  static void RunScript(PtySession& s, const Script& script, std::vector<size_t>& bytes, std::vector<int>& keys) {
+  // A reply written the usual way: prose typed at the end of lines from a blank line in the
+  // message, Enter every 60 characters, a run of five Backspaces every 200; half in English, half
+  // in Hebrew.
+  static Script ProseScript(const Target& t, int keys) {
+    const std::string words =
+        "thanks for the long message about the new point setup and the nodelist i read it twice "
+        "and i think the mailer should poll the hub at night when the lines are quiet ";
+    auto half = [&](bool hebrew, size_t offset) {
+      std::vector<int> out;
+      size_t typed = 0;
+      for (size_t i = 0; static_cast<int>(out.size()) < keys / 2; ++i) {
+        char c = words[(offset + i) % words.size()];
+        if (hebrew) out.push_back(HebrewText(t, std::string(1, c))[0]);
+        else out.push_back(c);
+        ++typed;
+        if (typed % 60 == 0) out.push_back(kKeyEnter);
+        if (typed % 200 == 0)
+          for (int k = 0; k < 5; ++k) out.push_back(kKeyBackspace);
+      }
+      return out;
+    };
+    return {{Repeat(kKeyDown, 6), -1}, {half(false, 0), kProse}, HebrewMode(t), {half(true, 37), kProse}};
+  }
+
+  // Types the script; with `tally`, counts each key of a class: its bytes, its bound and the
+  // cells it changed.
+  static void RunScript(PtySession& s, const Script& script, std::vector<Tally>* tally) {
+    Snapshot before;
+    if (tally) before = s.Snap();
     for (const Segment& seg : script)
       for (int key : seg.keys) {
-        size_t n = s.Stroke(key);
-        if (seg.cls >= 0) {
-          bytes[static_cast<size_t>(seg.cls)] += n;
-          ++keys[static_cast<size_t>(seg.cls)];
+        StrokeResult r = s.Stroke(key);
+        if (!tally) continue;
+        if (seg.cls < 0) {
+          before = s.Snap();
+          continue;
         }
+        Tally& t = (*tally)[static_cast<size_t>(seg.cls)];
+        Snapshot after = s.Snap();
+        if (r.clockTurned) {
+          ++t.clockKeys;
+        } else {
+          Bound b = LowerBound(before, after);
+          if (std::getenv("QM_TRACE")) std::fprintf(stderr, "[key: %zu bytes, bound %d, plan %d, %d cells]\n", r.bytes, b.bytes, b.plan, b.cells);
+          if (std::getenv("QM_TRACE") && static_cast<int>(r.bytes) < b.bytes) LowerBound(before, after, true);
+          t.bytes += r.bytes;
+          t.bound += b.bytes;
+          t.plan += b.plan;
+          t.belowBound += static_cast<int>(r.bytes) < b.bytes;
+          t.cells += b.cells;
+          ++t.keys;
+          t.latency.push_back(r.latencyMs);
+        }
+        before = std::move(after);
       }
   }
 
@@ -794,8 +1472,7 @@ class Bench {
   int Table() {
     const int keyLines = 5000, fullLines = 5999;
     struct Row {
-      std::vector<size_t> bytes = std::vector<size_t>(kClasses);
-      std::vector<int> keys = std::vector<int>(kClasses);
+      std::vector<Tally> tally = std::vector<Tally>(kClasses);
       long peakKb = -1;
       double firstMs = -1;
       size_t firstBytes = 0;
@@ -832,9 +1509,7 @@ class Bench {
     std::printf("peak memory, paging through %d lines and back...\n", fullLines);
     for (size_t i = 0; i < targets.size(); ++i) {
       if (auto s = start(targets[i], opt_.timeoutS)) {
-        std::vector<size_t> b(kClasses);
-        std::vector<int> k(kClasses);
-        RunScript(*s, {{Repeat(kKeyPgDn, 300), -1}, {Repeat(kKeyPgUp, 300), -1}}, b, k);
+        RunScript(*s, {{Repeat(kKeyPgDn, 300), -1}, {Repeat(kKeyPgUp, 300), -1}}, nullptr);
         rows[i].peakKb = PeakKb(s->pid());
       }
     }
@@ -844,13 +1519,14 @@ class Bench {
     targets = Targets();
     std::printf("bytes per key on %d lines...\n", keyLines);
     for (size_t i = 0; i < targets.size(); ++i) {
-      std::vector<Script> scripts = ClassScripts();
+      std::vector<Script> scripts = ClassScripts(targets[i]);
       scripts.push_back(MixScript(opt_.keys));
+      scripts.push_back(ProseScript(targets[i], opt_.keys));
       for (const Script& script : scripts) {
         auto s = start(targets[i], opt_.timeoutS);
         if (!s) continue;
-        RunScript(*s, Prefix(targets[i]), rows[i].bytes, rows[i].keys);
-        RunScript(*s, script, rows[i].bytes, rows[i].keys);
+        RunScript(*s, Prefix(targets[i]), nullptr);
+        RunScript(*s, script, &rows[i].tally);
       }
     }
 
@@ -865,13 +1541,12 @@ class Bench {
         UseLines(keyLines);
         Target keys = UnderCallgrind(Targets()[i], *valgrind);
         if (auto s = start(keys, 120)) {
-          std::vector<size_t> b(kClasses);
-          std::vector<int> k(kClasses);
-          RunScript(*s, Prefix(targets[i]), b, k);
+          RunScript(*s, Prefix(targets[i]), nullptr);
           DumpInstructions(s->pid(), *control);
-          RunScript(*s, MixScript(opt_.keys), b, k);
+          Script mix = MixScript(opt_.keys);
+          RunScript(*s, mix, nullptr);
           rows[i].mixInstr = DumpInstructions(s->pid(), *control);
-          rows[i].mixKeys = k[kMix];
+          rows[i].mixKeys = static_cast<int>(mix[0].keys.size());
         }
       }
     } else if (opt_.instructions) {
@@ -901,11 +1576,15 @@ class Bench {
       std::printf("\n");
     };
     const char* names[kClasses] = {"Down, scrolling by a line", "Up, scrolling by a line", "Enter in mid-screen",
-                                   "a typed character", "Backspace", "PgDn (whole screen)", "over the mix"};
+                                   "a typed character", "Backspace", "a Hebrew letter in mid-line",
+                                   "Backspace in Hebrew, mid-line", "PgDn (whole screen)", "over the mix",
+                                   "prose at the end of lines"};
+    auto perKey = [](const Tally& t, double v) { return t.keys ? v / t.keys : -1.0; };
     for (int c = 0; c < kClasses; ++c) {
       std::string label = std::string("bytes per key: ") + names[c];
-      line(label.c_str(), [c](const Row& r) {
-        return r.keys[static_cast<size_t>(c)] ? double(r.bytes[static_cast<size_t>(c)]) / r.keys[static_cast<size_t>(c)] : -1.0;
+      line(label.c_str(), [&](const Row& r) {
+        const Tally& t = r.tally[static_cast<size_t>(c)];
+        return perKey(t, double(t.bytes));
       }, " %12.1f");
     }
     line("peak memory, kB (VmHWM)", [](const Row& r) { return double(r.peakKb); }, " %12.0f");
@@ -915,6 +1594,42 @@ class Bench {
     line("instructions per key (mix)", [](const Row& r) {
       return r.mixInstr < 0 || !r.mixKeys ? -1.0 : double(r.mixInstr) / r.mixKeys;
     }, " %12.0f");
+
+    // Against the fewest bytes, and what each screen changes.
+    std::printf("\nPer key: bytes, the bound (no renderer can make the same change in fewer), their ratio, a plan\n"
+                "(bytes one simple renderer would send for it), cells changed, latency p50/p99 in ms (to the\n"
+                "last byte); keys the clock could have touched are left out\n\n");
+    std::printf("%-34s", "");
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (i == 0 && targets[0].name == "qmaster")
+        std::printf(" | %-8s %7s %7s %6s %7s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "plan", "cells", "p50", "p99");
+      else
+        std::printf(" | %-6s %7s %6s %6s %6s", targets[i].name.c_str(), "bytes", "cells", "p50", "p99");
+    }
+    std::printf("\n");
+    int clockKeys = 0, belowBound = 0, counted = 0;
+    for (int c = 0; c < kClasses; ++c) {
+      std::printf("%-34s", names[c]);
+      for (size_t i = 0; i < targets.size(); ++i) {
+        const Tally& t = rows[i].tally[static_cast<size_t>(c)];
+        clockKeys += t.clockKeys;
+        if (i == 0) {
+          belowBound += t.belowBound;
+          counted += t.keys;
+        }
+        double p50 = Percentile(t.latency, 0.5), p99 = Percentile(t.latency, 0.99);
+        if (i == 0 && targets[0].name == "qmaster")
+          std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
+                      perKey(t, double(t.bound)), t.bound ? double(t.bytes) / double(t.bound) : 0.0,
+                      perKey(t, double(t.plan)), perKey(t, double(t.cells)), p50, p99);
+        else
+          std::printf(" | %-6s %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)), perKey(t, double(t.cells)),
+                      p50, p99);
+      }
+      std::printf("\n");
+    }
+    std::printf("\n%d keys left out of the counts above (answered while the second turned); %s: %d of %d keys "
+                "sent fewer bytes than the bound\n", clockKeys, targets[0].name.c_str(), belowBound, counted);
     return failed ? 1 : 0;
   }
 
@@ -958,6 +1673,12 @@ class Bench {
   }
 
  private:
+  static double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+  }
+
   static double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();

@@ -495,12 +495,15 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
         std::move(cells + at + n, cells + 80, cells + at);
         std::fill(cells + 80 - n, cells + 80, blank);
     };
-    // About the bytes that paint the row from `from` on over `cells`.
+    // About the bytes that paint the row from `from` on over `cells`: a
+    // Hebrew glyph is two bytes of UTF-8, so a run of them is worth shifting
+    // sooner than one of English.
+    const GlyphTable& glyphs = Glyphs();
     auto cost = [&](const uint32_t* cells) {
         int d = 0, lastDiff = -100;
         for (int c = from; c < 80; ++c)
             if (want[c] != cells[c]) {
-                d += c - lastDiff > 4 ? kRunCost : 1;
+                d += (c - lastDiff > 4 ? kRunCost : 0) + glyphs.len[want[c] & 0xFF];
                 lastDiff = c;
             }
         return d;

@@ -308,8 +308,15 @@ TEST(TerminalRenderer, GraphicsModeAsHalfBlocks) {
 // (marked lines highlighted), a status row with the line number; with a
 // scroll bar, column 80 of the text rows shows where `top` is.
 struct Edit {
+    Edit() = default;
+    Edit(int l, int c, int e, std::string i, int c2 = -1, int e2 = 0, std::string i2 = {})
+        : line(l), column(c), erase(e), insert(std::move(i)), column2(c2), erase2(e2), insert2(std::move(i2)) {}
     int line = -1, column = 0, erase = 0;  // on document line `line`: `erase` cells at `column` go,
     std::string insert;                    // then `insert` comes in
+    // Done first: `erase2` cells at `column2` go and `insert2` comes in (Hebrew typing moves the
+    // text left of the cursor: a blank goes at its left end, the letter comes in at the cursor).
+    int column2 = -1, erase2 = 0;
+    std::string insert2;
 };
 
 std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int rows, const std::vector<int>& marked = {},
@@ -343,7 +350,11 @@ std::vector<uint8_t> EditorFrame(const std::vector<int>& lines, int top, int row
         }
         if (std::find(marked.begin(), marked.end(), int(i)) != marked.end()) attr = 0x70;
         if (int(i) == edit.line) {
-            text.resize(std::max(text.size(), size_t(edit.column)), ' ');
+            text.resize(std::max({text.size(), size_t(edit.column), size_t(edit.column2 + 1)}), ' ');
+            if (edit.column2 >= 0) {
+                text.erase(size_t(edit.column2), size_t(edit.erase2));
+                text.insert(size_t(edit.column2), edit.insert2);
+            }
             text.erase(size_t(edit.column), size_t(edit.erase));
             text.insert(size_t(edit.column), edit.insert);
         }
@@ -433,7 +444,17 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
         {"characters deleted mid-row", {{doc, 50, 25, {}, true, {56, 5, 0, ""}},
                                         {doc, 50, 25, {}, true, {56, 5, 3, ""}}}, 60},
         {"a Hebrew character typed", {{doc, 50, 25, {}, true, {55, 40, 0, ""}},
-                                      {doc, 50, 25, {}, true, {55, 40, 0, "\x90"}}}, 60},
+                                      {doc, 50, 25, {}, true, {55, 40, 0, "\x90"}}}, 40},
+        // Line 56 holds Hebrew from column 31 to 51: a letter typed before its 15th cell moves
+        // the 14 cells before it left, one deleted takes them back to the right.
+        {"a Hebrew character typed mid-line", {{doc, 50, 25, {}, true, {}},
+                                               {doc, 50, 25, {}, true, {55, 43, 0, "\x90", 29, 1, ""}}}, 40},
+        {"a Hebrew character typed, no scroll bar", {{doc, 50, 25, {}, false, {55, 43, 0, "\x91", 29, 1, ""}},
+                                                     {doc, 50, 25, {}, false, {55, 42, 0, "\x92\x91", 28, 2, ""}}}, 40},
+        {"a Hebrew character deleted mid-line", {{doc, 50, 25, {}, true, {}},
+                                                 {doc, 50, 25, {}, true, {55, 43, 1, "", 29, 0, " "}}}, 40},
+        {"Hebrew typed at the left end of a line", {{doc, 50, 25, {}, true, {}},
+                                                    {doc, 50, 25, {}, true, {55, 29, 1, "\x93"}}}, 60},
         {"a word typed over the right edge", {{doc, 50, 25, {}, false, {53, 2, 0, ""}},
                                               {doc, 50, 25, {}, false, {53, 2, 0, "words "}}}, 120},
         {"end reached", {{doc, 280, 25, {}}, {doc, 285, 25, {}}}, 800},
@@ -498,6 +519,17 @@ TEST(TerminalRenderer, RandomEditsEndAsAFullRepaintWouldShowThem) {
                 int by = 1 + int(next(uint32_t(std::min(8, to - from - 1))));
                 if (next(2)) std::rotate(cell(from), cell(from + by), cell(to));
                 else std::rotate(cell(from), cell(to - by), cell(to));
+            }
+            for (int n = int(next(3)); n > 0; --n) {  // Hebrew typed or deleted in mid-line
+                auto cell = [&](int i) { return cells.begin() + long(i) * 2; };
+                int at = int(next(uint32_t(rows))) * 80, left = at + int(next(60)), cursor = left + 2 + int(next(18));
+                if (next(2)) {  // the cells left of the cursor move left, a letter comes in at it
+                    std::rotate(cell(left), cell(left + 1), cell(cursor + 1));
+                    *cell(cursor) = uint8_t(0x80 + next(27));
+                } else {  // the letter at the cursor goes, those left of it move right
+                    std::rotate(cell(left), cell(cursor), cell(cursor + 1));
+                    *cell(left) = ' ';
+                }
             }
             for (int n = int(next(6)); n > 0; --n) {
                 size_t cell = next(uint32_t(rows * 80)) * 2;
