@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/run_error.h"
 #include "common/screen.h"
+#include "editor/document/utf8_file.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -124,6 +125,8 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     ed.topLine = 1;
     std::string name = LocateFile(path);
     if (name.empty() || !IsRegularFile(name)) {
+        // A new file is UTF-8 only when the command line says so.
+        ed.utf8File = ed.encodingSwitch == FileEncoding::Utf8;
         ReplaceDocument(ed, {});
         return;
     }
@@ -138,7 +141,9 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     {
         // The file's bytes and the views of its lines go before the document takes the lines.
         std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
-        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
+        ed.utf8File = false;
+        if (ReadsAsUtf8(ed, *data)) Utf8DocumentLines(ed, raw, lines, flags, truncated);
+        else lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
     }
     data.reset();
     ed.messageCrLf = crlf;

@@ -262,12 +262,10 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
     return out;
 }
 
-std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
-    const Columns m = ClampMargins(options);
-    std::vector<LineText> read;
-    read.reserve(lines.size());
-    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+namespace {
 
+bool ReadsRightToLeft(const std::vector<LineText>& read, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
     bool rtl;
     if (options.direction != BidiDirection::Auto) {
         rtl = options.direction == BidiDirection::Hebrew;
@@ -294,6 +292,23 @@ std::u32string VisualToLogical32(const std::vector<std::string>& lines, const Bi
         }
         rtl = decided == 1;
     }
+    return rtl;
+}
+
+}  // namespace
+
+bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options) {
+    std::vector<LineText> read;
+    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+    return ReadsRightToLeft(read, options);
+}
+
+std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    std::vector<LineText> read;
+    read.reserve(lines.size());
+    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+    const bool rtl = ReadsRightToLeft(read, options);
 
     std::u32string out;
     bool firstLine = true;

@@ -70,6 +70,9 @@ VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOption
 std::string VisualToLogical(const std::vector<std::string>& lines, const BidiOptions& options);
 std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options);
 
+// Whether VisualToLogical reads these lines right to left.
+bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options);
+
 // UTF-8 <-> UTF-32; an invalid byte becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);
 std::string EncodeUtf8(std::u32string_view text);
