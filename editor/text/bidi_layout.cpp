@@ -233,7 +233,7 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
             rtl = c == kRlm;
             continue;
         }
-        if (IsBidiControl(c) || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        if (IsBidiControl(c)) {
             ++out.dropped;
             continue;
         }

@@ -50,13 +50,13 @@ struct VisualParagraph {
     std::vector<VisualLine> lines;  // at least one; the last has continues == false
     bool hebrew = false;            // the direction it was laid out in
     int unshown = 0;                // characters that became `unshown`
-    // Characters the layout does not keep: control characters (a tab
-    // included) and BiDi controls other than one leading mark. Such a
-    // paragraph does not come back from its visual lines.
+    // Characters the layout does not keep: BiDi controls other than one
+    // leading mark. Such a paragraph does not come back from its visual
+    // lines. (Control characters, a tab included, are unshown ones.)
     int dropped = 0;
 };
 
-// Lays one paragraph (no line break inside; a CR or LF counts as dropped)
+// Lays one paragraph (no line break inside; a CR or LF counts as unshown)
 // out as visual lines. Invalid UTF-8 bytes count as unshown characters.
 VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options);
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options);

@@ -127,7 +127,7 @@ TEST(BidiLayout, FinalMemAndUnshownCharacters) {
         {"שָׁלוֹם", 3, 0},     // niqqud: qamats, shin dot, holam
         {"café", 1, 0},         // é is not in CP862 (á is)
         {"ok 👍", 1, 0},
-        {"a\tb", 0, 1},
+        {"a\tb", 1, 0},
         {"a\u202Bb\u202Cc", 0, 2},
         {"\xff\xfe", 2, 0},  // not UTF-8
     };
