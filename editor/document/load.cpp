@@ -167,8 +167,16 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
     if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
     bool truncated = false;
     // Flags stay with their line numbers; lines beyond the old end end their paragraph.
-    ReplaceDocument(ed, DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated),
-                    Flags::Stay);
+    if (ed.utf8File) {
+        // The writer wrote it in UTF-8; read it back the same way.
+        std::vector<std::string> lines;
+        std::vector<uint8_t> flags;
+        Utf8DocumentLines(ed, SplitTextLineViews(*data), lines, flags, truncated);
+        ReplaceDocument(ed, std::move(lines), Flags::Stay);
+    } else {
+        ReplaceDocument(ed, DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated),
+                        Flags::Stay);
+    }
 
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     int d = ed.textBottomRow - ed.textTopRow;

@@ -146,3 +146,20 @@ TEST(Utf8File, TearlineAndKludgeOnlyWhereAMessageHasThem) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST(Utf8File, ReadBackAfterAnOutsideProgramAsWritten) {
+    // The scratch copy around an outside program is written in UTF-8 and
+    // must come back as the same lines, not as CP862 bytes.
+    Utf8Editor t("שלום עולם עם Linux ו-2027\nhello שלום\n");
+    const std::vector<std::string> before(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 1 + t.ed.lineCount);
+    ASSERT_FALSE(WriteScratchFile(t.ed, "QMaster.Tmp").empty());
+    ReloadDocument(t.ed, "QMaster.Tmp");
+    const std::vector<std::string> after(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 1 + t.ed.lineCount);
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace qm::test
