@@ -7,6 +7,7 @@
 
 #include "editor/document/load.h"
 #include "editor/message/writer.h"
+#include "editor/text/bidi_layout.h"
 #include "tests/editor/document/document_helpers.h"
 #include "tests/support/read_file.h"
 
@@ -159,6 +160,82 @@ TEST(Utf8File, ReadBackAfterAnOutsideProgramAsWritten) {
     ReloadDocument(t.ed, "QMaster.Tmp");
     const std::vector<std::string> after(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 1 + t.ed.lineCount);
     EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Whatever typing leaves on the screen is what the file says: the saved
+// text, loaded again, reads back as the same text, and where the typed line
+// stands inside its margins it is shown as it was. Lines of either
+// language, short and as wide as the margins, in every typing mode.
+TEST(Utf8File, WhatTypingShowsIsWhatIsSaved) {
+    const std::string wide = Rep("מילה ", 11) + "סוף";  // fills the Hebrew margins
+    const std::string lines[] = {"שלום עולם", "hello world", "מחיר 49.90 ש\"ח (כולל)", wide, "see ירושלים 2027"};
+    struct Mode {
+        const char* name;
+        bool hebrew;
+        const char* keys;
+    };
+    const Mode modes[] = {
+        {"Hebrew insert", true, "tcd 12 "},
+        {"Hebrew overwrite", true, "{Ins}tcd 12 "},
+        {"Hebrew push", true, "{STab}ab 3{STab} v"},
+        {"English insert", false, "ab 12 "},
+        {"English overwrite", false, "{Ins}ab 12"},
+        {"English push", false, "{STab}tcd{STab} x"},
+        {"Enter in the middle", true, "{Enter}"},
+        {"Backspace", true, "{BS}{BS}"},
+    };
+    for (const auto& text : lines)
+        for (const auto& m : modes)
+            for (int column : {64, 40, 2}) {
+                SCOPED_TRACE(text + " / " + m.name + " / column " + std::to_string(column));
+                Utf8Editor t(text + "\n", FileEncoding::Utf8);
+                t.ed.hebrewMode = m.hebrew;
+                t.ed.cursorColumn = column;
+                t.Press(m.keys);
+                std::vector<std::string> shown(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 1 + t.ed.lineCount);
+                const std::string saved = t.Save();
+                Utf8Editor again(saved, FileEncoding::Utf8);
+                std::vector<std::string> back(again.ed.lineTable.begin() + 1,
+                                              again.ed.lineTable.begin() + 1 + again.ed.lineCount);
+                // Compared by text: a line's place between the margins is layout.
+                auto texts = [](std::vector<std::string> v) {
+                    for (auto& l : v) {
+                        const size_t a = l.find_first_not_of(' ');
+                        l = a == std::string::npos ? "" : l.substr(a, l.find_last_not_of(' ') - a + 1);
+                    }
+                    while (v.size() > 1 && v.back().empty()) v.pop_back();
+                    return v;
+                };
+                BidiOptions o;
+                o.finalMem = 'O';
+                // A line typed past its margins is wrapped at them when read again.
+                bool inside = true;
+                for (const auto& l : shown) {
+                    const size_t a = l.find_first_not_of(' ');
+                    if (a == std::string::npos) continue;
+                    const size_t e = l.find_last_not_of(' ') + 1;
+                    if (VisualIsHebrew({l}, o) ? a + 1 < 7 || e > 64 : e > 75) inside = false;
+                }
+                if (inside) EXPECT_EQ(texts(back), texts(shown)) << saved;
+                // Each paragraph read again reads as it is shown.
+                for (int j = 1; j <= again.ed.lineCount;) {
+                    std::vector<std::string> para;
+                    do para.push_back(again.ed.lineTable[size_t(j)]);
+                    while (again.ed.lineFlags[size_t(j++)] == 0 && j <= again.ed.lineCount);
+                    std::vector<std::string> laid;
+                    for (const auto& l : LogicalToVisual(VisualToLogical(para, o), o).lines) laid.push_back(l.cells);
+                    // (A run of blanks where a line was wrapped reads as one, so a
+                    // wrapped paragraph may be wrapped elsewhere, reading the same.)
+                    if (para.size() == 1) EXPECT_EQ(texts(laid), texts(para)) << saved;
+                    else EXPECT_EQ(VisualToLogical(laid, o), VisualToLogical(para, o)) << saved;
+                }
+            }
 }
 
 }  // namespace
