@@ -70,24 +70,6 @@ std::pair<int, int> ParagraphAround(const EditorState& ed, int n) {
     return {first, last};
 }
 
-bool HasStrongLetter(std::string_view s) {
-    for (char32_t c : DecodeUtf8(s)) {
-        const char32_t lower = c | 0x20;
-        if ((lower >= U'a' && lower <= U'z') || c >= 0xC0) return true;
-    }
-    return false;
-}
-
-std::string Trimmed(const VisualParagraph& p) {
-    std::string out;
-    for (const auto& l : p.lines) {
-        const size_t a = l.cells.find_first_not_of(' ');
-        if (a != std::string::npos) out += l.cells.substr(a, l.cells.find_last_not_of(' ') - a + 1);
-        out += '\n';
-    }
-    return out;
-}
-
 }  // namespace
 
 bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {
@@ -114,16 +96,7 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
             for (size_t at = 0; at < s.size() || cells.empty(); at += 80) cells.push_back(PadLine(s.substr(at, 80)));
             kept = true;
         } else {
-            // A line without a letter ("--- ", a row of digits) stands at
-            // the English margin where that shows it the same as the
-            // Hebrew default would, as in a CP862 message.
-            VisualParagraph p = LogicalToVisual(s, o);
-            if (p.hebrew && !HasStrongLetter(s)) {
-                BidiOptions en = o;
-                en.direction = BidiDirection::English;
-                VisualParagraph q = LogicalToVisual(s, en);
-                if (Trimmed(q) == Trimmed(p)) p = std::move(q);
-            }
+            const VisualParagraph p = LogicalToVisual(s, o);
             for (const auto& l : p.lines) cells.push_back(l.cells);
             kept = p.unshown > 0 || p.dropped > 0;
         }

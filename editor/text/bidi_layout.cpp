@@ -160,6 +160,12 @@ std::u32string LineToLogical(std::u32string_view v, bool rtl) {
     return a;
 }
 
+std::string_view Trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
 std::string PadTo80(std::string_view s) {
     std::string out(s.substr(0, std::min(s.size(), size_t(kWidth))));
     out.resize(kWidth, ' ');
@@ -248,11 +254,26 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
         }
         text += c;
     }
+    const bool marked = !paragraph.empty() && (paragraph[0] == kRlm || paragraph[0] == kLrm);
     if (options.direction != BidiDirection::Auto)
         rtl = options.direction == BidiDirection::Hebrew;
-    else if (paragraph.empty() || (paragraph[0] != kRlm && paragraph[0] != kLrm))
+    else if (!marked)
         rtl = FirstStrong(text) != 0;
     out.hebrew = rtl;
+
+    if (options.direction == BidiDirection::Auto && rtl && !marked && FirstStrong(text) < 0) {
+        // No letter at all: where it reads the same either way it has no
+        // direction to show, and stands at the English margin ("---", "1.").
+        BidiOptions en = options;
+        en.direction = BidiDirection::English;
+        VisualParagraph ltr = LogicalToVisual(paragraph, en);
+        BidiOptions he = options;
+        he.direction = BidiDirection::Hebrew;
+        const VisualParagraph r = LogicalToVisual(paragraph, he);
+        bool same = ltr.lines.size() == r.lines.size();
+        for (size_t k = 0; same && k < r.lines.size(); ++k) same = Trim(ltr.lines[k].cells) == Trim(r.lines[k].cells);
+        if (same) return ltr;
+    }
 
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
     for (auto [b, e] : WrapRanges(text, width)) {
@@ -341,18 +362,10 @@ std::u32string VisualToLogical32(const std::vector<std::string>& lines, const Bi
     for (const auto& l : lines) read.push_back(ReadLine(l, options));
     const bool rtl = ReadsRightToLeft(lines, read, options);
     std::u32string out = ReadAs(read, m, rtl);
-    // Keep the direction where the text's own first strong letter (or,
-    // with none, the Hebrew default) would lay it out the other way.
-    const int own = FirstStrong(out);
-    const bool ownRtl = own != 0;
-    if (ownRtl != rtl) {
-        bool matters = own >= 0;
-        if (!matters) {
-            for (const auto& t : read)
-                if (t.first && Reorder(LineToLogical(t.text, rtl), !rtl) != t.text) matters = true;
-        }
-        if (matters) out.insert(out.begin(), rtl ? kRlm : kLrm);
-    }
+    // Keep the direction where the text alone would be laid out the other way.
+    BidiOptions automatic = options;
+    automatic.direction = BidiDirection::Auto;
+    if (!out.empty() && LogicalToVisual(out, automatic).hebrew != rtl) out.insert(out.begin(), rtl ? kRlm : kLrm);
     return out;
 }
 

@@ -3,7 +3,9 @@
 // FriBidi's implementation of the Unicode Bidirectional Algorithm.
 //
 // Logical to visual: the paragraph's direction comes from its first strong
-// letter (Hebrew when it has none, or from a leading RLM/LRM mark), the text
+// letter (or from a leading RLM/LRM mark; with no letter Hebrew, unless the
+// text reads the same either way: then English, so that "---" and "1."
+// keep their place at the left), the text
 // is wrapped at the margins of that direction (a Hebrew line ends at the
 // Hebrew right margin, an English line starts at the English left margin),
 // and each line is reordered on its own with that direction as its base.
@@ -22,7 +24,7 @@ namespace qm {
 inline constexpr uint8_t kUnshownMarker = 0xB1;
 
 enum class BidiDirection {
-    Auto,     // from the first strong letter; Hebrew when there is none
+    Auto,     // from the first strong letter; Hebrew when there is none (see above)
     Hebrew,   // right to left
     English,  // left to right
 };

@@ -72,10 +72,11 @@ TEST(BidiLayout, LinesStandAtTheMarginsOfTheirDirection) {
         {"שלום", {Rep(" ", 60) + "Oולש"}, true},
         {"hello שלום", {"hello Oולש"}, false},
         {"שלום hello", {Rep(" ", 54) + "hello Oולש"}, true},
-        {"2027", {Rep(" ", 60) + "2027"}, true},  // no strong letter: Hebrew
+        {"2027", {"2027"}, false},                 // no letter, the same either way
+        {"1 - 2", {Rep(" ", 59) + "2 - 1"}, true},  // no letter: Hebrew
         {"\u200E2027", {"2027"}, false},         // a leading mark decides
         {"(שלום)", {Rep(" ", 58) + "(Oולש)"}, true},  // brackets mirrored in Hebrew
-        {"", {""}, true},
+        {"", {""}, false},
     };
     for (const auto& c : cases) {
         const VisualParagraph p = LogicalToVisual(std::string(c.text), Defaults());
