@@ -340,19 +340,20 @@ bool ReadsRightToLeft(const std::vector<std::string>& lines, const std::vector<L
                       const BidiOptions& options) {
     const Columns m = ClampMargins(options);
     if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
-    // Where the lines stand: a Hebrew line ends at the Hebrew right
-    // margin, an English one starts at the English left margin.
-    for (const auto& t : read) {
-        if (!t.first) continue;
-        const bool he = t.last == m.rightHe, en = t.first == m.leftEn;
-        if (he != en) return he;
-    }
-    // Full or centred lines: the direction whose layout gives more of the
-    // lines back, else the reading whose own first strong letter agrees with it,
-    // Hebrew when both or neither do.
+    // The direction whose layout gives more of the lines back; else where
+    // the lines stand (a Hebrew line ends at the Hebrew right margin, an
+    // English one starts at the English left margin); else the reading
+    // whose own first strong letter agrees with it, Hebrew when both or
+    // neither do.
     const size_t asHe = LinesLaidOutAs(ReadAs(read, m, true), lines, options, true);
     const size_t asEn = LinesLaidOutAs(ReadAs(read, m, false), lines, options, false);
     if (asHe != asEn) return asHe > asEn;
+    int votes = 0;
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        votes += (t.last == m.rightHe) - (t.first == m.leftEn);
+    }
+    if (votes != 0) return votes > 0;
     std::u32string all;
     for (const auto& t : read) all += t.text;
     const int asRtl = FirstStrong(ReadingOrder(all));
