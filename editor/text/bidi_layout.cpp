@@ -50,6 +50,27 @@ int FirstStrong(std::u32string_view s) {
 // The visual order of one line, reordered with the given base direction.
 std::u32string Reorder(std::u32string_view line, bool rtl) {
     if (line.empty()) return {};
+    // Most lines are of one direction with neutrals: an English one stays as
+    // it is, a Hebrew one without Latin letters or digits is taken backwards
+    // and mirrored. The algorithm proper runs for the others.
+    bool oneWay = true;
+    for (char32_t c : line) {
+        const FriBidiCharType t = fribidi_get_bidi_type(c);
+        if (rtl ? (IsStrongLtr(t) || FRIBIDI_IS_NUMBER(t) || t == FRIBIDI_TYPE_NSM || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))
+                : (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))) {
+            oneWay = false;
+            break;
+        }
+    }
+    if (oneWay && !rtl) return std::u32string(line);
+    if (oneWay) {
+        std::u32string out(line.rbegin(), line.rend());
+        for (char32_t& c : out) {
+            FriBidiChar m = 0;
+            if (fribidi_get_mirror_char(c, &m)) c = char32_t(m);
+        }
+        return out;
+    }
     std::u32string out(line.size(), U' ');
     FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
     if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(line.data()), FriBidiStrIndex(line.size()),
@@ -97,9 +118,19 @@ std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t 
     }
 }
 
+// UnicodeToCp862 through a table: every CP862 glyph lies below U+2600.
+int Cp862Of(char32_t c) {
+    static const std::vector<int16_t> table = [] {
+        std::vector<int16_t> t(0x2600, -1);
+        for (char32_t k = 0; k < 0x2600; ++k) t[k] = int16_t(UnicodeToCp862(k));
+        return t;
+    }();
+    return c < 0x2600 ? table[c] : -1;
+}
+
 int ToCell(char32_t c, const BidiOptions& o, int& unshown) {
     if (c == kFinalMemLetter) return FinalMemByte(o);
-    int b = c < 0x20 || c == 0x7F ? -1 : UnicodeToCp862(c);
+    int b = c < 0x20 || c == 0x7F ? -1 : Cp862Of(c);
     if (b < 0 || (b < 0x20 && b != 0)) {
         ++unshown;
         return o.unshown;
