@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/run_error.h"
 #include "common/screen.h"
+#include "editor/document/utf8_file.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -297,6 +298,10 @@ std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path
 
 namespace {
 
+// A UTF-8 message is read whole to be told and laid out: far more than the
+// bytes of the lines a document holds, far less than a file to fear.
+constexpr long long kUtf8WholeReadLimit = 8ll << 20;
+
 // The loaded lines become the document, the cursor on the configured start line.
 void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std::vector<uint8_t>& flags,
                      bool truncated) {
@@ -328,10 +333,34 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     ed.topLine = 1;
     std::string name = LocateFile(path);
     if (name.empty() || !IsRegularFile(name)) {
+        // A new file is UTF-8 only when the command line says so.
+        ed.utf8File = ed.encodingSwitch == FileEncoding::Utf8;
         ReplaceDocument(ed, {});
         return;
     }
     ShowReadingBox(ed);
+    errno = 0;
+    ed.utf8File = false;
+    // UTF-8 is told from the file's bytes, read whole while a document could
+    // hold them; a larger file is read by the loader's bounded rules.
+    std::optional<std::string> data;
+    if (FileSize(name) <= kUtf8WholeReadLimit) data = ReadWholeFile(name);
+    if (data && ReadsAsUtf8(ed, *data)) {
+        bool crlf = false;
+        bool truncated = false;
+        std::vector<std::string> lines;
+        std::vector<uint8_t> flags;
+        {
+            // The file's bytes and the views of its lines go before the document takes the lines.
+            std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
+            Utf8DocumentLines(ed, raw, lines, flags, truncated);
+        }
+        data.reset();
+        ed.messageCrLf = crlf;
+        TakeLoadedLines(ed, std::move(lines), flags, truncated);
+        return;
+    }
+    data.reset();
     errno = 0;
     std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
     if (!text) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
@@ -352,16 +381,28 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
     ShowReadingBox(ed);
     std::string name = LocateFile(fileName);
     errno = 0;
-    std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
-    if (!text) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
+    bool more = false;
     // Flags stay with their line numbers; lines beyond the old end end their paragraph.
-    ReplaceDocument(ed, std::move(text->lines), Flags::Stay);
+    if (ed.utf8File) {
+        // The writer wrote it in UTF-8; read it back the same way.
+        std::optional<std::string> data = ReadWholeFile(name);
+        if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
+        std::vector<std::string> lines;
+        std::vector<uint8_t> flags;
+        Utf8DocumentLines(ed, SplitTextLineViews(*data), lines, flags, more);
+        ReplaceDocument(ed, std::move(lines), Flags::Stay);
+    } else {
+        std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
+        if (!text) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
+        more = text->more;
+        ReplaceDocument(ed, std::move(text->lines), Flags::Stay);
+    }
 
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     int d = ed.textBottomRow - ed.textTopRow;
     if (ed.topLine + d > ed.lineCount) ed.topLine = d >= ed.lineCount ? 1 : ed.lineCount - d;
-    ed.loadedInPart = text->more;
-    if (text->more) TellLinesLeftUnread(ed);
+    ed.loadedInPart = more;
+    if (more) TellLinesLeftUnread(ed);
 }
 
 bool TextFileUsesCrLf(const std::string& path) {

@@ -1,0 +1,421 @@
+#include "editor/text/bidi_layout.h"
+
+#include <fribidi.h>
+
+#include <algorithm>
+
+#include "platform/cp862.h"
+
+namespace qm {
+namespace {
+
+constexpr char32_t kFinalMemLetter = U'\u05DD';
+constexpr char32_t kLrm = U'\u200E';
+constexpr char32_t kRlm = U'\u200F';
+constexpr int kWidth = 80;
+
+struct Columns {
+    int rightHe, leftHe, leftEn, rightEn;
+};
+
+// Margins from the record may be anything; keep them on the grid and in order.
+Columns ClampMargins(const BidiOptions& o) {
+    Columns c{std::clamp(o.rightMarginHe, 1, kWidth), std::clamp(o.leftMarginHe, 1, kWidth),
+              std::clamp(o.leftMarginEn, 1, kWidth), std::clamp(o.rightMarginEn, 1, kWidth)};
+    if (c.leftHe > c.rightHe) c.leftHe = c.rightHe;
+    if (c.rightEn < c.leftEn) c.rightEn = c.leftEn;
+    return c;
+}
+
+uint8_t FinalMemByte(const BidiOptions& o) { return o.finalMem ? o.finalMem : 0x8D; }
+
+bool IsBidiControl(char32_t c) {
+    return c == kLrm || c == kRlm || c == U'\u061C' || (c >= U'\u202A' && c <= U'\u202E') ||
+           (c >= U'\u2066' && c <= U'\u2069');
+}
+
+bool IsStrongRtl(FriBidiCharType t) { return FRIBIDI_IS_LETTER(t) && FRIBIDI_IS_RTL(t); }
+bool IsStrongLtr(FriBidiCharType t) { return FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t); }
+
+// 1 right to left, 0 left to right, -1 no strong letter.
+int FirstStrong(std::u32string_view s) {
+    for (char32_t c : s) {
+        FriBidiCharType t = fribidi_get_bidi_type(c);
+        if (IsStrongRtl(t)) return 1;
+        if (IsStrongLtr(t)) return 0;
+    }
+    return -1;
+}
+
+// The visual order of one line, reordered with the given base direction.
+std::u32string Reorder(std::u32string_view line, bool rtl) {
+    if (line.empty()) return {};
+    // Most lines are of one direction with neutrals: an English one stays as
+    // it is, a Hebrew one without Latin letters or digits is taken backwards
+    // and mirrored. The algorithm proper runs for the others.
+    bool oneWay = true;
+    for (char32_t c : line) {
+        const FriBidiCharType t = fribidi_get_bidi_type(c);
+        if (rtl ? (IsStrongLtr(t) || FRIBIDI_IS_NUMBER(t) || t == FRIBIDI_TYPE_NSM || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))
+                : (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))) {
+            oneWay = false;
+            break;
+        }
+    }
+    if (oneWay && !rtl) return std::u32string(line);
+    if (oneWay) {
+        std::u32string out(line.rbegin(), line.rend());
+        for (char32_t& c : out) {
+            FriBidiChar m = 0;
+            if (fribidi_get_mirror_char(c, &m)) c = char32_t(m);
+        }
+        return out;
+    }
+    std::u32string out(line.size(), U' ');
+    FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(line.data()), FriBidiStrIndex(line.size()),
+                         &dir, reinterpret_cast<FriBidiChar*>(out.data()), nullptr, nullptr, nullptr))
+        return std::u32string(line);
+    return out;
+}
+
+// Wrap points of a logical paragraph: [begin, end) of each line. A break
+// takes one space; a word wider than the margins stands alone.
+std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t width) {
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t i = 0;
+    while (true) {
+        if (s.size() - i <= width) {
+            out.emplace_back(i, s.size());
+            return out;
+        }
+        size_t brk = std::u32string_view::npos;
+        for (size_t k = i + width; k > i; --k)
+            if (s[k] == U' ') {
+                brk = k;
+                break;
+            }
+        // At a run of blanks the line ends before the first: the rest stay
+        // in front of the next line, where they are read back.
+        while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == U' ') --brk;
+        if (brk == std::u32string_view::npos) {
+            // A word wider than the margins has a line of its own, as far as
+            // the screen reaches; one of 80 or more is cut into full lines.
+            size_t end = i;
+            while (end < s.size() && s[end] != U' ') ++end;
+            if (end - i >= size_t(kWidth)) {
+                out.emplace_back(i, i + size_t(kWidth));
+                i += size_t(kWidth);
+            } else {
+                out.emplace_back(i, end);
+                if (end == s.size()) return out;
+                i = end + 1;
+            }
+        } else {
+            out.emplace_back(i, brk);
+            i = brk + 1;
+        }
+    }
+}
+
+// UnicodeToCp862 through a table: every CP862 glyph lies below U+2600.
+int Cp862Of(char32_t c) {
+    static const std::vector<int16_t> table = [] {
+        std::vector<int16_t> t(0x2600, -1);
+        for (char32_t k = 0; k < 0x2600; ++k) t[k] = int16_t(UnicodeToCp862(k));
+        return t;
+    }();
+    return c < 0x2600 ? table[c] : -1;
+}
+
+int ToCell(char32_t c, const BidiOptions& o, int& unshown) {
+    if (c == kFinalMemLetter) return FinalMemByte(o);
+    int b = c < 0x20 || c == 0x7F ? -1 : Cp862Of(c);
+    if (b < 0 || (b < 0x20 && b != 0)) {
+        ++unshown;
+        return o.unshown;
+    }
+    return b;
+}
+
+// Unicode of one visual cell; the final mem stand-in counts as final mem
+// where a Hebrew word reads on to its right (directly, or after a quote
+// mark or hyphen, as in abbreviations).
+char32_t FromCell(std::string_view text, size_t i, uint8_t finalMem) {
+    const auto b = uint8_t(text[i]);
+    auto hebrewAt = [&](size_t k) { return k < text.size() && uint8_t(text[k]) >= 0x80 && uint8_t(text[k]) <= 0x9A; };
+    if (b == 0x8D) return kFinalMemLetter;
+    if (b == finalMem && (hebrewAt(i + 1) || ((i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '-')) &&
+                                              hebrewAt(i + 2))))
+        return kFinalMemLetter;
+    return kCp862ToUnicode[b];
+}
+
+// Candidate logical order of a visual line read right to left as a reader
+// does: left-to-right runs (Latin letters and digits with what stands
+// between them) keep their order, everything else is taken backwards and
+// mirrored.
+std::u32string ReadingOrder(std::u32string_view v) {
+    std::vector<bool> ltr(v.size(), false);
+    std::vector<int> strong;
+    for (size_t i = 0; i < v.size(); ++i) {
+        FriBidiCharType t = fribidi_get_bidi_type(v[i]);
+        if (IsStrongLtr(t) || FRIBIDI_IS_NUMBER(t)) strong.push_back(int(i));
+    }
+    for (size_t k = 0; k < strong.size(); ++k) {
+        ltr[size_t(strong[k])] = true;
+        if (k + 1 < strong.size()) {
+            bool between = true;
+            for (int j = strong[k] + 1; j < strong[k + 1]; ++j) {
+                FriBidiCharType t = fribidi_get_bidi_type(v[size_t(j)]);
+                if (IsStrongRtl(t)) between = false;
+            }
+            if (between)
+                for (int j = strong[k] + 1; j < strong[k + 1]; ++j) ltr[size_t(j)] = true;
+        }
+    }
+    std::u32string out;
+    for (size_t e = v.size(); e > 0;) {
+        size_t b = e - 1;
+        if (ltr[b]) {
+            while (b > 0 && ltr[b - 1]) --b;
+            out.append(v.substr(b, e - b));
+        } else {
+            FriBidiChar m = 0;
+            out += fribidi_get_mirror_char(v[b], &m) ? char32_t(m) : v[b];
+        }
+        e = b;
+    }
+    return out;
+}
+
+// The logical order of one visual line, given its direction: the
+// candidate whose layout gives the line back.
+std::u32string LineToLogical(std::u32string_view v, bool rtl) {
+    std::u32string a = Reorder(v, rtl);
+    if (Reorder(a, rtl) == v) return a;
+    if (rtl) {
+        std::u32string b = ReadingOrder(v);
+        if (Reorder(b, rtl) == v) return b;
+    }
+    return a;
+}
+
+std::string_view Trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string PadTo80(std::string_view s) {
+    std::string out(s.substr(0, std::min(s.size(), size_t(kWidth))));
+    out.resize(kWidth, ' ');
+    return out;
+}
+
+struct LineText {
+    std::u32string text;  // the cells from the first to the last non-blank, as Unicode
+    int first = 0, last = 0;  // 1-based columns, 0 when blank
+};
+
+LineText ReadLine(std::string_view cells, const BidiOptions& o) {
+    LineText t;
+    size_t n = std::min(cells.size(), size_t(kWidth));
+    size_t a = 0, e = n;
+    auto blank = [](char c) { return c == ' ' || c == 0; };
+    while (a < e && blank(cells[a])) ++a;
+    while (e > a && blank(cells[e - 1])) --e;
+    if (a == e) return t;
+    t.first = int(a) + 1;
+    t.last = int(e);
+    std::string_view part = cells.substr(a, e - a);
+    for (size_t i = 0; i < part.size(); ++i) t.text += FromCell(part, i, FinalMemByte(o));
+    return t;
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = uint8_t(s[i]);
+        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 1) {
+            out += char32_t(b);
+            ++i;
+            continue;
+        }
+        char32_t cp = len ? char32_t(b & (0x7F >> len)) : 0;
+        bool ok = len != 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const auto c = uint8_t(s[i + k]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += cp;
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char32_t c : text) AppendUtf8(out, c);
+    return out;
+}
+
+VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {
+    return LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+}
+
+VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    VisualParagraph out;
+    std::u32string text;
+    text.reserve(paragraph.size());
+    bool rtl = true;
+    for (size_t i = 0; i < paragraph.size(); ++i) {
+        const char32_t c = paragraph[i];
+        if (i == 0 && (c == kRlm || c == kLrm)) {
+            rtl = c == kRlm;
+            continue;
+        }
+        if (IsBidiControl(c)) {
+            ++out.dropped;
+            continue;
+        }
+        text += c;
+    }
+    const bool marked = !paragraph.empty() && (paragraph[0] == kRlm || paragraph[0] == kLrm);
+    if (options.direction != BidiDirection::Auto)
+        rtl = options.direction == BidiDirection::Hebrew;
+    else if (!marked)
+        rtl = FirstStrong(text) != 0;
+    out.hebrew = rtl;
+
+    if (options.direction == BidiDirection::Auto && rtl && !marked && FirstStrong(text) < 0) {
+        // No letter at all: where it reads the same either way it has no
+        // direction to show, and stands at the English margin ("---", "1.").
+        BidiOptions en = options;
+        en.direction = BidiDirection::English;
+        VisualParagraph ltr = LogicalToVisual(paragraph, en);
+        BidiOptions he = options;
+        he.direction = BidiDirection::Hebrew;
+        const VisualParagraph r = LogicalToVisual(paragraph, he);
+        bool same = ltr.lines.size() == r.lines.size();
+        for (size_t k = 0; same && k < r.lines.size(); ++k) same = Trim(ltr.lines[k].cells) == Trim(r.lines[k].cells);
+        if (same) return ltr;
+    }
+
+    const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
+    for (auto [b, e] : WrapRanges(text, width)) {
+        std::u32string v = Reorder(std::u32string_view(text).substr(b, e - b), rtl);
+        VisualLine line;
+        line.cells.assign(kWidth, ' ');
+        int start = rtl ? m.rightHe - int(v.size()) + 1 : m.leftEn;
+        start = std::clamp(start, 1, kWidth + 1 - int(v.size()));
+        for (size_t k = 0; k < v.size(); ++k) {
+            const int col = start + int(k);
+            if (col >= 1 && col <= kWidth) line.cells[size_t(col - 1)] = char(ToCell(v[k], options, out.unshown));
+        }
+        line.continues = true;
+        out.lines.push_back(std::move(line));
+    }
+    out.lines.back().continues = false;
+    return out;
+}
+
+namespace {
+
+// The logical text of the lines read in the given direction, without a mark.
+std::u32string ReadAs(const std::vector<LineText>& read, const Columns& m, bool rtl) {
+    std::u32string out;
+    bool firstLine = true;
+    bool cut = false;  // the line before was a long word cut at the screen's edge
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        const bool carriesOn = !firstLine;
+        if (carriesOn && !cut) out += U' ';
+        firstLine = false;
+        cut = t.first == 1 && t.last == kWidth && t.text.find(U' ') == std::u32string::npos;
+        // An English line's blanks after its left margin are indentation; so
+        // are a Hebrew line's before its right margin, in the lines that
+        // carry on a paragraph (the first one's are where it was aligned).
+        if (!rtl && t.first > m.leftEn) out.append(size_t(t.first - m.leftEn), U' ');
+        if (rtl && carriesOn && t.last < m.rightHe) out.append(size_t(m.rightHe - t.last), U' ');
+        out += LineToLogical(t.text, rtl);
+    }
+    return out;
+}
+
+// How many of the lines the text laid out in that direction gives back.
+size_t LinesLaidOutAs(const std::u32string& text, const std::vector<std::string>& lines, BidiOptions o, bool rtl) {
+    o.direction = rtl ? BidiDirection::Hebrew : BidiDirection::English;
+    const VisualParagraph p = LogicalToVisual(text, o);
+    size_t same = 0;
+    for (size_t k = 0; k < lines.size() && k < p.lines.size(); ++k)
+        if (p.lines[k].cells == PadTo80(lines[k])) ++same;
+    return same;
+}
+
+bool ReadsRightToLeft(const std::vector<std::string>& lines, const std::vector<LineText>& read,
+                      const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
+    // The direction whose layout gives more of the lines back; else where
+    // the lines stand (a Hebrew line ends at the Hebrew right margin, an
+    // English one starts at the English left margin); else the reading
+    // whose own first strong letter agrees with it, Hebrew when both or
+    // neither do.
+    const size_t asHe = LinesLaidOutAs(ReadAs(read, m, true), lines, options, true);
+    const size_t asEn = LinesLaidOutAs(ReadAs(read, m, false), lines, options, false);
+    if (asHe != asEn) return asHe > asEn;
+    int votes = 0;
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        votes += (t.last == m.rightHe) - (t.first == m.leftEn);
+    }
+    if (votes != 0) return votes > 0;
+    std::u32string all;
+    for (const auto& t : read) all += t.text;
+    const int asRtl = FirstStrong(ReadingOrder(all));
+    const int asLtr = FirstStrong(all);
+    return asRtl != 0 || asLtr != 0;
+}
+
+}  // namespace
+
+bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options) {
+    std::vector<LineText> read;
+    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+    return ReadsRightToLeft(lines, read, options);
+}
+
+std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    std::vector<LineText> read;
+    read.reserve(lines.size());
+    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+    const bool rtl = ReadsRightToLeft(lines, read, options);
+    std::u32string out = ReadAs(read, m, rtl);
+    // Keep the direction where the text alone would be laid out the other way.
+    BidiOptions automatic = options;
+    automatic.direction = BidiDirection::Auto;
+    if (!out.empty() && LogicalToVisual(out, automatic).hebrew != rtl) out.insert(out.begin(), rtl ? kRlm : kLrm);
+    return out;
+}
+
+std::string VisualToLogical(const std::vector<std::string>& lines, const BidiOptions& options) {
+    return EncodeUtf8(VisualToLogical32(lines, options));
+}
+
+}  // namespace qm

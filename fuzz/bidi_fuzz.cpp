@@ -1,0 +1,84 @@
+// Any bytes as a logical UTF-8 paragraph, and as visual lines: laying out
+// and reading back never crashes, every line is 80 cells, and a paragraph
+// read back once reads back again unchanged (see the conditions below).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editor/text/bidi_layout.h"
+
+namespace {
+
+std::vector<std::string> Cells(const qm::VisualParagraph& p) {
+    std::vector<std::string> out;
+    for (const auto& l : p.lines) {
+        if (l.cells.size() != 80) abort();
+        out.push_back(l.cells);
+    }
+    if (out.empty() || p.lines.back().continues) abort();
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    qm::BidiOptions o;
+    // Margins anywhere, even outside the screen: nothing may crash.
+    o.rightMarginHe = data[0] % 90;
+    o.leftMarginHe = data[1] % 90;
+    o.leftMarginEn = data[2] % 90;
+    o.rightMarginEn = (data[2] + data[3]) % 90;
+    o.finalMem = (data[3] & 1) ? 'O' : 0x8D;
+    o.direction = qm::BidiDirection(data[3] / 2 % 3);
+    std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
+    Cells(qm::LogicalToVisual(text, o));
+    qm::VisualToLogical({text.substr(0, 80)}, o);
+
+    // The round trips below hold for margins at least 40 columns apart and
+    // for text whose blanks stand alone (a run of them where a line is
+    // wrapped reads back as one).
+    o.rightMarginHe = 60 + data[0] % 21;
+    o.leftMarginHe = 1 + data[1] % 20;
+    o.leftMarginEn = 1 + data[2] % 20;
+    o.rightMarginEn = 60 + (data[2] + data[3]) % 21;
+    // With a Latin letter standing in for final mem, that letter next to a
+    // Hebrew one reads as final mem: the stand-in is the record's choice.
+    o.finalMem = 0x8D;
+    for (char& c : text)
+        if (c == 0) c = ' ';  // the byte 00h is a blank on the screen
+    for (size_t k; (k = text.find("  ")) != std::string::npos;) text.erase(k, 1);
+    // and for words narrower than the margins (a wider one stands alone,
+    // cut at the screen's edge, where its blanks are not told from layout).
+    size_t word = 0;
+    for (char c : text) {
+        word = c == ' ' ? 0 : word + 1;
+        if (word >= 40) return 0;
+        // Digits, brackets and other neutrals between letters of both
+        // directions can read back as another order of runs showing the
+        // same (the algorithm is not one to one there; left open), so the
+        // text here is letters, blanks and sentence marks.
+    }
+    for (char32_t c : qm::DecodeUtf8(text))
+        if (!((c >= U'\u05D0' && c <= U'\u05EA') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+              c == U' ' || c == U'.' || c == U',' || c == U'!' || c == U'?'))
+            return 0;
+
+    // Logical -> visual -> logical, twice.
+    const std::string once = qm::VisualToLogical(Cells(qm::LogicalToVisual(text, o)), o);
+    const std::string twice = qm::VisualToLogical(Cells(qm::LogicalToVisual(once, o)), o);
+    const std::string thrice = qm::VisualToLogical(Cells(qm::LogicalToVisual(twice, o)), o);
+    if (thrice != twice) abort();
+
+    // The same bytes as visual lines.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size(); at += 80) lines.push_back(text.substr(at, 80));
+    const std::string read = qm::VisualToLogical(lines, o);
+    if (read.find("  ") != std::string::npos) return 0;  // lines standing apart read with runs of blanks
+    const std::string again = qm::VisualToLogical(Cells(qm::LogicalToVisual(read, o)), o);
+    const std::string more = qm::VisualToLogical(Cells(qm::LogicalToVisual(again, o)), o);
+    if (more != again) abort();
+    return 0;
+}
