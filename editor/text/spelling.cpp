@@ -1,6 +1,7 @@
 #include "editor/text/spelling.h"
 
-#include <hunspell/hunspell.hxx>
+#include <dlfcn.h>
+#include <hunspell/hunspell.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,61 @@
 #include "platform/cp862.h"
 
 namespace qm {
+
+// libhunspell is loaded when a dictionary is first needed, not at start-up:
+// it brings the shared C++ runtime with it, which doubles the editor's
+// start-up time and memory for a feature many runs never use.
+struct HunspellLibrary {
+    void* handle = nullptr;
+    decltype(&Hunspell_create) create = nullptr;
+    decltype(&Hunspell_destroy) destroy = nullptr;
+    decltype(&Hunspell_spell) spell = nullptr;
+    decltype(&Hunspell_suggest) suggest = nullptr;
+    decltype(&Hunspell_free_list) freeList = nullptr;
+    decltype(&Hunspell_add) add = nullptr;
+
+    static std::shared_ptr<HunspellLibrary> Load() {
+        auto lib = std::make_shared<HunspellLibrary>();
+        for (const char* name : {"libhunspell-1.7.so.0", "libhunspell-1.6.so.0", "libhunspell.so"})
+            if ((lib->handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib->handle) return nullptr;
+        auto get = [&](auto& f, const char* symbol) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib->handle, symbol)); };
+        get(lib->create, "Hunspell_create");
+        get(lib->destroy, "Hunspell_destroy");
+        get(lib->spell, "Hunspell_spell");
+        get(lib->suggest, "Hunspell_suggest");
+        get(lib->freeList, "Hunspell_free_list");
+        get(lib->add, "Hunspell_add");
+        if (!lib->create || !lib->destroy || !lib->spell || !lib->suggest || !lib->freeList || !lib->add) return nullptr;
+        return lib;
+    }
+    ~HunspellLibrary() {
+        if (handle) dlclose(handle);
+    }
+};
+
+// One dictionary of the library.
+class Dictionary {
+public:
+    Dictionary(std::shared_ptr<HunspellLibrary> lib, Hunhandle* h) : lib_(std::move(lib)), h_(h) {}
+    ~Dictionary() { lib_->destroy(h_); }
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+    bool Spell(const std::string& w) { return lib_->spell(h_, w.c_str()) != 0; }
+    std::vector<std::string> Suggest(const std::string& w) {
+        char** list = nullptr;
+        const int n = lib_->suggest(h_, &list, w.c_str());
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) out.emplace_back(list[i]);
+        if (list) lib_->freeList(h_, &list, n);
+        return out;
+    }
+    void Add(const std::string& w) { lib_->add(h_, w.c_str()); }
+
+private:
+    std::shared_ptr<HunspellLibrary> lib_;
+    Hunhandle* h_;
+};
 
 namespace {
 
@@ -212,18 +268,24 @@ Speller::~Speller() {
 }
 
 void Speller::Open() {
-    auto open = [&](const std::string& name, bool hebrew) -> std::unique_ptr<Hunspell> {
+    auto open = [&](const std::string& name, bool hebrew) -> std::unique_ptr<Dictionary> {
         for (const std::string& folder : options_.folders) {
             std::string base = folder + "/" + name;
-            if (access((base + ".aff").c_str(), R_OK) == 0 && access((base + ".dic").c_str(), R_OK) == 0) {
-                auto h = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
-                std::ifstream personal(PersonalFile(hebrew));
-                for (std::string w; std::getline(personal, w);) {
-                    if (!w.empty() && w.back() == '\r') w.pop_back();
-                    if (!w.empty()) h->add(w);
-                }
-                return h;
+            if (access((base + ".aff").c_str(), R_OK) != 0 || access((base + ".dic").c_str(), R_OK) != 0) continue;
+            if (!library_ && !noLibrary_) {
+                library_ = HunspellLibrary::Load();
+                noLibrary_ = !library_;
             }
+            if (!library_) return nullptr;
+            Hunhandle* h = library_->create((base + ".aff").c_str(), (base + ".dic").c_str());
+            if (!h) return nullptr;
+            auto d = std::make_unique<Dictionary>(library_, h);
+            std::ifstream personal(PersonalFile(hebrew));
+            for (std::string w; std::getline(personal, w);) {
+                if (!w.empty() && w.back() == '\r') w.pop_back();
+                if (!w.empty()) d->Add(w);
+            }
+            return d;
         }
         return nullptr;
     };
@@ -257,24 +319,24 @@ bool Speller::Known(const SpellWord& w) {
     if (ignored_.count(key)) return true;
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    Hunspell* h = For(w.hebrew);
-    bool known = !h || h->spell(w.word);
+    Dictionary* h = For(w.hebrew);
+    bool known = !h || h->Spell(w.word);
     cache_.emplace(key, known);
     return known;
 }
 
 std::vector<std::string> Speller::Suggest(const SpellWord& w, size_t most) {
     Wait();
-    Hunspell* h = For(w.hebrew);
+    Dictionary* h = For(w.hebrew);
     if (!h) return {};
-    std::vector<std::string> s = h->suggest(w.word);
+    std::vector<std::string> s = h->Suggest(w.word);
     if (s.size() > most) s.resize(most);
     return s;
 }
 
 bool Speller::AddPersonal(const SpellWord& w) {
     Wait();
-    if (Hunspell* h = For(w.hebrew)) h->add(w.word);
+    if (Dictionary* h = For(w.hebrew)) h->Add(w.word);
     cache_[(w.hebrew ? "h" : "e") + w.word] = true;
     std::string file = PersonalFile(w.hebrew);
     if (file.empty()) return false;
@@ -289,6 +351,11 @@ void Speller::Ignore(const SpellWord& w) { ignored_.insert((w.hebrew ? "h" : "e"
 std::vector<std::string> Speller::Missing() {
     Wait();
     return missing_;
+}
+
+bool Speller::LibraryMissing() {
+    Wait();
+    return noLibrary_;
 }
 
 }  // namespace qm

@@ -12,9 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-class Hunspell;
-
 namespace qm {
+
+struct HunspellLibrary;
+class Dictionary;
 
 // One word of a line: the cells it takes and its text in logical order, UTF-8.
 struct SpellWord {
@@ -81,16 +82,20 @@ public:
 
     // The dictionaries that were not found: "he_IL", "en_US".
     std::vector<std::string> Missing();
+    // The spelling library itself could not be loaded (then both are missing).
+    bool LibraryMissing();
     // The personal list's file of a language.
     std::string PersonalFile(bool hebrew) const;
 
 private:
     void Open();
     void Wait();
-    Hunspell* For(bool hebrew) { return hebrew ? hebrew_.get() : english_.get(); }
+    Dictionary* For(bool hebrew) { return hebrew ? hebrew_.get() : english_.get(); }
 
     Options options_;
-    std::unique_ptr<Hunspell> hebrew_, english_;
+    std::shared_ptr<HunspellLibrary> library_;  // loaded with the first dictionary
+    std::unique_ptr<Dictionary> hebrew_, english_;
+    bool noLibrary_ = false;
     std::vector<std::string> missing_;
     std::set<std::string> ignored_;
     std::unordered_map<std::string, bool> cache_;  // word (with its language) -> known
