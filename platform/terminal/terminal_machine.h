@@ -79,6 +79,8 @@ public:
     bool KeyAvailable() override;
     Key ReadKey() override;
     void FlushKeyboard() override;
+    std::string TakePaste() override;
+    bool CopyToClipboard(const std::string& utf8) override;
     bool MouseReset() override;
     void MouseShow() override {}
     void MouseHide() override {}
@@ -142,6 +144,8 @@ private:
     int mode_ = 3;
 
     std::deque<Key> keys_;
+    std::deque<std::string> pastes_;  // the text of each kPasteKey in keys_
+    std::string paste_;               // of the kPasteKey ReadKey returned last
     std::deque<std::string> keyBytes_;
     std::string lastKeyBytes_;
     bool recordBytes_ = false;
