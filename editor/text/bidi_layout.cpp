@@ -1,0 +1,327 @@
+#include "editor/text/bidi_layout.h"
+
+#include <fribidi.h>
+
+#include <algorithm>
+
+#include "platform/cp862.h"
+
+namespace qm {
+namespace {
+
+constexpr char32_t kFinalMemLetter = U'\u05DD';
+constexpr char32_t kLrm = U'\u200E';
+constexpr char32_t kRlm = U'\u200F';
+constexpr int kWidth = 80;
+
+struct Columns {
+    int rightHe, leftHe, leftEn, rightEn;
+};
+
+// Margins from the record may be anything; keep them on the grid and in order.
+Columns ClampMargins(const BidiOptions& o) {
+    Columns c{std::clamp(o.rightMarginHe, 1, kWidth), std::clamp(o.leftMarginHe, 1, kWidth),
+              std::clamp(o.leftMarginEn, 1, kWidth), std::clamp(o.rightMarginEn, 1, kWidth)};
+    if (c.leftHe > c.rightHe) c.leftHe = c.rightHe;
+    if (c.rightEn < c.leftEn) c.rightEn = c.leftEn;
+    return c;
+}
+
+uint8_t FinalMemByte(const BidiOptions& o) { return o.finalMem ? o.finalMem : 0x8D; }
+
+bool IsBidiControl(char32_t c) {
+    return c == kLrm || c == kRlm || c == U'\u061C' || (c >= U'\u202A' && c <= U'\u202E') ||
+           (c >= U'\u2066' && c <= U'\u2069');
+}
+
+bool IsStrongRtl(FriBidiCharType t) { return FRIBIDI_IS_LETTER(t) && FRIBIDI_IS_RTL(t); }
+bool IsStrongLtr(FriBidiCharType t) { return FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t); }
+
+// 1 right to left, 0 left to right, -1 no strong letter.
+int FirstStrong(std::u32string_view s) {
+    for (char32_t c : s) {
+        FriBidiCharType t = fribidi_get_bidi_type(c);
+        if (IsStrongRtl(t)) return 1;
+        if (IsStrongLtr(t)) return 0;
+    }
+    return -1;
+}
+
+// The visual order of one line, reordered with the given base direction.
+std::u32string Reorder(std::u32string_view line, bool rtl) {
+    if (line.empty()) return {};
+    std::u32string out(line.size(), U' ');
+    FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(line.data()), FriBidiStrIndex(line.size()),
+                         &dir, reinterpret_cast<FriBidiChar*>(out.data()), nullptr, nullptr, nullptr))
+        return std::u32string(line);
+    return out;
+}
+
+// Wrap points of a logical paragraph: [begin, end) of each line. A break
+// takes the one space it falls on; a word wider than the line is cut.
+std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t width) {
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t i = 0;
+    while (true) {
+        if (s.size() - i <= width) {
+            out.emplace_back(i, s.size());
+            return out;
+        }
+        size_t brk = std::u32string_view::npos;
+        for (size_t k = i + width; k > i; --k)
+            if (s[k] == U' ') {
+                brk = k;
+                break;
+            }
+        if (brk == std::u32string_view::npos) {
+            out.emplace_back(i, i + width);
+            i += width;
+        } else {
+            out.emplace_back(i, brk);
+            i = brk + 1;
+        }
+    }
+}
+
+int ToCell(char32_t c, const BidiOptions& o, int& unshown) {
+    if (c == kFinalMemLetter) return FinalMemByte(o);
+    int b = c < 0x20 || c == 0x7F ? -1 : UnicodeToCp862(c);
+    if (b < 0 || (b < 0x20 && b != 0)) {
+        ++unshown;
+        return o.unshown;
+    }
+    return b;
+}
+
+// Unicode of one visual cell; the final mem stand-in counts as final mem
+// where a Hebrew word reads on to its right (directly, or after a quote
+// mark or hyphen, as in abbreviations).
+char32_t FromCell(std::string_view text, size_t i, uint8_t finalMem) {
+    const auto b = uint8_t(text[i]);
+    auto hebrewAt = [&](size_t k) { return k < text.size() && uint8_t(text[k]) >= 0x80 && uint8_t(text[k]) <= 0x9A; };
+    if (b == 0x8D) return kFinalMemLetter;
+    if (b == finalMem && (hebrewAt(i + 1) || ((i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '-')) &&
+                                              hebrewAt(i + 2))))
+        return kFinalMemLetter;
+    return kCp862ToUnicode[b];
+}
+
+// Candidate logical order of a visual line read right to left as a reader
+// does: left-to-right runs (Latin letters and digits with what stands
+// between them) keep their order, everything else is taken backwards and
+// mirrored.
+std::u32string ReadingOrder(std::u32string_view v) {
+    std::vector<bool> ltr(v.size(), false);
+    std::vector<int> strong;
+    for (size_t i = 0; i < v.size(); ++i) {
+        FriBidiCharType t = fribidi_get_bidi_type(v[i]);
+        if (IsStrongLtr(t) || FRIBIDI_IS_NUMBER(t)) strong.push_back(int(i));
+    }
+    for (size_t k = 0; k < strong.size(); ++k) {
+        ltr[size_t(strong[k])] = true;
+        if (k + 1 < strong.size()) {
+            bool between = true;
+            for (int j = strong[k] + 1; j < strong[k + 1]; ++j) {
+                FriBidiCharType t = fribidi_get_bidi_type(v[size_t(j)]);
+                if (IsStrongRtl(t)) between = false;
+            }
+            if (between)
+                for (int j = strong[k] + 1; j < strong[k + 1]; ++j) ltr[size_t(j)] = true;
+        }
+    }
+    std::u32string out;
+    for (size_t e = v.size(); e > 0;) {
+        size_t b = e - 1;
+        if (ltr[b]) {
+            while (b > 0 && ltr[b - 1]) --b;
+            out.append(v.substr(b, e - b));
+        } else {
+            FriBidiChar m = 0;
+            out += fribidi_get_mirror_char(v[b], &m) ? char32_t(m) : v[b];
+        }
+        e = b;
+    }
+    return out;
+}
+
+// The logical order of one visual line, given its direction: the
+// candidate whose layout gives the line back.
+std::u32string LineToLogical(std::u32string_view v, bool rtl) {
+    std::u32string a = Reorder(v, rtl);
+    if (Reorder(a, rtl) == v) return a;
+    if (rtl) {
+        std::u32string b = ReadingOrder(v);
+        if (Reorder(b, rtl) == v) return b;
+    }
+    return a;
+}
+
+struct LineText {
+    std::u32string text;  // the cells from the first to the last non-blank, as Unicode
+    int first = 0, last = 0;  // 1-based columns, 0 when blank
+};
+
+LineText ReadLine(std::string_view cells, const BidiOptions& o) {
+    LineText t;
+    size_t n = std::min(cells.size(), size_t(kWidth));
+    size_t a = 0, e = n;
+    auto blank = [](char c) { return c == ' ' || c == 0; };
+    while (a < e && blank(cells[a])) ++a;
+    while (e > a && blank(cells[e - 1])) --e;
+    if (a == e) return t;
+    t.first = int(a) + 1;
+    t.last = int(e);
+    std::string_view part = cells.substr(a, e - a);
+    for (size_t i = 0; i < part.size(); ++i) t.text += FromCell(part, i, FinalMemByte(o));
+    return t;
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = uint8_t(s[i]);
+        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 1) {
+            out += char32_t(b);
+            ++i;
+            continue;
+        }
+        char32_t cp = len ? char32_t(b & (0x7F >> len)) : 0;
+        bool ok = len != 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const auto c = uint8_t(s[i + k]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += cp;
+        i += len;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char32_t c : text) AppendUtf8(out, c);
+    return out;
+}
+
+VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {
+    return LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+}
+
+VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    VisualParagraph out;
+    std::u32string text;
+    text.reserve(paragraph.size());
+    bool rtl = true;
+    for (size_t i = 0; i < paragraph.size(); ++i) {
+        const char32_t c = paragraph[i];
+        if (i == 0 && (c == kRlm || c == kLrm)) {
+            rtl = c == kRlm;
+            continue;
+        }
+        if (IsBidiControl(c) || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            ++out.dropped;
+            continue;
+        }
+        text += c;
+    }
+    if (options.direction != BidiDirection::Auto)
+        rtl = options.direction == BidiDirection::Hebrew;
+    else if (paragraph.empty() || (paragraph[0] != kRlm && paragraph[0] != kLrm))
+        rtl = FirstStrong(text) != 0;
+    out.hebrew = rtl;
+
+    const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
+    for (auto [b, e] : WrapRanges(text, width)) {
+        std::u32string v = Reorder(std::u32string_view(text).substr(b, e - b), rtl);
+        VisualLine line;
+        line.cells.assign(kWidth, ' ');
+        const int start = rtl ? m.rightHe - int(v.size()) + 1 : m.leftEn;
+        for (size_t k = 0; k < v.size(); ++k) {
+            const int col = start + int(k);
+            if (col >= 1 && col <= kWidth) line.cells[size_t(col - 1)] = char(ToCell(v[k], options, out.unshown));
+        }
+        line.continues = true;
+        out.lines.push_back(std::move(line));
+    }
+    out.lines.back().continues = false;
+    return out;
+}
+
+std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    std::vector<LineText> read;
+    read.reserve(lines.size());
+    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+
+    bool rtl;
+    if (options.direction != BidiDirection::Auto) {
+        rtl = options.direction == BidiDirection::Hebrew;
+    } else {
+        // Where the lines stand: a Hebrew line reaches the Hebrew right
+        // margin, an English one starts at the English left margin.
+        int decided = -1;
+        for (const auto& t : read) {
+            if (!t.first) continue;
+            const bool he = t.last >= m.rightHe, en = t.first <= m.leftEn;
+            if (he != en) {
+                decided = he ? 1 : 0;
+                break;
+            }
+        }
+        if (decided < 0) {
+            // Full or centred lines: the reading whose own first strong
+            // letter agrees with it, Hebrew when both or neither do.
+            std::u32string all;
+            for (const auto& t : read) all += t.text;
+            const int asRtl = FirstStrong(ReadingOrder(all));
+            const int asLtr = FirstStrong(all);
+            decided = asRtl != 0 ? 1 : asLtr == 0 ? 0 : 1;
+        }
+        rtl = decided == 1;
+    }
+
+    std::u32string out;
+    bool firstLine = true;
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        if (!firstLine) out += U' ';
+        firstLine = false;
+        // An English line's blanks after its left margin are indentation.
+        if (!rtl && t.first > m.leftEn) out.append(size_t(t.first - m.leftEn), U' ');
+        out += LineToLogical(t.text, rtl);
+    }
+    // Keep the direction where the text's own first strong letter (or,
+    // with none, the Hebrew default) would lay it out the other way.
+    const int own = FirstStrong(out);
+    const bool ownRtl = own != 0;
+    if (ownRtl != rtl) {
+        bool matters = own >= 0;
+        if (!matters) {
+            for (const auto& t : read)
+                if (t.first && Reorder(LineToLogical(t.text, rtl), !rtl) != t.text) matters = true;
+        }
+        if (matters) out.insert(out.begin(), rtl ? kRlm : kLrm);
+    }
+    return out;
+}
+
+std::string VisualToLogical(const std::vector<std::string>& lines, const BidiOptions& options) {
+    return EncodeUtf8(VisualToLogical32(lines, options));
+}
+
+}  // namespace qm

@@ -1,0 +1,235 @@
+// Paragraphs between logical UTF-8 and visual CP862 lines: a corpus of real
+// sentences must come back unchanged, and the visual form is compared with
+// what typing the same sentence key by key leaves on the screen.
+#include "editor/text/bidi_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "common/hebrew_keyboard.h"
+#include "platform/cp862.h"
+#include "tests/support/editor_fixture.h"
+#include "tests/support/text_notation.h"
+
+namespace qm::test {
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) out.push_back(l);
+    return out;
+}
+
+std::string Fixture(const char* name) { return std::string(QM_SOURCE_DIR) + "/tests/editor/text/fixtures/" + name; }
+
+std::vector<std::string> Cells(const VisualParagraph& p) {
+    std::vector<std::string> out;
+    for (const auto& l : p.lines) out.push_back(l.cells);
+    return out;
+}
+
+std::string Shown(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        std::string t = Cp862ToUtf8(l);
+        t.erase(t.find_last_not_of(' ') + 1);
+        out += (out.empty() ? "" : "|") + t;
+    }
+    return out;
+}
+
+BidiOptions Defaults() {
+    BidiOptions o;
+    o.finalMem = 'O';  // the record's default
+    return o;
+}
+
+TEST(BidiLayout, CorpusComesBackUnchanged) {
+    const auto corpus = ReadLines(Fixture("bidi_corpus.txt"));
+    ASSERT_GE(corpus.size(), 200u);
+    for (const auto& s : corpus) {
+        const VisualParagraph p = LogicalToVisual(s, Defaults());
+        EXPECT_EQ(p.unshown, 0) << s;
+        for (const auto& l : p.lines) EXPECT_EQ(l.cells.size(), 80u) << s;
+        const std::string back = VisualToLogical(Cells(p), Defaults());
+        EXPECT_EQ(back, s) << Shown(Cells(p));
+        // And the text read back lays out the same again.
+        EXPECT_EQ(Cells(LogicalToVisual(back, Defaults())), Cells(p)) << s;
+    }
+}
+
+TEST(BidiLayout, LinesStandAtTheMarginsOfTheirDirection) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> shown;  // rows without trailing blanks
+        bool hebrew;
+    };
+    const Case cases[] = {
+        {"שלום", {Rep(" ", 60) + "Oולש"}, true},
+        {"hello שלום", {"hello Oולש"}, false},
+        {"שלום hello", {Rep(" ", 54) + "hello Oולש"}, true},
+        {"2027", {Rep(" ", 60) + "2027"}, true},  // no strong letter: Hebrew
+        {"\u200E2027", {"2027"}, false},         // a leading mark decides
+        {"(שלום)", {Rep(" ", 58) + "(Oולש)"}, true},  // brackets mirrored in Hebrew
+        {"", {""}, true},
+    };
+    for (const auto& c : cases) {
+        const VisualParagraph p = LogicalToVisual(std::string(c.text), Defaults());
+        std::vector<std::string> rows;
+        for (const auto& l : p.lines) {
+            std::string t = Cp862ToUtf8(l.cells);
+            t.erase(t.find_last_not_of(' ') + 1);
+            rows.push_back(t);
+        }
+        EXPECT_EQ(rows, c.shown) << c.text;
+        EXPECT_EQ(p.hebrew, c.hebrew) << c.text;
+    }
+}
+
+TEST(BidiLayout, WrapsAtTheMarginsAndMarksContinuations) {
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += (i ? " " : "") + std::string("מילה");
+    const VisualParagraph p = LogicalToVisual(words, Defaults());
+    ASSERT_EQ(p.lines.size(), 3u);  // 58 columns: 11 words a line
+    EXPECT_TRUE(p.lines[0].continues);
+    EXPECT_TRUE(p.lines[1].continues);
+    EXPECT_FALSE(p.lines[2].continues);
+    for (const auto& l : p.lines) EXPECT_NE(l.cells[63], ' ');  // each ends at the right margin
+    EXPECT_EQ(p.lines[0].cells.find_first_not_of(' '), 64u - 54u);  // 11 words of 4 and 10 spaces
+    EXPECT_EQ(VisualToLogical(Cells(p), Defaults()), words);
+
+    // A word wider than the line is cut.
+    const std::string url = "https://example.org/" + Rep("a", 90);
+    const VisualParagraph u = LogicalToVisual(url, Defaults());
+    ASSERT_EQ(u.lines.size(), 2u);
+    EXPECT_EQ(u.lines[0].cells.substr(0, 75), url.substr(0, 75));
+}
+
+TEST(BidiLayout, FinalMemAndUnshownCharacters) {
+    // Final mem is held as the record's stand-in and read back only where
+    // a Hebrew word reads on to its right.
+    const VisualParagraph p = LogicalToVisual(std::string("שלום OK"), Defaults());
+    EXPECT_EQ(Cp862ToUtf8(p.lines[0].cells.substr(57, 7)), "OK Oולש");
+    EXPECT_EQ(VisualToLogical(Cells(p), Defaults()), "שלום OK");
+    BidiOptions byte8d = Defaults();
+    byte8d.finalMem = 0x8D;
+    EXPECT_EQ(uint8_t(LogicalToVisual(std::string("ם"), byte8d).lines[0].cells[63]), 0x8D);
+
+    struct Case {
+        const char* text;
+        int unshown, dropped;
+    };
+    const Case cases[] = {
+        {"שָׁלוֹם", 3, 0},     // niqqud: qamats, shin dot, holam
+        {"café", 1, 0},         // é is not in CP862 (á is)
+        {"ok 👍", 1, 0},
+        {"a\tb", 0, 1},
+        {"a\u202Bb\u202Cc", 0, 2},
+        {"\xff\xfe", 2, 0},  // not UTF-8
+    };
+    for (const auto& c : cases) {
+        const VisualParagraph v = LogicalToVisual(std::string(c.text), Defaults());
+        EXPECT_EQ(v.unshown, c.unshown) << c.text;
+        EXPECT_EQ(v.dropped, c.dropped) << c.text;
+    }
+    EXPECT_NE(Cp862ToUtf8(LogicalToVisual(std::string("café"), Defaults()).lines[0].cells).find("caf▒"),
+              std::string::npos);
+}
+
+TEST(BidiLayout, DirectionIsKeptWhereTheTextAloneWouldLoseIt) {
+    // A Hebrew line that begins with an English word: read right to left,
+    // its first strong letter is Latin, so a mark keeps it Hebrew.
+    std::vector<std::string> he = {Utf8ToCp862(Rep(" ", 49) + "תכרעמ איה Linux")};
+    const std::string back = VisualToLogical(he, Defaults());
+    EXPECT_EQ(back, "\u200FLinux היא מערכת");
+    EXPECT_EQ(Cells(LogicalToVisual(back, Defaults()))[0].substr(0, 64), he[0].substr(0, 64));
+    // Plain English and plain Hebrew get no mark.
+    EXPECT_EQ(VisualToLogical({"just text"}, Defaults()), "just text");
+    EXPECT_EQ(VisualToLogical({"1 - 2"}, Defaults()), "\u200E1 - 2");  // reads 2 - 1 right to left
+    EXPECT_EQ(VisualToLogical({"---"}, Defaults()), "---");
+}
+
+// The keys a user presses to type a logical sentence: Hebrew mode for a
+// Hebrew paragraph (Latin words in push mode), English mode for an English
+// one (Hebrew words in push mode).
+std::string KeysFor(const std::u32string& s, bool hebrew) {
+    auto isHe = [](char32_t c) { return c >= U'\u05D0' && c <= U'\u05EA'; };
+    auto isLatin = [](char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); };
+    auto hebrewKey = [&](char32_t c) -> std::string {
+        if (c == U'\u05DD') return "o";
+        const int b = UnicodeToCp862(c);
+        for (size_t k = 0; k < kHebrewKeyboardKeys.size(); ++k)
+            if (int(k) != kFinalMemKeySlot && kHebrewKeyboardLetters[k] == b) return std::string(1, kHebrewKeyboardKeys[k]);
+        return EncodeUtf8(std::u32string(1, c));
+    };
+    // The other language's runs, from its first letter to its last one
+    // before a letter of the typing language; in Hebrew a run of capitals
+    // and digits alone is typed as it is, without push mode.
+    std::vector<bool> other(s.size(), false);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (!(hebrew ? isLatin(s[i]) : isHe(s[i]))) continue;
+        size_t last = i;
+        bool lower = false;
+        for (size_t j = i; j < s.size(); ++j) {
+            if (hebrew ? isHe(s[j]) : isLatin(s[j])) break;
+            if (hebrew ? isLatin(s[j]) || (s[j] >= U'0' && s[j] <= U'9') : isHe(s[j])) last = j;
+            if (s[j] >= U'a' && s[j] <= U'z') lower = true;
+        }
+        if (!hebrew || lower)
+            for (size_t j = i; j <= last; ++j) other[j] = true;
+        i = last;
+    }
+    std::string keys;
+    bool push = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (other[i] != push) {
+            keys += "{STab}";
+            push = other[i];
+        }
+        const bool typingHebrew = hebrew != push;
+        const char32_t c = s[i];
+        if (typingHebrew && isHe(c)) keys += hebrewKey(c);
+        else if (typingHebrew && (c == U'.' || c == U',' || c == U';' || c == U'\'' || c == U'/'))
+            keys += std::string(1, "/'`wq"[std::u32string_view(U".,;'/").find(c)]);
+        else keys += EncodeUtf8(std::u32string(1, c));
+    }
+    if (push) keys += "{STab}";
+    return keys;
+}
+
+TEST(BidiLayout, CorpusTypedKeyByKey) {
+    std::map<std::string, std::string> known;  // sentence -> what typing shows
+    for (const auto& l : ReadLines(Fixture("bidi_typed_differences.txt"))) {
+        const size_t tab = l.find('\t');
+        if (l[0] != '#' && tab != std::string::npos) known[l.substr(0, tab)] = l.substr(tab + 1);
+    }
+    for (const auto& s : ReadLines(Fixture("bidi_corpus.txt"))) {
+        const VisualParagraph p = LogicalToVisual(s, Defaults());
+        TestEditor t;
+        t.DefaultMargins();
+        t.SetLines({""});
+        t.ed.hebrewMode = p.hebrew;
+        t.ed.cursorColumn = p.hebrew ? 64 : 1;
+        PressKeys(t.ed, t.machine, KeysFor(DecodeUtf8(s), p.hebrew));
+        std::vector<std::string> typed;
+        for (int n = 1; n <= t.ed.lineCount; ++n) typed.push_back(t.ed.lineTable[size_t(n)]);
+        while (typed.size() > 1 && typed.back().find_first_not_of(' ') == std::string::npos) typed.pop_back();
+        const std::string shown = Shown(typed);
+        const auto it = known.find(s);
+        if (typed == Cells(p)) {
+            EXPECT_EQ(it, known.end()) << "typed as laid out now: " << s;
+        } else {
+            if (it == known.end())
+                ADD_FAILURE() << "differs when typed:\n" << s << "\t" << shown << "\nlaid out: " << Shown(Cells(p));
+            else
+                EXPECT_EQ(it->second, shown) << s;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
