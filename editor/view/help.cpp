@@ -83,13 +83,14 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
     "(Cross Post) םינוש םירוזיאב םיקתוע ןגראמ - CTRL+X"_cp862,
     "(ןמוסמ םא) עטק דודיק וא ,ROT13 דודיק תטיש לוטיב/תלעפה - CTRL+O"_cp862,
     "ןמסהמ תויא תקידב - SHIFT+F7"_cp862,  // spelling check from the cursor
+    "םיריזגה חולל הקספה וא עטקה תקתעה - CTRL+F7"_cp862,  // copy the block or the paragraph out to the clipboard
     // marking of spelling mistakes while typing on/off (saved automatically)
     "(תיטמוטוא רמשנ) הדלקהב תויא תואיגש ןומיס לוטיב/תלעפה - SHIFT+F8"_cp862,
 });
 
 constexpr int kLineCount = int(kHelpLines.size());
 constexpr int kLastTop = kLineCount - kRows + 1;
-static_assert(kLineCount == 61 && kLastTop == 44);
+static_assert(kLineCount == 62 && kLastTop == 45);
 
 // A key hint of the bottom frame: its text, where it is written and the
 // columns a click on it takes.
