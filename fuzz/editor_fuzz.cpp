@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -171,8 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (row.scan == 0x1E && ch < 0x20) continue;
                 key = {row.scan, ch};
             }
-            machine.PushKey(key);
-            if (data[0] & 2) machine.PushKey(key);
+            if (key == qm::kPasteKey) {
+                // A paste of the next bytes, as many as the key's character says.
+                const size_t n = std::min(size - i - 1, size_t(key.ch % 48));
+                machine.PushPaste(std::string(reinterpret_cast<const char*>(data) + i + 1, n));
+                i += n;
+            } else {
+                machine.PushKey(key);
+                if (data[0] & 2) machine.PushKey(key);
+            }
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
                 running = qm::MainLoopTurn(ed);

@@ -105,6 +105,16 @@ bool HasStrongLetter(std::u32string_view s) {
     return false;
 }
 
+// Refuses (with the box) a paste that would take the document past the
+// line limit when lines first..last become `lines` lines.
+bool Fits(EditorState& ed, int first, int last, size_t lines) {
+    if (long(ed.lineCount) - (last - first + 1) + long(lines) <= kMaxLines) return true;
+    // "Cannot paste:" / "the document would pass 6000 lines."
+    ErrorBox(ed, ":קיבדהל ןתינ אל"_cp862, ".תורוש 6000 רובעי ךמסמה"_cp862);
+    ed.redrawAll = true;
+    return false;
+}
+
 struct Piece {
     std::u32string text;
     BidiDirection direction = BidiDirection::Auto;
@@ -122,6 +132,9 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     const auto [first, last] = ParagraphOf(ed, ed.currentLine);
     std::vector<std::string> lines;
     for (int n = first; n <= last; ++n) lines.push_back(LineAt(ed, n));
+    // Each pasted paragraph takes a line at least: past the limit already,
+    // the paste is refused before it is laid out.
+    if (!Fits(ed, first, last, pasted.size())) return;
     const bool blank = BlankLines(ed, first, last);
     const bool rtl = blank || ReadsRightToLeft(ed, lines);
     const BidiDirection own = blank ? BidiDirection::Auto : rtl ? BidiDirection::Hebrew : BidiDirection::English;
@@ -205,13 +218,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
         }
     }
 
-    const long total = long(ed.lineCount) - (last - first + 1) + long(out.size());
-    if (total > kMaxLines) {
-        // "Cannot paste:" / "the document would pass 6000 lines."
-        ErrorBox(ed, ":קיבדהל ןתינ אל"_cp862, ".תורוש 6000 רובעי ךמסמה"_cp862);
-        ed.redrawAll = true;
-        return;
-    }
+    if (!Fits(ed, first, last, out.size())) return;
     ed.documentSaved = false;
     ReplaceLineRange(ed, first, last - first + 1, out, flags);
     GoToLine(ed, first + cursorLine);

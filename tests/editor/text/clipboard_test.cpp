@@ -48,6 +48,10 @@ const PasteCase kPastes[] = {
      {"|"},
      "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp",
      {"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo↩", "pppp|"}},
+    {"a long Hebrew paste wraps at the Hebrew margins",
+     {"|"},
+     "אבגד הוזח טיכל מנסע פצקר שתאב גדהו זחטי כלמנ סעפצ קרשת אבגד הוזח טיכל",
+     {EndAt(64, "תשרק צפעס נמלכ יטחז והדג באתש רקצפ עסנמ לכיט חזוה דגבא↩"), EndAt(64, "| לכיט חזוה דגבא")}},
     {"a tab is blanks to the next stop", {"|"}, "a\tb", {"a       b|"}},
 };
 
