@@ -28,7 +28,7 @@ std::string Text(size_t bytes) {
     return s;
 }
 
-void Paste(benchmark::State& state, size_t bytes) {
+void Paste(benchmark::State& state, size_t bytes, bool fits) {
     const std::string text = Text(bytes);
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,13 +47,13 @@ void Paste(benchmark::State& state, size_t bytes) {
         machine.PushPaste(text);
         state.ResumeTiming();
         MainLoopTurn(ed);
-        benchmark::DoNotOptimize(ed.lineCount);
+        if ((ed.lineCount > 1) != fits) state.SkipWithError(fits ? "refused" : "not refused");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_PasteThatFits(benchmark::State& state) { Paste(state, 300 << 10); }
-void BM_PasteOfOneMegabyte(benchmark::State& state) { Paste(state, 1 << 20); }
+void BM_PasteThatFits(benchmark::State& state) { Paste(state, 300 << 10, true); }
+void BM_PasteOfOneMegabyte(benchmark::State& state) { Paste(state, 1 << 20, false); }
 
 BENCHMARK(BM_PasteThatFits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteOfOneMegabyte)->Unit(benchmark::kMillisecond);
