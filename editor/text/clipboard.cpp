@@ -20,11 +20,12 @@ namespace {
 constexpr char32_t kRlm = 0x200F, kLrm = 0x200E;
 constexpr int kTabWidth = 8;
 
-BidiOptions LayoutOptions(const EditorState& ed, BidiDirection direction) {
+// The working margins; `textFrom` keeps the text right of a quote prefix.
+BidiOptions LayoutOptions(const EditorState& ed, BidiDirection direction, int textFrom = 1) {
     BidiOptions o;
     o.rightMarginHe = ed.rightMarginHe;
-    o.leftMarginHe = ed.leftMarginHe;
-    o.leftMarginEn = ed.leftMarginEn;
+    o.leftMarginHe = std::max(ed.leftMarginHe, textFrom);
+    o.leftMarginEn = std::max(ed.leftMarginEn, textFrom);
     o.rightMarginEn = ed.rightMarginEn;
     o.direction = direction;
     o.finalMem = ed.config.finalMemCharacter;
@@ -90,9 +91,9 @@ std::pair<int, int> ParagraphOf(const EditorState& ed, int n) {
     return {first, last};
 }
 
-bool ReadsRightToLeft(const EditorState& ed, const std::vector<std::string>& lines) {
-    const std::u32string a = VisualToLogical32(lines, LayoutOptions(ed, BidiDirection::Auto));
-    return a == VisualToLogical32(lines, LayoutOptions(ed, BidiDirection::Hebrew));
+bool ReadsRightToLeft(const EditorState& ed, const std::vector<std::string>& lines, int textFrom) {
+    const std::u32string a = VisualToLogical32(lines, LayoutOptions(ed, BidiDirection::Auto, textFrom));
+    return a == VisualToLogical32(lines, LayoutOptions(ed, BidiDirection::Hebrew, textFrom));
 }
 
 // Pasted text without a letter of either direction (digits, signs) takes
@@ -126,23 +127,31 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     if (utf8.empty() || IsQuoteLocked(ed, ed.currentLine)) return;
     int replaced = 0;
     std::vector<std::u32string> pasted = PastedParagraphs(utf8, replaced);
+    if (pasted.size() == 1 && pasted[0].empty()) return;  // nothing but control characters
 
     // The paragraph at the cursor, split at the cursor's place in its
     // reading: the cell under the cursor comes after the pasted text.
-    const auto [first, last] = ParagraphOf(ed, ed.currentLine);
+    // A quoted line is a paragraph of its own: its prefix stays where it
+    // is, on every line the paste makes of it, and the text goes beside it.
+    const Line& quoted = LineAt(ed, ed.currentLine);
+    const std::string prefix = IsQuotedLine(quoted) ? quoted.substr(0, quoted.substr(0, 7).find('>') + 1) : "";
+    const int textFrom = prefix.empty() ? 1 : int(prefix.size()) + 2;
+    auto [first, last] = ParagraphOf(ed, ed.currentLine);
+    if (!prefix.empty()) first = last = ed.currentLine;
     std::vector<std::string> lines;
     for (int n = first; n <= last; ++n) lines.push_back(LineAt(ed, n));
+    if (!prefix.empty()) std::fill_n(lines[0].begin(), prefix.size(), ' ');
     // Each pasted paragraph takes a line at least: past the limit already,
     // the paste is refused before it is laid out.
     if (!Fits(ed, first, last, pasted.size())) return;
     const bool blank = BlankLines(ed, first, last);
-    const bool rtl = blank || ReadsRightToLeft(ed, lines);
+    const bool rtl = blank || ReadsRightToLeft(ed, lines, textFrom);
     const BidiDirection own = blank ? BidiDirection::Auto : rtl ? BidiDirection::Hebrew : BidiDirection::English;
-    const BidiOptions options = LayoutOptions(ed, rtl ? BidiDirection::Hebrew : BidiDirection::English);
+    const BidiOptions options = LayoutOptions(ed, rtl ? BidiDirection::Hebrew : BidiDirection::English, textFrom);
 
     const int c = std::clamp(ed.cursorColumn, 1, 80);
     const size_t at = size_t(ed.currentLine - first);
-    const Line& cur = LineAt(ed, ed.currentLine);
+    const Line& cur = lines[size_t(ed.currentLine - first)];
     // Columns read before the cursor, and after it.
     const int beforeFrom = rtl ? c + 1 : 1, beforeTo = rtl ? 80 : c - 1;
     const int afterFrom = rtl ? 1 : c, afterTo = rtl ? c : 80;
@@ -159,7 +168,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
         // indented by the text that stood before it.
         Line moved = BlankLine();
         for (int k = after.first; k <= 80; ++k) {
-            const int to = ed.leftMarginEn + (k - after.first);
+            const int to = options.leftMarginEn + (k - after.first);
             if (to >= 1 && to <= 80) moved[size_t(to - 1)] = tailLine[size_t(k - 1)];
         }
         tailLine = moved;
@@ -198,7 +207,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     std::vector<uint8_t> flags;
     int cursorLine = 0, cursorColumn = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const BidiOptions o = LayoutOptions(ed, pieces[i].direction);
+        const BidiOptions o = LayoutOptions(ed, pieces[i].direction, textFrom);
         VisualParagraph v = LogicalToVisual(std::u32string_view(pieces[i].text), o);
         if (i + 1 == pieces.size()) {
             // The cursor goes where the pasted text ends: the end of the
@@ -209,11 +218,12 @@ void PasteText(EditorState& ed, std::string_view utf8) {
             const Cells end = TextIn(h.lines.back().cells, 1, 80);
             // Blanks the text ends with are text too, on its last line.
             const int blanks = int(upTo.size() - std::min(upTo.size(), upTo.find_last_not_of(U' ') + 1));
-            if (upTo.empty() || !end.first) cursorColumn = v.hebrew ? ed.rightMarginHe : ed.leftMarginEn;
+            if (upTo.empty() || !end.first) cursorColumn = v.hebrew ? o.rightMarginHe : o.leftMarginEn;
             else cursorColumn = v.hebrew ? end.first - 1 - blanks : end.last + 1 + blanks;
         }
         for (VisualLine& l : v.lines) {
             out.push_back(std::move(l.cells));
+            std::copy(prefix.begin(), prefix.end(), out.back().begin());
             flags.push_back(l.continues ? 0 : 1);
         }
     }

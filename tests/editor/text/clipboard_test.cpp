@@ -52,6 +52,9 @@ const PasteCase kPastes[] = {
      {"|"},
      "אבגד הוזח טיכל מנסע פצקר שתאב גדהו זחטי כלמנ סעפצ קרשת אבגד הוזח טיכל",
      {EndAt(64, "תשרק צפעס נמלכ יטחז והדג באתש רקצפ עסנמ לכיט חזוה דגבא↩"), EndAt(64, "| לכיט חזוה דגבא")}},
+    {"a quoted line keeps its prefix on every line", {" AB> one |two", "x"}, "1\n2", {" AB> one 1", " AB> 2|two", "x"}},
+    {"Hebrew into a quoted line", {" AB> |"}, "שלום", {" AB>" + EndAt(60, "| Oולש")}},
+    {"nothing but control characters changes nothing", {"ab|cd↩", "ef"}, "\x01\x1b", {"ab|cd↩", "ef"}},
     {"a tab is blanks to the next stop", {"|"}, "a\tb", {"a       b|"}},
 };
 
@@ -65,7 +68,7 @@ TEST(Paste, InsertsTextAtTheCursorInEveryTypingMode) {
             t.machine.PushPaste(c.paste);
             t.Press("");
             EXPECT_EQ(ShowDoc(t.ed), Doc(c.end)) << c.name << " (typing mode " << int(mode) << ")";
-            EXPECT_FALSE(t.ed.documentSaved) << c.name;
+            EXPECT_EQ(t.ed.documentSaved, Doc(c.start) == Doc(c.end)) << c.name;
         }
     }
 }
