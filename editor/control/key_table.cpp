@@ -3,6 +3,7 @@
 #include <array>
 
 #include "editor/control/key_handlers.h"
+#include "editor/document/utf8_file.h"
 #include "editor/editor_state.h"
 #include "platform/scan_codes.h"
 
@@ -175,7 +176,24 @@ const KeyRow* FindKeyRow(uint8_t scan, uint8_t character) {
     return other;
 }
 
+namespace {
+
+// Keys that change the characters of the cursor's line (Ctrl+Y, which
+// takes the whole line away, is not one of them).
+bool EditsLineText(const EditorState& ed) {
+    if (!ScanHasRows(ed.keyScan)) return ed.keyChar != 0;
+    return ed.keyScan == 0x0E || (ed.keyScan == 0x53 && (ed.keyChar == 0 || ed.keyChar == 0xE0)) ||
+           ((ed.keyScan == 0x1C || ed.keyScan == 0xE0) && ed.keyChar == 0x0D);
+}
+
+}  // namespace
+
 void DispatchKey(EditorState& ed) {
+    // A UTF-8 paragraph with characters the screen cannot hold stays as loaded.
+    if (EditsLineText(ed) && InKeptParagraph(ed, ed.currentLine)) {
+        TellKeptParagraph(ed);
+        return;
+    }
     if (!ScanHasRows(ed.keyScan)) {
         TypeCharacter(ed);
         return;

@@ -79,6 +79,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         else if (a == "--") optionsEnded = true;
         else if (a == "--help" || a == "-h") c.help = true;
         else if (a == "--version") c.version = true;
+        else if (a == "--utf8") c.utf8 = true, c.cp862 = false;
+        else if (a == "--cp862") c.cp862 = true, c.utf8 = false;
         else if (!a.empty() && a[0] == '-') {
             if (c.badOption.empty()) c.badOption = a;
         } else if (!ParseStartLine(a, c.startLine)) {
@@ -90,7 +92,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::vector<std::string> EnglishHelpLines() {
     return {
-        "Usage: qmaster [FileName] [/E] [/T] [/M] [/C=<FileName>] [+N] [--] ...",
+        "Usage: qmaster [FileName] [/E] [/T] [/M] [/C=<FileName>] [+N] [--utf8] [--] ...",
         "",
         "  FileName       the message file: the first argument that is not a switch",
         "  /E             start in English mode (the default is Hebrew mode)",
@@ -101,6 +103,8 @@ std::vector<std::string> EnglishHelpLines() {
         "  +N             start on line N (GoldED+: EDITOR qmaster @file +@line)",
         "  -h, --help     this text",
         "  --version      the name and version",
+        "  --utf8         the file is UTF-8 in logical order (git, mail, text files)",
+        "  --cp862        the file is CP862 in visual order, whatever it looks like",
         "  --             every later argument is a file name",
         "",
         "Switches take any letter case and may stand before or after the file name.",
@@ -303,6 +307,7 @@ StartResult StartUp(EditorState& ed) {
 
     ed.textBottomRow = CountScreenRows(ed) == 50 ? 49 : 24;
     ed.hebrewMode = !cl.english;
+    ed.encodingSwitch = cl.utf8 ? FileEncoding::Utf8 : cl.cp862 ? FileEncoding::Cp862 : FileEncoding::Detect;
     ed.releaseTimeSlices = !cl.noTimeSlices && ed.multitasker != 0;
 
     ed.tableChar = ed.config.lastTableCharacter;

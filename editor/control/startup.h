@@ -29,6 +29,8 @@ struct CommandLine {
     bool version = false;         // --version
     int startLine = -1;           // the last +N; -1 = the record's startLine
     std::string badOption;        // the first other argument beginning with "-"
+    bool utf8 = false;            // --utf8: the message file is UTF-8 in logical order
+    bool cp862 = false;           // --cp862: the message file is CP862 whatever it looks like
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

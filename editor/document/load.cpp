@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/run_error.h"
 #include "common/screen.h"
+#include "editor/document/utf8_file.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -124,6 +125,8 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     ed.topLine = 1;
     std::string name = LocateFile(path);
     if (name.empty() || !IsRegularFile(name)) {
+        // A new file is UTF-8 only when the command line says so.
+        ed.utf8File = ed.encodingSwitch == FileEncoding::Utf8;
         ReplaceDocument(ed, {});
         return;
     }
@@ -138,7 +141,9 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     {
         // The file's bytes and the views of its lines go before the document takes the lines.
         std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
-        lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
+        ed.utf8File = false;
+        if (ReadsAsUtf8(ed, *data)) Utf8DocumentLines(ed, raw, lines, flags, truncated);
+        else lines = DocumentLines(raw, ed.config.hebrewMarginFiller, &truncated, &flags);
     }
     data.reset();
     ed.messageCrLf = crlf;
@@ -162,8 +167,16 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
     if (!data) throw RunError(DosErrorFromErrno(errno ? errno : ENOENT, false), "cannot read " + fileName);
     bool truncated = false;
     // Flags stay with their line numbers; lines beyond the old end end their paragraph.
-    ReplaceDocument(ed, DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated),
-                    Flags::Stay);
+    if (ed.utf8File) {
+        // The writer wrote it in UTF-8; read it back the same way.
+        std::vector<std::string> lines;
+        std::vector<uint8_t> flags;
+        Utf8DocumentLines(ed, SplitTextLineViews(*data), lines, flags, truncated);
+        ReplaceDocument(ed, std::move(lines), Flags::Stay);
+    } else {
+        ReplaceDocument(ed, DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller, &truncated),
+                        Flags::Stay);
+    }
 
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     int d = ed.textBottomRow - ed.textTopRow;

@@ -17,6 +17,7 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/load.h"
+#include "editor/document/utf8_file.h"
 #include "editor/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
@@ -105,6 +106,11 @@ void ComposeMessage(EditorState& ed, ProgressBar* bar, std::string& tearline, st
     const int n = ed.lineCount;
     if (n < 1 || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line count out of range");
     const auto line = [&](int k) -> const Line& { return ed.lineTable[size_t(k)]; };
+    if (ed.utf8File) {
+        if (bar) bar->Show(n, n);
+        ComposeUtf8Message(ed, tearline, tearlineLines, [&put](const std::string& s) { put(s); });
+        return;
+    }
 
     if (line(n).find(" * Origin: ") != std::string::npos ||
         (n > 1 && line(n - 1).find(" * Origin: ") != std::string::npos))

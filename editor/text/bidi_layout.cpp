@@ -59,7 +59,7 @@ std::u32string Reorder(std::u32string_view line, bool rtl) {
 }
 
 // Wrap points of a logical paragraph: [begin, end) of each line. A break
-// takes the one space it falls on; a word wider than the line is cut.
+// takes one space; a word wider than the line is cut.
 std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t width) {
     std::vector<std::pair<size_t, size_t>> out;
     size_t i = 0;
@@ -74,6 +74,9 @@ std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t 
                 brk = k;
                 break;
             }
+        // At a run of blanks the line ends before the first: the rest stay
+        // in front of the next line, where they are read back.
+        while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == U' ') --brk;
         if (brk == std::u32string_view::npos) {
             out.emplace_back(i, i + width);
             i += width;
@@ -157,6 +160,18 @@ std::u32string LineToLogical(std::u32string_view v, bool rtl) {
     return a;
 }
 
+std::string_view Trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string PadTo80(std::string_view s) {
+    std::string out(s.substr(0, std::min(s.size(), size_t(kWidth))));
+    out.resize(kWidth, ' ');
+    return out;
+}
+
 struct LineText {
     std::u32string text;  // the cells from the first to the last non-blank, as Unicode
     int first = 0, last = 0;  // 1-based columns, 0 when blank
@@ -233,17 +248,32 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
             rtl = c == kRlm;
             continue;
         }
-        if (IsBidiControl(c) || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        if (IsBidiControl(c)) {
             ++out.dropped;
             continue;
         }
         text += c;
     }
+    const bool marked = !paragraph.empty() && (paragraph[0] == kRlm || paragraph[0] == kLrm);
     if (options.direction != BidiDirection::Auto)
         rtl = options.direction == BidiDirection::Hebrew;
-    else if (paragraph.empty() || (paragraph[0] != kRlm && paragraph[0] != kLrm))
+    else if (!marked)
         rtl = FirstStrong(text) != 0;
     out.hebrew = rtl;
+
+    if (options.direction == BidiDirection::Auto && rtl && !marked && FirstStrong(text) < 0) {
+        // No letter at all: where it reads the same either way it has no
+        // direction to show, and stands at the English margin ("---", "1.").
+        BidiOptions en = options;
+        en.direction = BidiDirection::English;
+        VisualParagraph ltr = LogicalToVisual(paragraph, en);
+        BidiOptions he = options;
+        he.direction = BidiDirection::Hebrew;
+        const VisualParagraph r = LogicalToVisual(paragraph, he);
+        bool same = ltr.lines.size() == r.lines.size();
+        for (size_t k = 0; same && k < r.lines.size(); ++k) same = Trim(ltr.lines[k].cells) == Trim(r.lines[k].cells);
+        if (same) return ltr;
+    }
 
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
     for (auto [b, e] : WrapRanges(text, width)) {
@@ -262,61 +292,80 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
     return out;
 }
 
+namespace {
+
+// The logical text of the lines read in the given direction, without a mark.
+std::u32string ReadAs(const std::vector<LineText>& read, const Columns& m, bool rtl) {
+    std::u32string out;
+    bool firstLine = true;
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        const bool carriesOn = !firstLine;
+        if (carriesOn) out += U' ';
+        firstLine = false;
+        // An English line's blanks after its left margin are indentation; so
+        // are a Hebrew line's before its right margin, in the lines that
+        // carry on a paragraph (the first one's are where it was aligned).
+        if (!rtl && t.first > m.leftEn) out.append(size_t(t.first - m.leftEn), U' ');
+        if (rtl && carriesOn && t.last < m.rightHe) out.append(size_t(m.rightHe - t.last), U' ');
+        out += LineToLogical(t.text, rtl);
+    }
+    return out;
+}
+
+// How many of the lines the text laid out in that direction gives back.
+size_t LinesLaidOutAs(const std::u32string& text, const std::vector<std::string>& lines, BidiOptions o, bool rtl) {
+    o.direction = rtl ? BidiDirection::Hebrew : BidiDirection::English;
+    const VisualParagraph p = LogicalToVisual(text, o);
+    size_t same = 0;
+    for (size_t k = 0; k < lines.size() && k < p.lines.size(); ++k)
+        if (p.lines[k].cells == PadTo80(lines[k])) ++same;
+    return same;
+}
+
+bool ReadsRightToLeft(const std::vector<std::string>& lines, const std::vector<LineText>& read,
+                      const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
+    // Where the lines stand: a Hebrew line ends at the Hebrew right
+    // margin, an English one starts at the English left margin.
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        const bool he = t.last == m.rightHe, en = t.first == m.leftEn;
+        if (he != en) return he;
+    }
+    // Full or centred lines: the direction whose layout gives more of the
+    // lines back, else the reading whose own first strong letter agrees with it,
+    // Hebrew when both or neither do.
+    const size_t asHe = LinesLaidOutAs(ReadAs(read, m, true), lines, options, true);
+    const size_t asEn = LinesLaidOutAs(ReadAs(read, m, false), lines, options, false);
+    if (asHe != asEn) return asHe > asEn;
+    std::u32string all;
+    for (const auto& t : read) all += t.text;
+    const int asRtl = FirstStrong(ReadingOrder(all));
+    const int asLtr = FirstStrong(all);
+    return asRtl != 0 || asLtr != 0;
+}
+
+}  // namespace
+
+bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options) {
+    std::vector<LineText> read;
+    for (const auto& l : lines) read.push_back(ReadLine(l, options));
+    return ReadsRightToLeft(lines, read, options);
+}
+
 std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
     const Columns m = ClampMargins(options);
     std::vector<LineText> read;
     read.reserve(lines.size());
     for (const auto& l : lines) read.push_back(ReadLine(l, options));
-
-    bool rtl;
-    if (options.direction != BidiDirection::Auto) {
-        rtl = options.direction == BidiDirection::Hebrew;
-    } else {
-        // Where the lines stand: a Hebrew line reaches the Hebrew right
-        // margin, an English one starts at the English left margin.
-        int decided = -1;
-        for (const auto& t : read) {
-            if (!t.first) continue;
-            const bool he = t.last >= m.rightHe, en = t.first <= m.leftEn;
-            if (he != en) {
-                decided = he ? 1 : 0;
-                break;
-            }
-        }
-        if (decided < 0) {
-            // Full or centred lines: the reading whose own first strong
-            // letter agrees with it, Hebrew when both or neither do.
-            std::u32string all;
-            for (const auto& t : read) all += t.text;
-            const int asRtl = FirstStrong(ReadingOrder(all));
-            const int asLtr = FirstStrong(all);
-            decided = asRtl != 0 ? 1 : asLtr == 0 ? 0 : 1;
-        }
-        rtl = decided == 1;
-    }
-
-    std::u32string out;
-    bool firstLine = true;
-    for (const auto& t : read) {
-        if (!t.first) continue;
-        if (!firstLine) out += U' ';
-        firstLine = false;
-        // An English line's blanks after its left margin are indentation.
-        if (!rtl && t.first > m.leftEn) out.append(size_t(t.first - m.leftEn), U' ');
-        out += LineToLogical(t.text, rtl);
-    }
-    // Keep the direction where the text's own first strong letter (or,
-    // with none, the Hebrew default) would lay it out the other way.
-    const int own = FirstStrong(out);
-    const bool ownRtl = own != 0;
-    if (ownRtl != rtl) {
-        bool matters = own >= 0;
-        if (!matters) {
-            for (const auto& t : read)
-                if (t.first && Reorder(LineToLogical(t.text, rtl), !rtl) != t.text) matters = true;
-        }
-        if (matters) out.insert(out.begin(), rtl ? kRlm : kLrm);
-    }
+    const bool rtl = ReadsRightToLeft(lines, read, options);
+    std::u32string out = ReadAs(read, m, rtl);
+    // Keep the direction where the text alone would be laid out the other way.
+    BidiOptions automatic = options;
+    automatic.direction = BidiDirection::Auto;
+    if (!out.empty() && LogicalToVisual(out, automatic).hebrew != rtl) out.insert(out.begin(), rtl ? kRlm : kLrm);
     return out;
 }
 

@@ -3,7 +3,9 @@
 // FriBidi's implementation of the Unicode Bidirectional Algorithm.
 //
 // Logical to visual: the paragraph's direction comes from its first strong
-// letter (Hebrew when it has none, or from a leading RLM/LRM mark), the text
+// letter (or from a leading RLM/LRM mark; with no letter Hebrew, unless the
+// text reads the same either way: then English, so that "---" and "1."
+// keep their place at the left), the text
 // is wrapped at the margins of that direction (a Hebrew line ends at the
 // Hebrew right margin, an English line starts at the English left margin),
 // and each line is reordered on its own with that direction as its base.
@@ -22,7 +24,7 @@ namespace qm {
 inline constexpr uint8_t kUnshownMarker = 0xB1;
 
 enum class BidiDirection {
-    Auto,     // from the first strong letter; Hebrew when there is none
+    Auto,     // from the first strong letter; Hebrew when there is none (see above)
     Hebrew,   // right to left
     English,  // left to right
 };
@@ -50,13 +52,13 @@ struct VisualParagraph {
     std::vector<VisualLine> lines;  // at least one; the last has continues == false
     bool hebrew = false;            // the direction it was laid out in
     int unshown = 0;                // characters that became `unshown`
-    // Characters the layout does not keep: control characters (a tab
-    // included) and BiDi controls other than one leading mark. Such a
-    // paragraph does not come back from its visual lines.
+    // Characters the layout does not keep: BiDi controls other than one
+    // leading mark. Such a paragraph does not come back from its visual
+    // lines. (Control characters, a tab included, are unshown ones.)
     int dropped = 0;
 };
 
-// Lays one paragraph (no line break inside; a CR or LF counts as dropped)
+// Lays one paragraph (no line break inside; a CR or LF counts as unshown)
 // out as visual lines. Invalid UTF-8 bytes count as unshown characters.
 VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options);
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options);
@@ -69,6 +71,9 @@ VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOption
 // would lay it out in the other direction.
 std::string VisualToLogical(const std::vector<std::string>& lines, const BidiOptions& options);
 std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options);
+
+// Whether VisualToLogical reads these lines right to left.
+bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options);
 
 // UTF-8 <-> UTF-32; an invalid byte becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);

@@ -315,6 +315,8 @@ void RefreshView(EditorState& ed) {
     if (!ed.drawingMode) {
         std::string name = ShortName(ed.messageFileName).substr(0, 12);
         name.resize(12, ' ');
+        // A UTF-8 file says so at the end of its name field.
+        if (ed.utf8File) name = name.substr(0, 6) + " UTF-8";
         PutClipped(ed, name, 2, StatusRow(ed));
     }
     PutText(ed, ed.hebrewMode ? std::string_view(kHebrewIndicator) : std::string_view("[Eng]"), 40, 1);

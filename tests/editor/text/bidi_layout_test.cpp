@@ -72,10 +72,11 @@ TEST(BidiLayout, LinesStandAtTheMarginsOfTheirDirection) {
         {"שלום", {Rep(" ", 60) + "Oולש"}, true},
         {"hello שלום", {"hello Oולש"}, false},
         {"שלום hello", {Rep(" ", 54) + "hello Oולש"}, true},
-        {"2027", {Rep(" ", 60) + "2027"}, true},  // no strong letter: Hebrew
+        {"2027", {"2027"}, false},                 // no letter, the same either way
+        {"1 - 2", {Rep(" ", 59) + "2 - 1"}, true},  // no letter: Hebrew
         {"\u200E2027", {"2027"}, false},         // a leading mark decides
         {"(שלום)", {Rep(" ", 58) + "(Oולש)"}, true},  // brackets mirrored in Hebrew
-        {"", {""}, true},
+        {"", {""}, false},
     };
     for (const auto& c : cases) {
         const VisualParagraph p = LogicalToVisual(std::string(c.text), Defaults());
@@ -127,7 +128,7 @@ TEST(BidiLayout, FinalMemAndUnshownCharacters) {
         {"שָׁלוֹם", 3, 0},     // niqqud: qamats, shin dot, holam
         {"café", 1, 0},         // é is not in CP862 (á is)
         {"ok 👍", 1, 0},
-        {"a\tb", 0, 1},
+        {"a\tb", 1, 0},
         {"a\u202Bb\u202Cc", 0, 2},
         {"\xff\xfe", 2, 0},  // not UTF-8
     };

@@ -1,0 +1,176 @@
+#include "editor/document/utf8_file.h"
+
+#include <algorithm>
+
+#include "common/dialogs.h"
+#include "common/screen.h"
+#include "common/version.h"
+#include "editor/document/load.h"
+#include "editor/editor_state.h"
+#include "editor/text/bidi_layout.h"
+#include "editor/text/line_store.h"
+#include "platform/cp862.h"
+
+namespace qm {
+namespace {
+
+bool ValidUtf8WithNonAscii(std::string_view s) {
+    bool wide = false;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = uint8_t(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        wide = true;
+        const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (!len || i + len > s.size() || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return wide;
+}
+
+bool HasUtf8Kludge(std::string_view data) {
+    // A kludge line "^ACHRS: UTF-8 4" anywhere at a line start.
+    for (size_t at = 0; (at = data.find("\x01" "CHRS:", at)) != std::string_view::npos; ++at) {
+        if (at != 0 && data[at - 1] != '\n' && data[at - 1] != '\r') continue;
+        std::string_view rest = data.substr(at + 6);
+        const size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos) continue;
+        std::string name(rest.substr(start, 5));
+        for (char& c : name) c = char(std::toupper(uint8_t(c)));
+        if (name == "UTF-8" || name.substr(0, 4) == "UTF8") return true;
+    }
+    return false;
+}
+
+BidiOptions OptionsOf(const EditorState& ed) {
+    BidiOptions o;
+    o.rightMarginHe = ed.rightMarginHe;
+    o.leftMarginHe = ed.leftMarginHe;
+    o.leftMarginEn = ed.leftMarginEn;
+    o.rightMarginEn = ed.rightMarginEn;
+    o.finalMem = ed.config.finalMemCharacter;
+    return o;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string key;
+    for (const auto& l : lines) key += l;
+    return key;
+}
+
+// Lines first..last of the paragraph holding line n.
+std::pair<int, int> ParagraphAround(const EditorState& ed, int n) {
+    int first = n, last = n;
+    while (first > 1 && ed.lineFlags[size_t(first - 1)] == 0) --first;
+    while (last < ed.lineCount && ed.lineFlags[size_t(last)] == 0) ++last;
+    return {first, last};
+}
+
+}  // namespace
+
+bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {
+    if (ed.encodingSwitch != FileEncoding::Detect) return ed.encodingSwitch == FileEncoding::Utf8;
+    return HasUtf8Kludge(data) || ValidUtf8WithNonAscii(data);
+}
+
+void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
+                       std::vector<uint8_t>& flags, bool& truncated) {
+    ed.utf8Originals.clear();
+    ed.utf8Kept.clear();
+    lines.clear();
+    flags.clear();
+    truncated = false;
+    const BidiOptions o = OptionsOf(ed);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        std::string_view s = raw[i];
+        // Our own kludge goes; the writer puts it back where it belongs.
+        if (s.substr(0, 5) == "\x01XID:") continue;
+        std::vector<std::string> cells;
+        bool kept = false;
+        if (!s.empty() && s[0] == '\x01') {
+            // Other kludges stay as the bytes they are, shown as in a CP862 message.
+            for (size_t at = 0; at < s.size() || cells.empty(); at += 80) cells.push_back(PadLine(s.substr(at, 80)));
+            kept = true;
+        } else {
+            const VisualParagraph p = LogicalToVisual(s, o);
+            for (const auto& l : p.lines) cells.push_back(l.cells);
+            kept = p.unshown > 0 || p.dropped > 0;
+        }
+        if (lines.size() + cells.size() > size_t(kMaxLoadedLines)) {
+            truncated = true;
+            break;
+        }
+        const std::string key = Joined(cells);
+        ed.utf8Originals[key].emplace_back(s);
+        if (kept) ed.utf8Kept.insert(key);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            lines.push_back(std::move(cells[k]));
+            flags.push_back(k + 1 == cells.size() ? 1 : 0);
+        }
+    }
+    ed.utf8File = true;
+}
+
+void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>& tearlineLines,
+                        const std::function<void(const std::string&)>& put) {
+    const std::string eol = ed.messageCrLf ? "\r\n" : "\n";
+    const int n = ed.lineCount;
+    const auto line = [&](int k) -> const Line& { return ed.lineTable[size_t(k)]; };
+    if (line(n).find(" * Origin: ") != std::string::npos ||
+        (n > 1 && line(n - 1).find(" * Origin: ") != std::string::npos))
+        put("\x01XID: " + std::string(kProductName) + eol);
+
+    BidiOptions o = OptionsOf(ed);
+    std::unordered_map<std::string, size_t> used;
+    std::vector<std::string> out;  // the file lines of one paragraph
+    for (int j = 1; j <= n;) {
+        const int last = ParagraphAround(ed, j).second;
+        std::vector<std::string> cells;
+        for (int k = j; k <= last; ++k) cells.push_back(line(k));
+        out.clear();
+        const auto found = ed.utf8Originals.find(Joined(cells));
+        if (j == last && line(j).compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
+            // The tearline rule of the message writer, in ASCII as it is written.
+            if (UpperCase(tearline).find("VORTA") != std::string::npos) tearline = kProductName;
+            std::string t = "--- " + tearline;
+            out.push_back(VisualToLogical({PadLine(t)}, o));
+            tearlineLines.push_back(j);
+        } else if (found != ed.utf8Originals.end() && used[found->first] < found->second.size()) {
+            out.push_back(found->second[used[found->first]++]);
+        } else {
+            // Each document line one file line, read in its paragraph's direction.
+            o.direction = VisualIsHebrew(cells, OptionsOf(ed)) ? BidiDirection::Hebrew : BidiDirection::English;
+            for (const auto& c : cells) out.push_back(VisualToLogical({c}, o));
+            o.direction = BidiDirection::Auto;
+        }
+        for (size_t k = 0; k < out.size(); ++k) {
+            std::string s = std::move(out[k]);
+            const bool lastLine = last == n && k + 1 == out.size();
+            if (!lastLine || s.empty() || ed.messageFinalLineEnd) s += eol;
+            put(s);
+        }
+        j = last + 1;
+    }
+}
+
+bool InKeptParagraph(const EditorState& ed, int n) {
+    if (!ed.utf8File || ed.utf8Kept.empty() || n < 1 || n > ed.lineCount) return false;
+    const auto [first, last] = ParagraphAround(ed, n);
+    std::string key;
+    for (int k = first; k <= last; ++k) key += ed.lineTable[size_t(k)];
+    return ed.utf8Kept.count(key) > 0;
+}
+
+void TellKeptParagraph(EditorState& ed) {
+    // "Characters the screen cannot show (marked) are in this paragraph:"
+    // / "it is kept as it is and cannot be edited here."
+    ErrorBox(ed, ":)תונמוסמ( ךסמב גיצהל ןתינ אלש תויתוא הז הקספב"_cp862,
+             ".ןאכ וכורעל ןתינ אלו ,אוהש יפכ רמשנ אוה"_cp862);
+    ed.redrawAll = true;
+}
+
+}  // namespace qm
