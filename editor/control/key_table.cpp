@@ -183,7 +183,8 @@ namespace {
 bool EditsLineText(const EditorState& ed) {
     if (!ScanHasRows(ed.keyScan)) return ed.keyChar != 0;
     return ed.keyScan == 0x0E || ed.keyScan == kPasteKey.scan ||
-           (ed.keyScan == 0x53 && (ed.keyChar == 0 || ed.keyChar == 0xE0)) || ((ed.keyScan == 0x1C || ed.keyScan == 0xE0) && ed.keyChar == 0x0D);
+           (ed.keyScan == 0x53 && (ed.keyChar == 0 || ed.keyChar == 0xE0)) ||
+           ((ed.keyScan == 0x1C || ed.keyScan == 0xE0) && ed.keyChar == 0x0D);
 }
 
 }  // namespace
