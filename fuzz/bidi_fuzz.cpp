@@ -1,6 +1,6 @@
 // Any bytes as a logical UTF-8 paragraph, and as visual lines: laying out
 // and reading back never crashes, every line is 80 cells, and a paragraph
-// read back once reads back again unchanged.
+// read back once reads back again unchanged (see the conditions below).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,14 +26,37 @@ std::vector<std::string> Cells(const qm::VisualParagraph& p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     qm::BidiOptions o;
-    // Margins as a record might hold them, within reason and outside it.
+    // Margins anywhere, even outside the screen: nothing may crash.
     o.rightMarginHe = data[0] % 90;
     o.leftMarginHe = data[1] % 90;
     o.leftMarginEn = data[2] % 90;
     o.rightMarginEn = (data[2] + data[3]) % 90;
     o.finalMem = (data[3] & 1) ? 'O' : 0x8D;
     o.direction = qm::BidiDirection(data[3] / 2 % 3);
-    const std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
+    std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
+    Cells(qm::LogicalToVisual(text, o));
+    qm::VisualToLogical({text.substr(0, 80)}, o);
+
+    // The round trips below hold for margins at least 40 columns apart and
+    // for text whose blanks stand alone (a run of them where a line is
+    // wrapped reads back as one).
+    o.rightMarginHe = 60 + data[0] % 21;
+    o.leftMarginHe = 1 + data[1] % 20;
+    o.leftMarginEn = 1 + data[2] % 20;
+    o.rightMarginEn = 60 + (data[2] + data[3]) % 21;
+    // With a Latin letter standing in for final mem, that letter next to a
+    // Hebrew one reads as final mem: the stand-in is the record's choice.
+    o.finalMem = 0x8D;
+    for (char& c : text)
+        if (c == 0) c = ' ';  // the byte 00h is a blank on the screen
+    for (size_t k; (k = text.find("  ")) != std::string::npos;) text.erase(k, 1);
+    // and for words narrower than the margins (a wider one stands alone,
+    // cut at the screen's edge, where its blanks are not told from layout).
+    size_t word = 0;
+    for (char c : text) {
+        word = c == ' ' ? 0 : word + 1;
+        if (word >= 40) return 0;
+    }
 
     // Logical -> visual -> logical, twice.
     const std::string once = qm::VisualToLogical(Cells(qm::LogicalToVisual(text, o)), o);

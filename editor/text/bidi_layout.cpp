@@ -59,7 +59,7 @@ std::u32string Reorder(std::u32string_view line, bool rtl) {
 }
 
 // Wrap points of a logical paragraph: [begin, end) of each line. A break
-// takes one space; a word wider than the line is cut.
+// takes one space; a word wider than the margins stands alone.
 std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t width) {
     std::vector<std::pair<size_t, size_t>> out;
     size_t i = 0;
@@ -78,8 +78,18 @@ std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t 
         // in front of the next line, where they are read back.
         while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == U' ') --brk;
         if (brk == std::u32string_view::npos) {
-            out.emplace_back(i, i + width);
-            i += width;
+            // A word wider than the margins has a line of its own, as far as
+            // the screen reaches; one of 80 or more is cut into full lines.
+            size_t end = i;
+            while (end < s.size() && s[end] != U' ') ++end;
+            if (end - i >= size_t(kWidth)) {
+                out.emplace_back(i, i + size_t(kWidth));
+                i += size_t(kWidth);
+            } else {
+                out.emplace_back(i, end);
+                if (end == s.size()) return out;
+                i = end + 1;
+            }
         } else {
             out.emplace_back(i, brk);
             i = brk + 1;
@@ -280,7 +290,8 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
         std::u32string v = Reorder(std::u32string_view(text).substr(b, e - b), rtl);
         VisualLine line;
         line.cells.assign(kWidth, ' ');
-        const int start = rtl ? m.rightHe - int(v.size()) + 1 : m.leftEn;
+        int start = rtl ? m.rightHe - int(v.size()) + 1 : m.leftEn;
+        start = std::clamp(start, 1, kWidth + 1 - int(v.size()));
         for (size_t k = 0; k < v.size(); ++k) {
             const int col = start + int(k);
             if (col >= 1 && col <= kWidth) line.cells[size_t(col - 1)] = char(ToCell(v[k], options, out.unshown));
@@ -298,11 +309,13 @@ namespace {
 std::u32string ReadAs(const std::vector<LineText>& read, const Columns& m, bool rtl) {
     std::u32string out;
     bool firstLine = true;
+    bool cut = false;  // the line before was a long word cut at the screen's edge
     for (const auto& t : read) {
         if (!t.first) continue;
         const bool carriesOn = !firstLine;
-        if (carriesOn) out += U' ';
+        if (carriesOn && !cut) out += U' ';
         firstLine = false;
+        cut = t.first == 1 && t.last == kWidth && t.text.find(U' ') == std::u32string::npos;
         // An English line's blanks after its left margin are indentation; so
         // are a Hebrew line's before its right margin, in the lines that
         // carry on a paragraph (the first one's are where it was aligned).
@@ -327,19 +340,20 @@ bool ReadsRightToLeft(const std::vector<std::string>& lines, const std::vector<L
                       const BidiOptions& options) {
     const Columns m = ClampMargins(options);
     if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
-    // Where the lines stand: a Hebrew line ends at the Hebrew right
-    // margin, an English one starts at the English left margin.
-    for (const auto& t : read) {
-        if (!t.first) continue;
-        const bool he = t.last == m.rightHe, en = t.first == m.leftEn;
-        if (he != en) return he;
-    }
-    // Full or centred lines: the direction whose layout gives more of the
-    // lines back, else the reading whose own first strong letter agrees with it,
-    // Hebrew when both or neither do.
+    // The direction whose layout gives more of the lines back; else where
+    // the lines stand (a Hebrew line ends at the Hebrew right margin, an
+    // English one starts at the English left margin); else the reading
+    // whose own first strong letter agrees with it, Hebrew when both or
+    // neither do.
     const size_t asHe = LinesLaidOutAs(ReadAs(read, m, true), lines, options, true);
     const size_t asEn = LinesLaidOutAs(ReadAs(read, m, false), lines, options, false);
     if (asHe != asEn) return asHe > asEn;
+    int votes = 0;
+    for (const auto& t : read) {
+        if (!t.first) continue;
+        votes += (t.last == m.rightHe) - (t.first == m.leftEn);
+    }
+    if (votes != 0) return votes > 0;
     std::u32string all;
     for (const auto& t : read) all += t.text;
     const int asRtl = FirstStrong(ReadingOrder(all));

@@ -103,11 +103,18 @@ TEST(BidiLayout, WrapsAtTheMarginsAndMarksContinuations) {
     EXPECT_EQ(p.lines[0].cells.find_first_not_of(' '), 64u - 54u);  // 11 words of 4 and 10 spaces
     EXPECT_EQ(VisualToLogical(Cells(p), Defaults()), words);
 
-    // A word wider than the line is cut.
+    // A word wider than the margins stands alone as far as the screen
+    // reaches, and is cut only at its edge; either way it reads back whole.
     const std::string url = "https://example.org/" + Rep("a", 90);
     const VisualParagraph u = LogicalToVisual(url, Defaults());
     ASSERT_EQ(u.lines.size(), 2u);
-    EXPECT_EQ(u.lines[0].cells.substr(0, 75), url.substr(0, 75));
+    EXPECT_EQ(u.lines[0].cells, url.substr(0, 80));
+    EXPECT_EQ(VisualToLogical(Cells(u), Defaults()), url);
+    const std::string mail = "ראו https://example.org/" + Rep("b", 50) + " שם";
+    const VisualParagraph m = LogicalToVisual(mail, Defaults());
+    ASSERT_EQ(m.lines.size(), 3u);
+    EXPECT_EQ(m.lines[1].cells.substr(0, 70), "https://example.org/" + Rep("b", 50));
+    EXPECT_EQ(VisualToLogical(Cells(m), Defaults()), mail);
 }
 
 TEST(BidiLayout, FinalMemAndUnshownCharacters) {
