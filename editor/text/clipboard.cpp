@@ -91,11 +91,6 @@ std::pair<int, int> ParagraphOf(const EditorState& ed, int n) {
     return {first, last};
 }
 
-bool ReadsRightToLeft(const EditorState& ed, const std::vector<std::string>& lines, int textFrom) {
-    const std::u32string a = VisualToLogical32(lines, LayoutOptions(ed, BidiDirection::Auto, textFrom));
-    return a == VisualToLogical32(lines, LayoutOptions(ed, BidiDirection::Hebrew, textFrom));
-}
-
 // Pasted text without a letter of either direction (digits, signs) takes
 // the direction of what it is pasted into.
 bool HasStrongLetter(std::u32string_view s) {
@@ -105,6 +100,35 @@ bool HasStrongLetter(std::u32string_view s) {
             return true;
     return false;
 }
+
+// The direction the lines are read in: the one whose reading is the
+// layout's own; where both read alike (a mark aside), the first letter's.
+// The final mem character is a Latin letter standing in a Hebrew word.
+bool ReadsRightToLeft(const EditorState& ed, const std::vector<std::string>& lines, int textFrom) {
+    // Letters of one language alone say it.
+    bool hebrew = false, latin = false;
+    for (const std::string& l : lines)
+        for (char ch : l) {
+            const auto b = uint8_t(ch);
+            hebrew = hebrew || (b >= 0x80 && b <= 0x9A);
+            latin = latin || (b < 0x80 && std::isalpha(b));
+        }
+    if (hebrew != latin) return hebrew;
+    auto read = [&](BidiDirection d) { return WithoutMark(VisualToLogical32(lines, LayoutOptions(ed, d, textFrom))); };
+    const std::u32string a = read(BidiDirection::Auto);
+    const bool he = a == read(BidiDirection::Hebrew);
+    const bool en = a == read(BidiDirection::English);
+    if (he != en) return he;
+    for (char32_t c : a)
+        if (HasStrongLetter(std::u32string_view(&c, 1))) return c >= 0x5D0 && c <= 0x5EA;
+    // No letter at all: where the text stands says it.
+    for (const std::string& l : lines) {
+        const Cells t = TextIn(l, 1, 80);
+        if (t.first) return t.last >= ed.rightMarginHe && t.first > ed.leftMarginEn;
+    }
+    return ed.hebrewMode;
+}
+
 
 // Refuses (with the box) a paste that would take the document past the
 // line limit when lines first..last become `lines` lines.
@@ -149,7 +173,8 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     const BidiDirection own = blank ? BidiDirection::Auto : rtl ? BidiDirection::Hebrew : BidiDirection::English;
     const BidiOptions options = LayoutOptions(ed, rtl ? BidiDirection::Hebrew : BidiDirection::English, textFrom);
 
-    const int c = std::clamp(ed.cursorColumn, 1, 80);
+    // The cursor may stand just past either end of the line.
+    const int c = std::clamp(ed.cursorColumn, 0, 81);
     const size_t at = size_t(ed.currentLine - first);
     const Line& cur = lines[size_t(ed.currentLine - first)];
     // Columns read before the cursor, and after it.
@@ -161,8 +186,8 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     std::vector<std::string> tail(lines.begin() + long(at), lines.end());
     Line& headLine = head.back();
     Line& tailLine = tail.front();
-    for (int k = afterFrom; k <= afterTo; ++k) headLine[size_t(k - 1)] = ' ';
-    for (int k = beforeFrom; k <= beforeTo; ++k) tailLine[size_t(k - 1)] = ' ';
+    for (int k = std::max(afterFrom, 1); k <= std::min(afterTo, 80); ++k) headLine[size_t(k - 1)] = ' ';
+    for (int k = std::max(beforeFrom, 1); k <= std::min(beforeTo, 80); ++k) tailLine[size_t(k - 1)] = ' ';
     if (!rtl && after.first) {
         // The rest of an English line is read as a line of its own, not
         // indented by the text that stood before it.

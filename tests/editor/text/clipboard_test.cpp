@@ -55,6 +55,12 @@ const PasteCase kPastes[] = {
     {"a quoted line keeps its prefix on every line", {" AB> one |two", "x"}, "1\n2", {" AB> one 1", " AB> 2|two", "x"}},
     {"Hebrew into a quoted line", {" AB> |"}, "שלום", {" AB>" + EndAt(60, "| Oולש")}},
     {"nothing but control characters changes nothing", {"ab|cd↩", "ef"}, "\x01\x1b", {"ab|cd↩", "ef"}},
+    {"after digits alone at the English margin", {"2027 |"}, "x", {"2027 x|"}},
+    {"before digits alone at the Hebrew margin", {EndAt(64, "|  2027")}, "x", {EndAt(64, "| x 2027")}},
+    {"at the last column of a full line", {Rep("a", 74) + " bcde|f"}, "g", {Rep("a", 74) + "↩", "bcdeg|f"}},
+    // A word wider than the margins keeps a line of its own.
+    {"at the last column of a full Hebrew line", {"|" + Rep("א", 74) + " בגדה"}, "ו",
+     {EndAt(64, "בגדה↩"), "|או" + Rep("א", 73)}},
     {"a tab is blanks to the next stop", {"|"}, "a\tb", {"a       b|"}},
 };
 
