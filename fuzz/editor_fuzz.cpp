@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -202,18 +203,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (row.scan == 0x1E && ch < 0x20) continue;
                 key = {row.scan, ch};
             }
-            machine.PushKey(key);
-            if (data[0] & 2) machine.PushKey(key);
-            // A key the main loop types (a character, not a blank), on a text
-            // the view has drawn (with spaces inside emphases it makes them
-            // fixed blanks) and whose words all fit between the margins.
-            bool typed = !(data[0] & 2) && key.ch > 0x20 && key.ch != 0x7F && key.ch != 0xE0;
-            if (typed) {
-                // Drawn as the next turn draws it.
-                qm::MarkEmphasisBlanks(ed, qm::RefreshView(ed));
+            bool typed = false;
+            std::vector<std::string> words;
+            if (key == qm::kPasteKey) {
+                // A paste of the next bytes, as many as the key's character says.
+                const size_t n = std::min(size - i - 1, size_t(key.ch % 48));
+                machine.PushPaste(std::string(reinterpret_cast<const char*>(data) + i + 1, n));
+                i += n;
+            } else {
+                machine.PushKey(key);
+                if (data[0] & 2) machine.PushKey(key);
+                // A key the main loop types (a character, not a blank), on a text
+                // the view has drawn (with spaces inside emphases it makes them
+                // fixed blanks) and whose words all fit between the margins.
+                typed = !(data[0] & 2) && key.ch > 0x20 && key.ch != 0x7F && key.ch != 0xE0;
+                if (typed) {
+                    // Drawn as the next turn draws it.
+                    qm::MarkEmphasisBlanks(ed, qm::RefreshView(ed));
+                }
+                if (typed) words = qm::fuzz::ReadingWords(ed);
+                typed = typed && !qm::fuzz::HasWordWiderThanTheMargins(ed, words);
             }
-            const std::vector<std::string> words = typed ? qm::fuzz::ReadingWords(ed) : std::vector<std::string>();
-            typed = typed && !qm::fuzz::HasWordWiderThanTheMargins(ed, words);
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
                 const qm::fuzz::BlockBefore block = qm::fuzz::BeforeKey(ed);

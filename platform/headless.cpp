@@ -86,6 +86,12 @@ Key HeadlessMachine::ReadKey() {
     for (;;) {
         CheckHangup();
         if (SettleScript()) {
+            if (std::holds_alternative<Paste>(script_.front())) {
+                script_.pop_front();
+                paste_ = std::move(pastes_.front());
+                pastes_.pop_front();
+                return kPasteKey;
+            }
             Key k = std::get<Key>(script_.front());
             script_.pop_front();
             return k;
@@ -105,7 +111,11 @@ Key HeadlessMachine::PeekKey() {
 }
 
 void HeadlessMachine::FlushKeyboard() {
-    while (SettleScript()) script_.pop_front();
+    while (SettleScript()) {
+        if (std::holds_alternative<Paste>(script_.front())) pastes_.pop_front();
+        script_.pop_front();
+    }
+    paste_.clear();
 }
 
 MouseState HeadlessMachine::ReadMouse() {

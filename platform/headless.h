@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,12 +27,19 @@ public:
 
     // --- Script ---
     struct AdvanceClock { int32_t seconds; };
-    using Event = std::variant<Key, MouseState, AdvanceClock>;
+    struct Paste {};  // the next of pastes_
+    using Event = std::variant<Key, MouseState, AdvanceClock, Paste>;
     void PushKey(Key k) { script_.push_back(k); }
     void PushKey(uint8_t scan, uint8_t ch) { script_.push_back(Key{scan, ch}); }
     // Each byte of CP862 text as an ordinary typed character (scan 0 for
     // bytes the keyboard would not tell apart; the editor ignores it).
     void TypeText(std::string_view cp862);
+    // A bracketed paste of UTF-8 text: kPasteKey in the key stream, its text
+    // served by TakePaste.
+    void PushPaste(std::string utf8) {
+        pastes_.push_back(std::move(utf8));
+        script_.push_back(Paste{});
+    }
     void PushMouse(int buttons, int column, int row) { script_.push_back(MouseState{buttons, column, row}); }
     void PushClockAdvance(int32_t seconds) { script_.push_back(AdvanceClock{seconds}); }
     bool ScriptEmpty() const { return script_.empty(); }
@@ -62,6 +70,10 @@ public:
     std::vector<uint8_t> font;  // last user font loaded, empty with the ROM font
     bool fontShown = true;      // false: a screen that cannot load a font
     std::vector<std::array<uint8_t, 3>> palette = std::vector<std::array<uint8_t, 3>>(256);
+
+    // --- Clipboard ---
+    std::vector<std::string> copied;  // every text put on the clipboard, oldest first
+    bool clipboardWorks = true;
 
     // --- Mouse ---
     bool mouseInstalled = false;
@@ -110,6 +122,12 @@ public:
     Key ReadKey() override;
     Key PeekKey() override;
     void FlushKeyboard() override;
+    std::string TakePaste() override { return std::exchange(paste_, {}); }
+    bool CopyToClipboard(const std::string& utf8) override {
+        if (!clipboardWorks) return false;
+        copied.push_back(utf8);
+        return true;
+    }
     bool MouseReset() override { ++mouseCalls; return mouseInstalled; }
     void MouseShow() override { ++mouseCalls; ++mouseShowCount; mouseVisible = true; }
     void MouseHide() override { ++mouseCalls; ++mouseHideCount; mouseVisible = false; }
@@ -143,6 +161,8 @@ private:
     int64_t millis_ = 12 * 3600 * 1000;
     std::deque<Event> script_;
     int hangup_ = 0;
+    std::deque<std::string> pastes_;  // the texts of the Paste events in script_
+    std::string paste_;
 };
 
 }  // namespace qm

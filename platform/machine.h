@@ -40,6 +40,10 @@ struct TerminalGone : InputGone {
 
 inline constexpr int kColumns = 80;
 
+// A paste stands among the keys as this key, which no keyboard sends; the
+// text comes from TakePaste once ReadKey has returned it.
+inline constexpr Key kPasteKey{0xFF, 0x00};
+
 class Machine {
 public:
     virtual ~Machine() = default;
@@ -83,6 +87,14 @@ public:
     // it out of the buffer (function 11h's look at the next key).
     virtual Key PeekKey() = 0;
     virtual void FlushKeyboard() = 0;
+
+    // --- Pasted text and the clipboard ---
+    // The text of the paste whose kPasteKey ReadKey returned last, as UTF-8
+    // with the line ends it came with; given once, then empty.
+    virtual std::string TakePaste() { return {}; }
+    // Puts UTF-8 text on the system clipboard; false when the device has
+    // no way to.
+    virtual bool CopyToClipboard(const std::string& /*utf8*/) { return false; }
 
     // --- Mouse driver (INT 33h) ---
     virtual bool MouseReset() = 0;  // true when a mouse is there

@@ -44,6 +44,7 @@ constexpr auto kRows = std::to_array<KeyRow>({
     Is(0x0E, 0x08, KeyBackspace, "Backspace"),
     Any(0x53, KeyDelete, "Del"),
     Other(0x1C, KeyEnter, "Enter"),
+    Any(kPasteKey.scan, KeyPaste, "paste"),
     Other(0xE0, KeyEnter, "keypad Enter"),
 
     // Line and word operations
@@ -123,6 +124,7 @@ constexpr auto kRows = std::to_array<KeyRow>({
     Is(0x26, 0x0C, KeyLoadFile, "Ctrl+L"),
     Any(0x3E, KeyNewDocument, "F4"),
     Is(0x2F, 0x00, KeyImportBlock, "Alt+V"),
+    Any(0x64, KeyCopyOut, "Ctrl+F7"),
 
     // Tools
     Any(0x3F, KeyLineDrawing, "F5"),
@@ -180,7 +182,8 @@ namespace {
 // takes the whole line away, is not one of them).
 bool EditsLineText(const EditorState& ed) {
     if (!ScanHasRows(ed.keyScan)) return ed.keyChar != 0;
-    return ed.keyScan == 0x0E || (ed.keyScan == 0x53 && (ed.keyChar == 0 || ed.keyChar == 0xE0)) ||
+    return ed.keyScan == 0x0E || ed.keyScan == kPasteKey.scan ||
+           (ed.keyScan == 0x53 && (ed.keyChar == 0 || ed.keyChar == 0xE0)) ||
            ((ed.keyScan == 0x1C || ed.keyScan == 0xE0) && ed.keyChar == 0x0D);
 }
 

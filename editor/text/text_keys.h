@@ -28,6 +28,8 @@ void KeyBackspace(EditorState&);
 void KeyDelete(EditorState&);
 void KeyEnter(EditorState&);
 void TypeCharacter(EditorState&);      // any key without a table row
+void KeyPaste(EditorState&);           // a paste from the terminal (kPasteKey)
+void KeyCopyOut(EditorState&);         // Ctrl+F7: block or paragraph to the system clipboard
 
 // Line and word operations
 void KeyOpenLine(EditorState&);            // Ctrl+Enter

@@ -99,13 +99,14 @@ constexpr auto kHelpLines = std::to_array<std::string_view>({
     "טסקטב ןורחאה יונישה לוטיב - CTRL+Z"_cp862,  // undo the last change in the text
     "לטובש יונישה לש שדחמ עוציב - ALT+Z"_cp862,   // redo the change that was undone
     "ןמסהמ תויא תקידב - SHIFT+F7"_cp862,  // spelling check from the cursor
+    "םיריזגה חולל הקספה וא עטקה תקתעה - CTRL+F7"_cp862,  // copy the block or the paragraph out to the clipboard
     // marking of spelling mistakes while typing on/off (saved automatically)
     "(תיטמוטוא רמשנ) הדלקהב תויא תואיגש ןומיס לוטיב/תלעפה - SHIFT+F8"_cp862,
 });
 
 constexpr int kLineCount = int(kHelpLines.size());
 constexpr int kLastTop = kLineCount - kRows + 1;
-static_assert(kLineCount == 63 && kLastTop == 46);
+static_assert(kLineCount == 64 && kLastTop == 47);
 
 // A key hint of the bottom frame: its text, where it is written and the
 // columns a click on it takes.

@@ -183,7 +183,13 @@ void InputDecoder::Feed(std::string_view bytes) {
 void InputDecoder::Tick() {
     if (MillisecondsToDeadline() != 0) return;
     Parse(true);
-    paste_ = false;  // a paste whose end never came
+    if (paste_) EndPaste();  // a paste whose end never came
+}
+
+void InputDecoder::EndPaste() {
+    paste_ = false;
+    Emit(PasteText{std::move(pasteText_)});
+    pasteText_.clear();
 }
 
 int InputDecoder::MillisecondsToDeadline() const {
@@ -443,8 +449,7 @@ void InputDecoder::DispatchCsi(char priv, const Params& p, std::string_view inte
             }
             if (n == 200) {
                 paste_ = true;
-                pasteCr_ = false;
-                pasted_ = 0;
+                pasteText_.clear();
                 return;
             }
             int key = TildeKey(n, mods);
@@ -615,56 +620,22 @@ void InputDecoder::OscReply(std::string_view body) {
 }
 
 size_t InputDecoder::ParsePaste(std::string_view s, bool timedOut) {
-    auto b = static_cast<uint8_t>(s[0]);
-    current_ = s.substr(0, 1);
-    bool afterCr = pasteCr_;
-    pasteCr_ = false;
-    if (b == 0x1B) {
-        size_t n = std::min(s.size(), kPasteEnd.size());
-        if (s.substr(0, n) == kPasteEnd.substr(0, n)) {
-            if (n < kPasteEnd.size()) {
-                pasteCr_ = afterCr;
-                return timedOut ? s.size() : 0;
-            }
-            paste_ = false;
-            return kPasteEnd.size();
-        }
-        return 1;  // an Esc inside pasted text is not typed
+    current_ = {};
+    const size_t esc = s.find('\x1b');
+    if (esc != 0) {
+        // Text up to the next Esc goes in whole, as far as the limit allows.
+        const size_t n = esc == std::string_view::npos ? s.size() : esc;
+        const size_t room = options_.pasteLimit > pasteText_.size() ? options_.pasteLimit - pasteText_.size() : 0;
+        pasteText_.append(s.substr(0, std::min(n, room)));
+        return n;
     }
-    auto type = [&](Key k) {
-        if (pasted_ < options_.pasteLimit) {
-            ++pasted_;
-            EmitKey(k);
-        }
-    };
-    if (b == 0x0D || b == 0x0A) {
-        if (b == 0x0A && afterCr) return 1;  // CR LF is one line end
-        pasteCr_ = b == 0x0D;
-        type({0x1C, 0x0D});
-        return 1;
+    const size_t n = std::min(s.size(), kPasteEnd.size());
+    if (s.substr(0, n) == kPasteEnd.substr(0, n)) {
+        if (n < kPasteEnd.size()) return timedOut ? s.size() : 0;
+        EndPaste();
+        return kPasteEnd.size();
     }
-    if (b == 0x09) {
-        type({0x0F, 0x09});
-        return 1;
-    }
-    if (b < 0x20 || b == 0x7F) return 1;
-    char32_t cp = b;
-    size_t n = 1;
-    if (b >= 0x80) {
-        int r = DecodeUtf8(s, cp);
-        if (r == 0) return timedOut ? s.size() : 0;
-        if (r < 0) return 1;
-        n = size_t(r);
-    }
-    current_ = s.substr(0, n);
-    // Pasted text is typed as its characters: Hebrew letters as letters.
-    if (cp >= 0x80) {
-        int c = UnicodeToCp862(cp);
-        if (c >= 0x80) type({0, uint8_t(c)});
-    } else if (auto k = CharacterKey(cp, 0)) {
-        type(*k);
-    }
-    return n;
+    return 1;  // an Esc inside pasted text is no part of it
 }
 
 }  // namespace qm::term

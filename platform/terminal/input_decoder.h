@@ -42,7 +42,14 @@ struct FocusChange {
     friend bool operator==(const FocusChange&, const FocusChange&) = default;
 };
 
-using InputEvent = std::variant<Key, MouseReport, TerminalReply, FocusChange>;
+// The text of one bracketed paste, the bytes between its brackets as the
+// terminal sent them (UTF-8, its own line ends), Esc bytes left out.
+struct PasteText {
+    std::string text;
+    friend bool operator==(const PasteText&, const PasteText&) = default;
+};
+
+using InputEvent = std::variant<Key, MouseReport, TerminalReply, FocusChange, PasteText>;
 
 // What a lone 08h byte means. Most terminals send 7Fh for Backspace and 08h
 // for Ctrl+Backspace (or Ctrl+H); a terminal whose erase character is 08h
@@ -60,7 +67,9 @@ struct DecoderOptions {
     int pasteTimeoutMs = 2000; // a paste whose end never comes is closed after this
     Byte08 byte08 = Byte08::CtrlBackspace;
     EscPrefix escPrefix = EscPrefix::Separate;
-    size_t pasteLimit = 1 << 20;  // characters kept from one paste
+    // Bytes kept from one paste. More than this could never fit the
+    // document's 6000 lines, so the editor refuses it whole anyway.
+    size_t pasteLimit = 1 << 24;
     // Linux console: Num Lock state (keypad SS3 keys are sent whatever it
     // is) and the modifiers held right now (for keys sent without them).
     // Empty: Num Lock on, nothing held.
@@ -121,6 +130,7 @@ private:
     void EmitKey(const Key& k);
     void Emit(InputEvent e);
     void Parse(bool timedOut);
+    void EndPaste();
     unsigned Held() const;
 
     DecoderOptions options_;
@@ -131,8 +141,7 @@ private:
     bool altPrefix_ = false;  // the sequence being parsed came after an Esc
     bool escStands_ = false;  // ... and that Esc is a key of its own
     bool paste_ = false;
-    bool pasteCr_ = false;
-    size_t pasted_ = 0;
+    std::string pasteText_;
     std::deque<Decoded> events_;
 };
 

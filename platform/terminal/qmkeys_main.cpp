@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
             while (m.KeyAvailable()) {
                 qm::Key k = m.ReadKey();
                 std::string line = "scan=" + Hex(k.scan) + " char=" + Hex(k.ch);
+                if (k == qm::kPasteKey) line = "paste of " + std::to_string(m.TakePaste().size()) + " bytes";
                 std::string bytes;
                 for (unsigned char b : m.LastKeyBytes()) bytes += (bytes.empty() ? "" : " ") + Hex(b);
                 if (!bytes.empty()) line += "   from " + bytes;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <utility>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -227,6 +228,11 @@ void TerminalMachine::DrainEvents() {
                     if (r->value == 10 && probing_) modes_.foreground = term::ColourFromReport(r->text);
                     break;
             }
+        } else if (const auto* t = std::get_if<term::PasteText>(&e)) {
+            if (tooSmall_ || keys_.size() >= kKeyLimit) continue;
+            keys_.push_back(kPasteKey);
+            pastes_.push_back(t->text);
+            if (recordBytes_) keyBytes_.push_back(decoder_.FrontBytes());
         } else if (const auto* f = std::get_if<term::FocusChange>(&e)) {
             if (!f->in && mouse_.buttons) {
                 // A release outside the window is never reported.
@@ -359,6 +365,10 @@ Key TerminalMachine::ReadKey() {
     while (!KeyAvailable()) WaitForInput(-1);
     Key k = keys_.front();
     keys_.pop_front();
+    if (k == kPasteKey && !pastes_.empty()) {
+        paste_ = std::move(pastes_.front());
+        pastes_.pop_front();
+    }
     if (!keyBytes_.empty()) {
         lastKeyBytes_ = std::move(keyBytes_.front());
         keyBytes_.pop_front();
@@ -380,6 +390,16 @@ void TerminalMachine::FlushKeyboard() {
     DrainEvents();
     keys_.clear();
     keyBytes_.clear();
+    pastes_.clear();
+    paste_.clear();
+}
+
+std::string TerminalMachine::TakePaste() { return std::exchange(paste_, {}); }
+
+bool TerminalMachine::CopyToClipboard(const std::string& utf8) {
+    if (hungUp_) return false;
+    WriteAll(term::ClipboardSequence(utf8));
+    return true;
 }
 
 bool TerminalMachine::MouseReset() {

@@ -83,6 +83,8 @@ public:
     Key ReadKey() override;
     Key PeekKey() override;
     void FlushKeyboard() override;
+    std::string TakePaste() override;
+    bool CopyToClipboard(const std::string& utf8) override;
     bool MouseReset() override;
     void MouseShow() override {}
     void MouseHide() override {}
@@ -154,6 +156,8 @@ private:
     int mode_ = 3;
 
     std::deque<Key> keys_;
+    std::deque<std::string> pastes_;  // the text of each kPasteKey in keys_
+    std::string paste_;               // of the kPasteKey ReadKey returned last
     std::deque<std::string> keyBytes_;
     std::string lastKeyBytes_;
     bool recordBytes_ = false;

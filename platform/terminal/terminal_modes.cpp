@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_modes.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <strings.h>
 
@@ -132,6 +133,23 @@ std::string LeaveSequence(const TerminalModes& m, std::string_view onNormalScree
     if (!CursorColourSequence(m).empty()) s += "\x1b]10;" + m.foreground + "\x07";
     s += onNormalScreen;
     s += BidiRestoreSequence(m);
+    return s;
+}
+
+std::string ClipboardSequence(std::string_view utf8) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string s = "\x1b]52;c;";
+    s.reserve(s.size() + (utf8.size() + 2) / 3 * 4 + 2);
+    for (size_t i = 0; i < utf8.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(utf8[i])) << 16;
+        if (i + 1 < utf8.size()) v |= uint32_t(uint8_t(utf8[i + 1])) << 8;
+        if (i + 2 < utf8.size()) v |= uint8_t(utf8[i + 2]);
+        s += kDigits[(v >> 18) & 63];
+        s += kDigits[(v >> 12) & 63];
+        s += i + 1 < utf8.size() ? kDigits[(v >> 6) & 63] : '=';
+        s += i + 2 < utf8.size() ? kDigits[v & 63] : '=';
+    }
+    s += "\x1b\\";
     return s;
 }
 

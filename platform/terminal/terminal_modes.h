@@ -74,6 +74,11 @@ std::string KeyboardSequence(const TerminalModes& m);
 // Mouse press/release/drag in SGR form, and focus reports.
 std::string MouseOnSequence();
 
+// OSC 52: UTF-8 text onto the system clipboard, base64 as the sequence
+// wants it. xterm, kitty, foot, WezTerm, Alacritty take it, and tmux with
+// set-clipboard on (which passes it on to its own terminal).
+std::string ClipboardSequence(std::string_view utf8);
+
 // Everything undone, in reverse: keyboard protocols popped, mouse, paste,
 // keypad and cursor restored, normal screen, BiDi back on. `onNormalScreen`
 // is written once the normal screen is back and before BiDi is on again.

@@ -94,7 +94,7 @@ TEST(QmKeys, RawSequencesHebrewAndMouse) {
         {"\x1b[1499::102;5u", "scan=21 char=06"},  // Ctrl+F on a Hebrew layout
         {"\x1b\xd7\x9b", "scan=21 char=00"},       // Alt+F on a Hebrew layout
         {"\x1b\r", "scan=1C char=0A"},             // Alt+Enter stands in for Ctrl+Enter
-        {"\x1b[200~\xd7\xa9x\x1b[201~", "scan=00 char=99"},  // pasted Hebrew is the letter
+        {"\x1b[200~\xd7\xa9x\x1b[201~", "paste of 3 bytes"},  // a paste is text, not keys
     };
     for (auto& r : raw) {
         std::string line = KeyLine(t, [&] { t.SendBytes(r.bytes); });

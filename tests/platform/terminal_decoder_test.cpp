@@ -235,7 +235,7 @@ TEST(TerminalDecoder, EscBeforeAKeySequenceIsAltWhereTheTerminalSendsAltSo) {
             {"\x1b\x1bx", {esc, {0x2D, 0}}},          // Esc, then Alt+X
             {"\x1b\x1b[", {esc, {0x1A, 0}}},          // Esc, then a lone Alt+[
             {"\x1b\x1b[I\x1b[<0;3;4M", {esc}},        // Esc before a focus report and a click
-            {"\x1b\x1b[200~ab\x1b[201~", {esc, {0x1E, 'a'}, {0x30, 'b'}}},  // Esc, then a paste
+            {"\x1b\x1b[200~ab\x1b[201~", {esc}},  // Esc, then a paste (its text is no key)
             {"\x1b\x1b[99x" "c", {{0x2E, 'c'}}},      // Alt with a key unknown here: nothing
         }, o);
     }
@@ -316,31 +316,60 @@ TEST(TerminalDecoder, RepliesAndMouse) {
     EXPECT_EQ(f.Take(), want);
 }
 
-TEST(TerminalDecoder, BracketedPasteIsTypedText) {
-    Fixture f;
-    f.decoder.Feed("\x1b[200~ab\r\nc\td\x1b\x01\r");
-    f.now += 10;
-    f.decoder.Feed("\nם\xd7");
-    f.now += 10;
-    f.decoder.Feed("\xa9\x1b[20");
-    f.now += 10;
-    f.decoder.Feed("1~\x1b[A");
-    // Pasted Hebrew letters are the letters themselves; CR LF is one Enter.
-    EXPECT_EQ(Show(f.Keys()), Show({{0x1E, 'a'}, {0x30, 'b'}, {0x1C, 0x0D}, {0x2E, 'c'}, {0x0F, 0x09},
-                                    {0x20, 'd'}, {0x1C, 0x0D}, {0, 0x8D}, {0, 0x99}, {0x48, 0xE0}}));
-    EXPECT_FALSE(f.decoder.InPaste());
+TEST(TerminalDecoder, BracketedPasteIsOnePieceOfText) {
+    // Each case: the reads as the terminal's bytes came in, 10 ms apart, and
+    // the events they make (a paste as its text, a key as the key).
+    struct PasteCase {
+        std::vector<std::string> reads;
+        std::vector<InputEvent> events;
+    };
+    const Key up{0x48, 0xE0};
+    const std::vector<PasteCase> table = {
+        {{"\x1b[200~Hello 2027 world\x1b[201~"}, {PasteText{"Hello 2027 world"}}},
+        // Hebrew, line ends and tabs as they came; keys after the paste are keys.
+        {{"\x1b[200~ab\r\nc\td\r\n\xd7\xa9\xd7\x9d\x1b[201~\x1b[A"},
+         {PasteText{"ab\r\nc\td\r\n\xd7\xa9\xd7\x9d"}, up}},
+        // Split across reads anywhere: inside the opening, a letter's
+        // bytes and the closing bracket.
+        {{"\x1b[20", "0~a\xd7", "\xa9" "b\x1b[2", "01", "~"}, {PasteText{"a\xd7\xa9" "b"}}},
+        // An Esc inside the text, or the start of a closing bracket that
+        // is not one, is no part of it; nor are keys' sequences typed.
+        {{"\x1b[200~a\x1b" "b\x1b[A\x1b[20x\x1b[201~"}, {PasteText{"ab[A[20x"}}},
+        {{"\x1b[200~\x1b[201~"}, {PasteText{""}}},
+        // Two pastes with a key between them.
+        {{"\x1b[200~1\x1b[201~\x1b[A\x1b[200~2\x1b[201~"}, {PasteText{"1"}, up, PasteText{"2"}}},
+    };
+    for (const PasteCase& c : table) {
+        Fixture f;
+        for (const std::string& r : c.reads) {
+            f.decoder.Feed(r);
+            f.now += 10;
+        }
+        EXPECT_EQ(f.Take(), c.events) << c.reads.front();
+        EXPECT_FALSE(f.decoder.InPaste());
+    }
 
-    // A paste whose end never comes is closed after a long silence.
+    // A paste whose end never comes is closed after a long silence, with
+    // what came of it.
     Fixture g;
     g.decoder.Feed("\x1b[200~x");
     g.now += 1999;
     g.decoder.Tick();
     EXPECT_TRUE(g.decoder.InPaste());
+    EXPECT_FALSE(g.decoder.HasEvent());
     g.now += 1;
     g.decoder.Tick();
     EXPECT_FALSE(g.decoder.InPaste());
     g.decoder.Feed("\x1b[A");
-    EXPECT_EQ(Show(g.Keys()), Show({{0x2D, 'x'}, {0x48, 0xE0}}));
+    EXPECT_EQ(g.Take(), (std::vector<InputEvent>{PasteText{"x"}, up}));
+
+    // Past its limit a paste keeps its first bytes.
+    DecoderOptions small;
+    small.pasteLimit = 4;
+    Fixture h(small);
+    h.decoder.Feed("\x1b[200~abc");
+    h.decoder.Feed("defg\x1b[201~");
+    EXPECT_EQ(h.Take(), (std::vector<InputEvent>{PasteText{"abcd"}}));
 }
 
 TEST(TerminalDecoder, Utf8AcrossReads) {

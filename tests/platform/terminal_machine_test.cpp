@@ -632,3 +632,33 @@ TEST(TerminalMachine, CommandsRunThroughTheStandardShellWithTheirEnvironment) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(TerminalMachine, APasteKeepsItsPlaceAmongTheKeysAndCopiedTextGoesOutAsOsc52) {
+    FakeTerminal t(80, 25);
+    auto m = OpenOn(t);
+    ASSERT_TRUE(m);
+    t.Type("a\x1b[200~\xd7\xa9\xd7\x9d x\r\ny\x1b[201~b\x1b[200~2\x1b[201~");
+    EXPECT_EQ(m->ReadKey(), (Key{0x1E, 'a'}));
+    EXPECT_EQ(m->ReadKey(), kPasteKey);
+    EXPECT_EQ(m->TakePaste(), "\xd7\xa9\xd7\x9d x\r\ny");
+    EXPECT_EQ(m->TakePaste(), "") << "a paste is given once";
+    EXPECT_EQ(m->ReadKey(), (Key{0x30, 'b'}));
+    EXPECT_EQ(m->ReadKey(), kPasteKey);
+    EXPECT_EQ(m->TakePaste(), "2");
+    // A flush drops a paste waiting with the keys.
+    t.Type("\x1b[200~gone\x1b[201~");
+    EXPECT_TRUE(m->WaitForInput(2000));
+    m->FlushKeyboard();
+    EXPECT_FALSE(m->KeyAvailable());
+    EXPECT_EQ(m->TakePaste(), "");
+
+    // "שלום" as UTF-8 is d7a9 d79c d795 d79d: base64 below.
+    EXPECT_TRUE(m->CopyToClipboard("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"));
+    EXPECT_TRUE(t.WaitForOutput("\x1b]52;c;16nXnNeV150=\x1b\\"));
+}
+
+}  // namespace
+}  // namespace qm

@@ -13,6 +13,15 @@ namespace {
 
 bool Has(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
+TEST(TerminalModes, ClipboardTextGoesOutAsBase64InOsc52) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n>", "16nXnNeV150KPg=="},  // Hebrew, a line end, a byte past 3Fh
+    };
+    for (const auto& [text, base64] : cases)
+        EXPECT_EQ(ClipboardSequence(text), "\x1b]52;c;" + base64 + "\x1b\\") << text;
+}
+
 TEST(TerminalModes, ParticularTerminalsAreSwitchedAndRestored) {
     struct Case {
         const char* name;
