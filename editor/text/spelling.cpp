@@ -27,7 +27,9 @@ struct HunspellLibrary {
     static std::shared_ptr<HunspellLibrary> Load() {
         auto lib = std::make_shared<HunspellLibrary>();
         for (const char* name : {"libhunspell-1.7.so.0", "libhunspell-1.6.so.0", "libhunspell.so"})
-            if ((lib->handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+            // Kept loaded to the end: unloading saves nothing worth the risk of
+            // a dictionary outliving it.
+            if ((lib->handle = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))) break;
         if (!lib->handle) return nullptr;
         auto get = [&](auto& f, const char* symbol) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib->handle, symbol)); };
         get(lib->create, "Hunspell_create");
@@ -38,9 +40,6 @@ struct HunspellLibrary {
         get(lib->add, "Hunspell_add");
         if (!lib->create || !lib->destroy || !lib->spell || !lib->suggest || !lib->freeList || !lib->add) return nullptr;
         return lib;
-    }
-    ~HunspellLibrary() {
-        if (handle) dlclose(handle);
     }
 };
 
