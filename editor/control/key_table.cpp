@@ -1,10 +1,13 @@
 #include "editor/control/key_table.h"
 
+#include <algorithm>
 #include <array>
 
 #include "editor/control/key_handlers.h"
+#include "editor/control/undo.h"
 #include "editor/document/utf8_file.h"
 #include "editor/editor_state.h"
+#include "editor/text/bidi_layout.h"
 #include "platform/scan_codes.h"
 
 namespace qm {
@@ -187,6 +190,18 @@ bool EditsLineText(const EditorState& ed) {
            ((ed.keyScan == 0x1C || ed.keyScan == 0xE0) && ed.keyChar == 0x0D);
 }
 
+// A kept paragraph that a key changed: a line the key touched shows the
+// marker of a hidden character, but its paragraph is none of those kept.
+bool ChangedAKeptParagraph(const EditorState& ed) {
+    if (!ed.utf8File || ed.utf8Kept.empty()) return false;
+    const int first = ed.linesMoved ? 1 : std::max(1, ed.touchedFirst);
+    const int last = ed.linesMoved ? ed.lineCount : std::min(ed.lineCount, ed.touchedLast);
+    for (int n = first; n <= last; ++n)
+        if (ed.lineTable[size_t(n)].find(char(kUnshownMarker)) != std::string::npos && !InKeptParagraph(ed, n))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void DispatchKey(EditorState& ed) {
@@ -201,6 +216,13 @@ void DispatchKey(EditorState& ed) {
     }
     const KeyRow* row = FindKeyRow(ed.keyScan, ed.keyChar);
     if (row && row->handler) row->handler(ed);
+    // Any other key (a word deletion, a join, a block, a replacement) that
+    // changed such a paragraph is taken back whole: its hidden characters
+    // would otherwise be saved as markers.
+    if (ChangedAKeptParagraph(ed)) {
+        UndoTakeBackCommand(ed);
+        TellKeptParagraph(ed);
+    }
 }
 
 }  // namespace qm

@@ -251,6 +251,16 @@ void UndoRecordPending(EditorState& ed, bool nextStepStartsHere) {
     if (nextStepStartsHere) ed.undoPlace = PlaceOf(ed);
 }
 
+void UndoTakeBackCommand(EditorState& ed) {
+    const size_t steps = ed.undoSteps.size();
+    UndoRecordPending(ed);
+    if (ed.undoSteps.size() <= steps || ed.undoDone == 0) return;
+    --ed.undoDone;
+    Apply(ed, ed.undoSteps[ed.undoDone], true);
+    ed.undoBytes -= ed.undoSteps.back().Bytes();
+    ed.undoSteps.pop_back();
+}
+
 void KeyUndo(EditorState& ed) {
     UndoRecordPending(ed);
     if (ed.undoDone == 0) return;

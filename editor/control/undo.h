@@ -28,6 +28,10 @@ void UndoNoteFileWritten(EditorState& ed);
 // nextStepStartsHere the next step's place is the cursor's now.
 void UndoRecordPending(EditorState& ed, bool nextStepStartsHere = false);
 
+// What the command changed so far is put back, and no step is left for
+// redo to bring it again.
+void UndoTakeBackCommand(EditorState& ed);
+
 // Forgets the history (the document in memory is taken as it stands).
 void UndoReset(EditorState& ed);
 

@@ -127,6 +127,25 @@ TEST(Utf8File, ParagraphWithUnshownCharactersIsKept) {
     EXPECT_EQ(t.Save(), "שורה\n");
 }
 
+// Keys beyond typing that would change a kept paragraph (a join, a word
+// deletion, a reflow) are taken back whole with the box: the hidden
+// characters are never saved as their markers.
+TEST(Utf8File, NoKeyChangesAKeptParagraph) {
+    const std::string text = "שָׁלוֹם עולם 👍\nשורה\n";
+    for (const char* keys : {"{AP}", "{F9}", "{CDel}"}) {
+        SCOPED_TRACE(keys);
+        Utf8Editor t(text);
+        std::string box;
+        t.EnterOnFirstBox(box);
+        t.ed.currentLine = 1;
+        t.ed.cursorColumn = 60;
+        t.Press(keys);
+        EXPECT_EQ(t.Save(), text);
+        t.Press("{2C:1A}");  // and undo has nothing of it to bring back
+        EXPECT_EQ(t.Save(), text);
+    }
+}
+
 TEST(Utf8File, TearlineAndKludgeOnlyWhereAMessageHasThem) {
     {
         Utf8Editor t("שלום\n--- \n");
