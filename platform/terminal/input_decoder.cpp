@@ -188,7 +188,10 @@ void InputDecoder::Tick() {
 
 void InputDecoder::EndPaste() {
     paste_ = false;
-    Emit(PasteText{std::move(pasteText_)});
+    // A paste whose end never came is closed by the clock, with no bytes of
+    // its own at hand: it is told by the opening that began it.
+    if (current_.empty()) events_.push_back({PasteText{std::move(pasteText_)}, "\x1b[200~"});
+    else Emit(PasteText{std::move(pasteText_)});
     pasteText_.clear();
 }
 

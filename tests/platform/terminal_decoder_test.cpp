@@ -360,6 +360,8 @@ TEST(TerminalDecoder, BracketedPasteIsOnePieceOfText) {
     g.now += 1;
     g.decoder.Tick();
     EXPECT_FALSE(g.decoder.InPaste());
+    ASSERT_TRUE(g.decoder.HasEvent());
+    EXPECT_EQ(g.decoder.FrontBytes(), "\x1b[200~") << "every event is told by bytes (qmkeys shows them)";
     g.decoder.Feed("\x1b[A");
     EXPECT_EQ(g.Take(), (std::vector<InputEvent>{PasteText{"x"}, up}));
 
