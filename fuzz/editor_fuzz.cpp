@@ -231,6 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 if (typed) words = qm::fuzz::ReadingWords(ed);
                 typed = typed && !qm::fuzz::HasWordWiderThanTheMargins(ed, words);
+                // Control characters the character table put in (a line end
+                // among them) are not read as words are.
+                for (int n = 1; typed && n <= ed.lineCount; ++n)
+                    for (unsigned char c : ed.lineTable[size_t(n)])
+                        if (c < 0x20 && c != 0x01) typed = false;
             }
             dry = 0;
             while (running && (!machine.ScriptEmpty() || ed.queuedKeyCount > 0)) {
