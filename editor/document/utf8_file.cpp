@@ -62,14 +62,6 @@ std::string Joined(const std::vector<std::string>& lines) {
     return key;
 }
 
-// Lines first..last of the paragraph holding line n.
-std::pair<int, int> ParagraphAround(const EditorState& ed, int n) {
-    int first = n, last = n;
-    while (first > 1 && ed.lineFlags[size_t(first - 1)] == 0) --first;
-    while (last < ed.lineCount && ed.lineFlags[size_t(last)] == 0) ++last;
-    return {first, last};
-}
-
 }  // namespace
 
 bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {

@@ -83,14 +83,6 @@ bool BlankLines(const EditorState& ed, int first, int last) {
     return true;
 }
 
-// The paragraph around line n: first and last line.
-std::pair<int, int> ParagraphOf(const EditorState& ed, int n) {
-    int first = n, last = n;
-    while (first > 1 && ed.lineFlags[size_t(first - 1)] == 0) --first;
-    while (last < ed.lineCount && ed.lineFlags[size_t(last)] == 0) ++last;
-    return {first, last};
-}
-
 // Pasted text without a letter of either direction (digits, signs) takes
 // the direction of what it is pasted into.
 bool HasStrongLetter(std::u32string_view s) {
@@ -160,7 +152,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     const Line& quoted = LineAt(ed, ed.currentLine);
     const std::string prefix = IsQuotedLine(quoted) ? quoted.substr(0, quoted.substr(0, 7).find('>') + 1) : "";
     const int textFrom = prefix.empty() ? 1 : int(prefix.size()) + 2;
-    auto [first, last] = ParagraphOf(ed, ed.currentLine);
+    auto [first, last] = ParagraphAround(ed, ed.currentLine);
     if (!prefix.empty()) first = last = ed.currentLine;
     std::vector<std::string> lines;
     for (int n = first; n <= last; ++n) lines.push_back(LineAt(ed, n));
@@ -271,7 +263,7 @@ std::string CopyOutText(const EditorState& ed) {
         from = ed.blockStart;
         to = std::clamp(ed.blockEnd >= ed.blockStart ? ed.blockEnd : ed.blockStart, from, ed.lineCount);
     } else {
-        std::tie(from, to) = ParagraphOf(ed, ed.currentLine);
+        std::tie(from, to) = ParagraphAround(ed, ed.currentLine);
     }
     const BidiOptions options = LayoutOptions(ed, BidiDirection::Auto);
     std::string out;

@@ -404,4 +404,11 @@ uint8_t& FlagAt(EditorState& ed, int n) {
     return ed.lineFlags[size_t(n)];
 }
 
+std::pair<int, int> ParagraphAround(const Document& ed, int n) {
+    int first = n, last = n;
+    while (first > 1 && ed.lineFlags[size_t(first - 1)] == 0) --first;
+    while (last < ed.lineCount && ed.lineFlags[size_t(last)] == 0) ++last;
+    return {first, last};
+}
+
 }  // namespace qm

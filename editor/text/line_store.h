@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/text/line_store_state.h"
@@ -64,6 +65,9 @@ void PushToRing(EditorState& ed, std::string_view text);
 // True when columns from..to of text are all blanks (or from > to).
 // Columns past the end of text count as blanks.
 bool IsBlank(std::string_view text, int from, int to);
+
+// The first and last line of the paragraph holding line n.
+std::pair<int, int> ParagraphAround(const Document& ed, int n);
 // Puts the cursor on line n and scrolls it into view; nothing moves when
 // n is not a line. Always asks for a full redraw.
 void GoToLine(EditorState& ed, int n);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "editor/text/bidi_layout.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -186,6 +187,10 @@ void TokenWords(std::vector<SpellWord>& out, std::string_view line, int from, in
 
 }  // namespace
 
+SpellLineRules SpellRulesOf(const ConfigRecord& config) {
+    return {config.finalMemCharacter, config.encodedFileBegin, config.encodedFileEnd};
+}
+
 bool IsUncheckedLine(std::string_view line, const SpellLineRules& rules) {
     if (line.substr(0, std::min<size_t>(line.size(), 7)).find('>') != std::string_view::npos) return true;
     std::string text = Trimmed(line);
@@ -222,15 +227,7 @@ std::vector<SpellWord> LineWords(std::string_view line, const SpellLineRules& ru
 
 std::string WordCells(std::string_view word, bool hebrew, uint8_t finalMem) {
     std::string cells;
-    size_t i = 0;
-    while (i < word.size()) {
-        char32_t cp = 0;
-        uint8_t b = uint8_t(word[i]);
-        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        if (i + size_t(len) > word.size()) return {};
-        cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (uint8_t(word[i + size_t(k)]) & 0x3F);
-        i += size_t(len);
+    for (char32_t cp : DecodeUtf8(word)) {
         int c = cp == U'\u05DD' && finalMem ? finalMem : UnicodeToCp862(cp);
         if (c < 0x20) return {};
         cells += char(c);

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/config_record.h"
+
 namespace qm {
 
 struct HunspellLibrary;
@@ -32,6 +34,9 @@ struct SpellLineRules {
     std::string encodedBegin;  // the UUEncode marker lines, "@F" = the name
     std::string encodedEnd;
 };
+
+// The rules as the configuration record gives them.
+SpellLineRules SpellRulesOf(const ConfigRecord& config);
 
 // Whether a line carries no words to check: a quoted line (">" in its
 // first columns), a kludge, the tearline, the origin, UUEncoded data and

@@ -26,10 +26,6 @@ constexpr uint8_t kWordAttribute = 0x4F;  // the word in the text while it is as
 constexpr int kWindowLeft = 12, kWindowRight = 69;
 constexpr int kWindowRows = 16;  // frame included
 
-SpellLineRules Rules(const EditorState& ed) {
-    return {ed.config.finalMemCharacter, ed.config.encodedFileBegin, ed.config.encodedFileEnd};
-}
-
 // A line anchored at its right end (Hebrew), told by its blanks.
 bool RightAnchored(const Line& line) { return LeadingSpaces(line) > TrailingSpaces(line); }
 
@@ -108,7 +104,7 @@ Answer AskAboutWord(EditorState& ed, const SpellWord& w, const std::vector<std::
 
 // The words of line n in reading order: right to left on a Hebrew line.
 std::vector<SpellWord> WordsInReadingOrder(const EditorState& ed, int n) {
-    std::vector<SpellWord> words = LineWords(LineAt(ed, n), Rules(ed));
+    std::vector<SpellWord> words = LineWords(LineAt(ed, n), SpellRulesOf(ed.config));
     if (RightAnchored(LineAt(ed, n))) std::reverse(words.begin(), words.end());
     return words;
 }

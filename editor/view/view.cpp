@@ -202,10 +202,6 @@ void HighlightEmphases(EditorState& ed, std::string_view line, int row) {
     }
 }
 
-SpellLineRules SpellRules(const EditorState& ed) {
-    return {ed.config.finalMemCharacter, ed.config.encodedFileBegin, ed.config.encodedFileEnd};
-}
-
 uint8_t SpellMarkAttribute(const EditorState& ed) {
     const uint8_t back = ed.config.colorText & 0xF0;
     // Light red, or yellow where the text stands on red.
@@ -219,7 +215,7 @@ bool SpellMarkingReady(const EditorState& ed) {
 void MarkMisspelledWords(EditorState& ed, std::string_view line, int n, int row) {
     if (!SpellMarkingReady(ed)) return;
     const int visibleEnd = VisibleWidth(ed);
-    for (const SpellWord& w : LineWords(line, SpellRules(ed))) {
+    for (const SpellWord& w : LineWords(line, SpellRulesOf(ed.config))) {
         // The word being typed is judged once the cursor has left it.
         if (n == ed.currentLine && ed.cursorColumn >= w.first - 1 && ed.cursorColumn <= w.last + 1) continue;
         if (w.first > visibleEnd || ed.speller->Known(w)) continue;
