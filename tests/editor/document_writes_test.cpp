@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/source_lines.h"
+
 namespace qm {
 namespace {
 
@@ -65,29 +67,14 @@ TEST(DocumentWrites, TheRuleItself) {
 }
 
 TEST(DocumentWrites, OnlyTheLineStoreWritesTheDocument) {
-    const fs::path root = QM_SOURCE_DIR;
     std::vector<std::string> wrong;
-    int files = 0;
-    for (const char* top : {"editor", "common", "platform", "config"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
-            const std::string ext = entry.path().extension();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            const std::string path = fs::relative(entry.path(), root).generic_string();
-            // The store itself, and the state header that gives the fields their first values.
-            if (path == "editor/text/line_store.cpp" || path == "editor/text/line_store_state.h") continue;
-            ++files;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n)
-                if (WritesDocument(line)) wrong.push_back(path + ":" + std::to_string(n) + ": " + line);
-        }
-    }
+    const int files = test::ForEachSourceLine([&](const std::string& path, int n, const std::string& line) {
+        // The store itself, and the state header that gives the fields their first values.
+        if (path == "editor/text/line_store.cpp" || path == "editor/text/line_store_state.h") return;
+        if (WritesDocument(line)) wrong.push_back(path + ":" + std::to_string(n) + ": " + line);
+    });
     EXPECT_GT(files, 20);
-    EXPECT_TRUE(wrong.empty()) << [&] {
-        std::string all;
-        for (const auto& w : wrong) all += w + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(wrong.empty()) << test::OnePerLine(wrong);
 }
 
 }  // namespace

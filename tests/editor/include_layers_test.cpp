@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/source_lines.h"
+
 namespace qm {
 namespace {
 
@@ -95,30 +97,15 @@ TEST(IncludeLayers, TheRuleItself) {
 }
 
 TEST(IncludeLayers, EveryIncludeOfTheSourcesPointsDown) {
-    const fs::path root = QM_SOURCE_DIR;
     const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<std::string> wrong;
-    int files = 0;
-    for (const char* top : {"editor", "common", "platform", "config"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
-            const std::string ext = entry.path().extension();
-            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-            ++files;
-            const std::string from = fs::relative(entry.path(), root).generic_string();
-            std::ifstream in(entry.path());
-            std::string line;
-            std::smatch m;
-            while (std::getline(in, line))
-                if (std::regex_search(line, m, include) && !MayInclude(from, m[1].str()))
-                    wrong.push_back(from + " includes " + m[1].str());
-        }
-    }
+    const int files = test::ForEachSourceLine([&](const std::string& from, int, const std::string& line) {
+        std::smatch m;
+        if (std::regex_search(line, m, include) && !MayInclude(from, m[1].str()))
+            wrong.push_back(from + " includes " + m[1].str());
+    });
     EXPECT_GT(files, 20);
-    EXPECT_TRUE(wrong.empty()) << [&] {
-        std::string all;
-        for (const auto& w : wrong) all += w + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(wrong.empty()) << test::OnePerLine(wrong);
 }
 
 }  // namespace
