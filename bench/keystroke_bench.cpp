@@ -18,7 +18,7 @@
 
 #include "common/config_record.h"
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"

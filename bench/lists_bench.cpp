@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/config_record.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "platform/headless.h"
 #include "tests/support/temp_dir.h"

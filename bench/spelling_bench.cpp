@@ -11,7 +11,7 @@
 
 #include "common/config_record.h"
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/spelling.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"

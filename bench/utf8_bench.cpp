@@ -12,7 +12,7 @@
 #include "common/config_record.h"
 #include "common/files.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"

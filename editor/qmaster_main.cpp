@@ -12,7 +12,7 @@
 #include "editor/control/editor_run.h"
 #include "editor/control/error_trap.h"
 #include "editor/control/startup.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "platform/headless.h"
 #include "platform/terminal/terminal_machine.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 
 namespace qm::fuzz {
 

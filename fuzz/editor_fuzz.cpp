@@ -30,7 +30,7 @@
 #include "editor/control/startup.h"
 #include "editor/document/document_keys.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/spelling.h"
 #include "editor/text/line_store.h"
 #include "fuzz/block_oracle.h"

@@ -16,7 +16,7 @@
 #include "common/screen.h"
 #include "editor/document/import.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
 #include "fuzz/fuzz_directory.h"

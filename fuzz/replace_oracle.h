@@ -18,7 +18,7 @@
 
 #include "editor/control/main_loop.h"
 #include "editor/document/search.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/text/reformat.h"
 #include "editor/view/view.h"

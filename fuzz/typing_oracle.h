@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 
 namespace qm::fuzz {
 

@@ -9,7 +9,7 @@
 #include "editor/control/leaving.h"
 #include "editor/control/main_loop.h"
 #include "editor/control/startup.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "platform/machine.h"
 
 namespace qm {

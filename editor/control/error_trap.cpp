@@ -13,7 +13,7 @@
 #include "common/program_files.h"
 #include "editor/document/load.h"
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "platform/cp862.h"
 

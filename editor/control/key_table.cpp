@@ -6,7 +6,7 @@
 #include "editor/control/key_handlers.h"
 #include "editor/control/undo.h"
 #include "editor/document/utf8_file.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
 #include "platform/scan_codes.h"
 

@@ -10,7 +10,7 @@
 #include "editor/control/control_keys.h"
 #include "editor/control/macros.h"
 #include "editor/control/read_key.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"

@@ -11,7 +11,7 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
 

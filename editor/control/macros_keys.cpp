@@ -1,7 +1,7 @@
 #include "common/screen.h"
 #include "editor/control/control_keys.h"
 #include "editor/control/macros.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/view/view.h"
 
 namespace qm {

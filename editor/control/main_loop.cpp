@@ -7,7 +7,7 @@
 #include "editor/control/key_table.h"
 #include "editor/control/read_key.h"
 #include "editor/control/undo.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/rot13.h"
 #include "editor/text/emphasis.h"
 #include "editor/text/line_store.h"

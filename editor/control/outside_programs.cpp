@@ -14,7 +14,7 @@
 #include "common/screen.h"
 #include "editor/control/control_keys.h"
 #include "editor/control/undo.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/document/load.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"

@@ -11,7 +11,7 @@
 #include "common/screen.h"
 #include "editor/control/error_trap.h"
 #include "editor/control/screen_saver.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/spelling.h"
 #include "editor/text/typing.h"

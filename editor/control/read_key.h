@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/control/control_state.h"  // kMacroSize
-#include "editor/pending_keys.h"
+#include "editor/state/control_state.h"  // kMacroSize
+#include "editor/state/pending_keys.h"
 #include "platform/scan_codes.h"  // kScanRecordMacro: Alt+= is never recorded
 
 namespace qm {

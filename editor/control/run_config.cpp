@@ -6,7 +6,7 @@
 #include "common/screen.h"
 #include "editor/control/control_keys.h"
 #include "editor/control/startup.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 

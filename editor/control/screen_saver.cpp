@@ -6,7 +6,7 @@
 #include "common/rounding.h"
 #include "common/screen.h"
 #include "editor/control/read_key.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/emphasis.h"
 #include "editor/view/view.h"
 

@@ -18,7 +18,7 @@
 #include "common/version.h"
 #include "editor/control/macros.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/tools/font.h"
 #include "editor/tools/spell_check.h"

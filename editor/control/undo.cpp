@@ -5,7 +5,7 @@
 
 #include "editor/control/control_keys.h"
 #include "editor/control/key_table.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 
 namespace qm {

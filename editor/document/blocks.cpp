@@ -9,7 +9,7 @@
 #include "editor/document/import.h"
 #include "editor/document/load.h"
 #include "editor/document/search.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"

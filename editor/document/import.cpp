@@ -9,7 +9,7 @@
 #include "common/screen.h"
 #include "editor/document/document_keys.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
 #include "platform/cp862.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/text/line_store_state.h"
+#include "editor/state/line_store_state.h"
 
 namespace qm {
 

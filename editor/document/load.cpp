@@ -12,7 +12,7 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/utf8_file.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 

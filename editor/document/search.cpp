@@ -9,7 +9,7 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/document_keys.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/text/reformat.h"
 #include "editor/text/typing.h"

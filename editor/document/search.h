@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/text/line_store_state.h"
+#include "editor/state/line_store_state.h"
 
 namespace qm {
 

@@ -6,7 +6,7 @@
 #include "common/screen.h"
 #include "common/version.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"

@@ -5,7 +5,7 @@
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "editor/message/organiser.h"
 #include "platform/cp862.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/dialogs.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"

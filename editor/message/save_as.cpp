@@ -1,7 +1,7 @@
 #include "common/dialogs.h"
 #include "common/files.h"
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"

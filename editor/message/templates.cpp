@@ -16,7 +16,7 @@
 #include "common/run_error.h"
 #include "common/screen.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"

@@ -6,7 +6,7 @@
 #include "common/files.h"
 #include "common/screen.h"
 #include "editor/document/import.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"

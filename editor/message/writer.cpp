@@ -18,7 +18,7 @@
 #include "common/screen.h"
 #include "editor/document/load.h"
 #include "editor/document/utf8_file.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 

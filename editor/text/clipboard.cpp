@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
 #include "editor/text/line_store.h"
 #include "editor/text/reformat.h"

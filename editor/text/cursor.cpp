@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/run_error.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 
 namespace qm {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 
 namespace qm {

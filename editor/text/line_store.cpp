@@ -5,7 +5,7 @@
 
 #include "common/dialogs.h"
 #include "common/run_error.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "platform/cp862.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/text/line_store_state.h"
+#include "editor/state/line_store_state.h"
 
 namespace qm {
 

@@ -6,10 +6,10 @@
 #include "common/dialogs.h"
 #include "common/run_error.h"
 #include "editor/text/text_keys.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_ops.h"
 #include "editor/text/line_store.h"
-#include "editor/text/typing_state.h"
+#include "editor/state/typing_state.h"
 #include "platform/cp862.h"
 
 namespace qm {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/text/typing_state.h"
+#include "editor/state/typing_state.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 
 #include "common/mouse.h"
 #include "common/screen.h"
-#include "editor/pending_keys.h"
-#include "editor/editor_state.h"
+#include "editor/state/pending_keys.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_ops.h"
 #include "editor/tools/tool_keys.h"
 #include "platform/cp862.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/tools/tool_keys.h"
 #include "platform/cp862.h"

@@ -6,7 +6,7 @@
 
 #include "common/dialogs.h"
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_ops.h"
 #include "editor/text/line_store.h"
 #include "editor/tools/tool_keys.h"

@@ -6,7 +6,7 @@
 #include "common/dialogs.h"
 #include "common/program_files.h"
 #include "common/screen.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/text/reformat.h"
 #include "editor/text/spelling.h"

@@ -1,6 +1,6 @@
 #include "editor/view/editor_dialogs.h"
 
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/typing.h"
 
 namespace qm {

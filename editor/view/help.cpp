@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/screen.h"
-#include "editor/pending_keys.h"
-#include "editor/editor_state.h"
+#include "editor/state/pending_keys.h"
+#include "editor/state/editor_state.h"
 #include "editor/view/view_keys.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"

@@ -10,7 +10,7 @@
 #include "common/rounding.h"
 #include "common/screen.h"
 #include "common/version.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/emphasis.h"
 #include "editor/text/line_store.h"
 #include "editor/text/spelling.h"

@@ -70,7 +70,7 @@ TEST(DocumentWrites, OnlyTheLineStoreWritesTheDocument) {
     std::vector<std::string> wrong;
     const int files = test::ForEachSourceLine([&](const std::string& path, int n, const std::string& line) {
         // The store itself, and the state header that gives the fields their first values.
-        if (path == "editor/text/line_store.cpp" || path == "editor/text/line_store_state.h") return;
+        if (path == "editor/text/line_store.cpp" || path == "editor/state/line_store_state.h") return;
         if (WritesDocument(line)) wrong.push_back(path + ":" + std::to_string(n) + ": " + line);
     });
     EXPECT_GT(files, 20);

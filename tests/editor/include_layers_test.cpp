@@ -6,7 +6,7 @@
 //   document                     blocks, search, import, loading
 //   view                         drawing and dialogs
 //   text                         editing the lines
-//   editor state                 editor/*.h and every *_state.h
+//   state                        the editor state object and each area's state
 //
 // A lower folder that needs a service of a higher one takes it as a
 // callable from its caller (the block viewer gets the message writer from
@@ -33,13 +33,12 @@ namespace fs = std::filesystem;
 // for a file outside the editor.
 std::optional<int> LayerOf(const std::string& path) {
     static const std::map<std::string, int> kFolders = {
-        {"control", 5}, {"message", 4}, {"tools", 4}, {"document", 3}, {"view", 2}, {"text", 1},
+        {"control", 5}, {"message", 4}, {"tools", 4}, {"document", 3}, {"view", 2}, {"text", 1}, {"state", 0},
     };
     if (path.rfind("editor/", 0) != 0) return std::nullopt;
     const std::string rest = path.substr(7);
-    if (rest.ends_with("_state.h")) return 0;
     const size_t slash = rest.find('/');
-    if (slash == std::string::npos) return 0;  // beside the editor state
+    if (slash == std::string::npos) return -1;  // only the program stands at the root
     const auto it = kFolders.find(rest.substr(0, slash));
     return it == kFolders.end() ? -1 : it->second;  // a new folder gets its place above first
 }
@@ -58,9 +57,8 @@ bool MayInclude(const std::string& from, const std::string& to) {
     if (!source) return false;  // the shared code never reaches into the editor
     if (*source < 0 || *target < 0) return false;
     if (FolderOf(from) == FolderOf(to)) return true;
-    // Folders side by side (message and tools) stay apart; the state files
-    // are one whole.
-    return *target < *source || (*target == 0 && *source == 0);
+    // Folders side by side (message and tools) stay apart.
+    return *target < *source;
 }
 
 TEST(IncludeLayers, TheRuleItself) {
@@ -76,9 +74,9 @@ TEST(IncludeLayers, TheRuleItself) {
         {"editor/document/load.cpp", "editor/text/line_store.h", true},
         {"editor/view/view.cpp", "editor/text/line_store.h", true},
         {"editor/text/typing.cpp", "editor/text/reformat.h", true},
-        {"editor/text/line_ops.cpp", "editor/pending_keys.h", true},
-        {"editor/text/cursor.cpp", "editor/editor_state.h", true},
-        {"editor/editor_state.h", "editor/control/control_state.h", true},
+        {"editor/text/line_ops.cpp", "editor/state/pending_keys.h", true},
+        {"editor/text/cursor.cpp", "editor/state/editor_state.h", true},
+        {"editor/state/editor_state.h", "editor/state/control_state.h", true},
         {"editor/qmaster_main.cpp", "editor/control/editor_run.h", true},
         {"editor/text/line_ops.cpp", "common/dialogs.h", true},
         {"editor/text/line_ops.cpp", "editor/control/read_key.h", false},
@@ -87,11 +85,12 @@ TEST(IncludeLayers, TheRuleItself) {
         {"editor/text/typing.cpp", "editor/view/view.h", false},
         {"editor/message/templates.cpp", "editor/tools/tool_keys.h", false},
         {"editor/tools/printing.cpp", "editor/message/writer.h", false},
-        {"editor/control/control_state.h", "editor/text/line_store.h", false},
-        {"editor/pending_keys.h", "editor/control/read_key.h", false},
-        {"common/dialogs.cpp", "editor/editor_state.h", false},
+        {"editor/state/control_state.h", "editor/text/line_store.h", false},
+        {"editor/state/pending_keys.h", "editor/control/read_key.h", false},
+        {"common/dialogs.cpp", "editor/state/editor_state.h", false},
         {"platform/headless.cpp", "editor/text/line_store.h", false},
         {"editor/gadgets/x.cpp", "editor/control/read_key.h", false},
+        {"editor/loose.h", "editor/state/editor_state.h", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MayInclude(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }

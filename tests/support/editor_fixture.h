@@ -9,7 +9,7 @@
 
 #include "common/config_record.h"
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "platform/machine.h"

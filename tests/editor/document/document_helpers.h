@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/text/emphasis.h"
 #include "editor/view/view.h"

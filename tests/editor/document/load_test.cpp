@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/templates.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "editor/message/rot13.h"
 #include "editor/message/uuencode.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/carbon_copies.h"
 #include "editor/message/cross_post.h"
 #include "editor/message/message_keys.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "tests/support/editor_fixture.h"
 
 namespace qm {

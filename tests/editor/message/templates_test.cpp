@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/message/message_keys.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"

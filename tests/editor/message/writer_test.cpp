@@ -19,7 +19,7 @@
 #include "common/files.h"
 #include "common/run_error.h"
 #include "editor/document/load.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/support/as_nobody.h"

@@ -12,7 +12,7 @@
 
 #include "common/config_record.h"
 #include "editor/control/main_loop.h"
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"

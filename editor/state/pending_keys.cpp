@@ -1,6 +1,6 @@
-#include "editor/pending_keys.h"
+#include "editor/state/pending_keys.h"
 
-#include "editor/editor_state.h"
+#include "editor/state/editor_state.h"
 
 namespace qm {
 

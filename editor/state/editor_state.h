@@ -4,16 +4,16 @@
 #pragma once
 #include "common/config_record.h"
 #include "common/screen_state.h"
-#include "editor/control/control_state.h"
-#include "editor/control/undo_state.h"
-#include "editor/document/document_state.h"
-#include "editor/message/message_state.h"
-#include "editor/pending_keys.h"
-#include "editor/text/line_ops_state.h"
-#include "editor/text/line_store_state.h"
-#include "editor/text/typing_state.h"
-#include "editor/tools/tools_state.h"
-#include "editor/view/view_state.h"
+#include "editor/state/control_state.h"
+#include "editor/state/undo_state.h"
+#include "editor/state/document_state.h"
+#include "editor/state/message_state.h"
+#include "editor/state/pending_keys.h"
+#include "editor/state/line_ops_state.h"
+#include "editor/state/line_store_state.h"
+#include "editor/state/typing_state.h"
+#include "editor/state/tools_state.h"
+#include "editor/state/view_state.h"
 
 namespace qm {
 
