@@ -65,8 +65,8 @@ void VisitLayout(Io& io, Rec& r) {
     io.Byte(r.handwritingFont);
     io.Byte(r.lastTableCharacter);
     io.Byte(r.lineDrawingSet);
-    io.Text(r.englishTabStops, 80);
-    io.Text(r.hebrewTabStops, 80);
+    io.Text(r.englishTabStops, kLineWidth);
+    io.Text(r.hebrewTabStops, kLineWidth);
 }
 
 struct Encoder {
@@ -155,8 +155,8 @@ ConfigRecord DefaultConfigRecord() {
     r.handwritingFont = 0;
     r.lastTableCharacter = 0;
     r.lineDrawingSet = 1;
-    r.englishTabStops = std::string(80, '-');
-    r.hebrewTabStops = std::string(80, '-');
+    r.englishTabStops = std::string(kLineWidth, '-');
+    r.hebrewTabStops = std::string(kLineWidth, '-');
     return r;
 }
 

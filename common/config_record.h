@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/line_width.h"
+
 namespace qm {
 
 inline constexpr size_t kConfigRecordSize = 839;

@@ -136,7 +136,8 @@ int CountScreenRows(ScreenState& s) {
     const int column = m.CursorColumn();
     const int row = m.CursorRow();
     int previous = 0;
-    for (int n = 1; n <= 80; ++n) {
+    constexpr int kProbedRows = 80;  // the rows the probe tries at most
+    for (int n = 1; n <= kProbedRows; ++n) {
         m.SetCursorPosition(1, n);
         const int now = m.CursorRow();
         if (now == previous) break;

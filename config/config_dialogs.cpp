@@ -7,6 +7,7 @@
 
 #include "common/dialogs.h"
 #include "common/hebrew_keyboard.h"
+#include "common/line_width.h"
 #include "common/screen.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -150,18 +151,18 @@ void MarginsDialog(ConfigState& s) {
     };
     auto range = [&c](int i) {
         switch (i) {
-            case 0: return "(" + std::to_string(c.hebrewLeftMargin + 1) + "-79) ";
+            case 0: return "(" + std::to_string(c.hebrewLeftMargin + 1) + "-" + std::to_string(kLineWidth - 1) + ") ";
             case 1: return "(2-" + std::to_string(c.hebrewRightMargin - 1) + ") ";
             case 2: return "(1-" + std::to_string(c.englishRightMargin - 1) + ") ";
-            default: return "(" + std::to_string(c.englishLeftMargin + 1) + "-79) ";
+            default: return "(" + std::to_string(c.englishLeftMargin + 1) + "-" + std::to_string(kLineWidth - 1) + ") ";
         }
     };
     auto accepted = [&c](int i, int v) {
         switch (i) {
-            case 0: return v > c.hebrewLeftMargin && v < 80;
+            case 0: return v > c.hebrewLeftMargin && v < kLineWidth;
             case 1: return v >= 2 && v < c.hebrewRightMargin;
             case 2: return v >= 1 && v < c.englishRightMargin;
-            default: return v > c.englishLeftMargin && v < 80;
+            default: return v > c.englishLeftMargin && v < kLineWidth;
         }
     };
 

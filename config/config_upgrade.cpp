@@ -41,8 +41,8 @@ std::vector<TextField> TextsOfLayout(size_t size) {
     }
     if (size >= 674) t.push_back({634, 39});
     if (size >= 839) {
-        t.push_back({677, 80});
-        t.push_back({758, 80});
+        t.push_back({677, kLineWidth});
+        t.push_back({758, kLineWidth});
     }
     return t;
 }

@@ -38,7 +38,7 @@ struct TerminalGone : InputGone {
     int signal;
 };
 
-inline constexpr int kColumns = 80;
+inline constexpr int kColumns = 80;  // cells in a row of the text screen
 
 // A paste stands among the keys as this key, which no keyboard sends; the
 // text comes from TakePaste once ReadKey has returned it.

@@ -151,7 +151,7 @@ bool TextIsOnDisk(const EditorState& ed) {
             disk = DocumentLinesFromText(SplitTextLines(*data), ed.config.hebrewMarginFiller);
         }
     }
-    if (disk.empty()) disk.push_back(std::string(80, ' '));
+    if (disk.empty()) disk.push_back(std::string(kLineWidth, ' '));
     if (ed.lineCount != int(disk.size()) || size_t(ed.lineCount) >= ed.lineTable.size()) return false;
     for (int j = 1; j <= ed.lineCount; ++j)
         if (ed.lineTable[size_t(j)] != disk[size_t(j - 1)]) return false;

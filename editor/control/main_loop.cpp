@@ -31,14 +31,14 @@ void HandleMouseClick(EditorState& ed) {
     const int row = ed.mouseRow;
     const int column = ed.mouseColumn;
     const int buttons = ed.mouseButtons;
-    if (row >= ed.textTopRow && row <= ed.textBottomRow && column >= 1 && column <= 79 &&
+    if (row >= ed.textTopRow && row <= ed.textBottomRow && column >= 1 && column <= kColumns - 1 &&
         row - ed.textTopRow + ed.topLine <= ed.lineCount && (buttons == 1 || buttons == 2)) {
         ed.cursorColumn = column;
         ed.currentLine = row - ed.textTopRow + ed.topLine;
         if (buttons == 2) PushKey(ed, kScanF6, 0);  // mark block lines
     }
     if (buttons != 1) return;
-    if (ed.verticalRulerOn && column == 80) {
+    if (ed.verticalRulerOn && column == kColumns) {
         if (row == ed.textTopRow) PushKey(ed, kScanUp, 0xE0);
         else if (row == ed.textBottomRow) PushKey(ed, kScanDown, 0xE0);
         else if (row > ed.textTopRow && row < ed.textTopRow + ed.thumbStart) PushKey(ed, kScanPageUp, 0xE0);
@@ -59,7 +59,7 @@ void TransformKey(EditorState& ed) {
 
     if (ed.quoteLockOn && ed.keyScan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
         const Line& line = CurrentLine(ed);
-        const bool textBeyond = ed.hebrewMode ? !IsBlank(line, 1, ed.cursorColumn) : !IsBlank(line, ed.cursorColumn, 80);
+        const bool textBeyond = ed.hebrewMode ? !IsBlank(line, 1, ed.cursorColumn) : !IsBlank(line, ed.cursorColumn, kLineWidth);
         if (HasQuotePrefix(line) && textBeyond) ed.keyChar = 0x0A;  // acts as Ctrl+Enter
     }
 
@@ -74,10 +74,10 @@ void TransformKey(EditorState& ed) {
 bool MainLoopTurn(EditorState& ed) {
     ++ed.mainLoopTurns;
     if (!ed.undoRecordNow) ed.undoRecordNow = [&ed] { UndoRecordPending(ed, true); };
-    if ((ed.cursorColumn == 0 || ed.cursorColumn > 80) && !ed.columnLock) ed.cursorColumn = 1;
+    if ((ed.cursorColumn == 0 || ed.cursorColumn > kLineWidth) && !ed.columnLock) ed.cursorColumn = 1;
     if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size() && ed.lineFlags[size_t(ed.lineCount)] != 1)
         FlagAt(ed, ed.lineCount) = 1;
-    if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
+    if (ed.rightMarginHe - ed.indentHe > kLineWidth - 1) ed.indentHe = 0;
     if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
 
     UndoCheckpoint(ed);

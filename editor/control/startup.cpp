@@ -213,7 +213,7 @@ void ApplyConfigRecord(EditorState& ed) {
     ed.indentEn = r.englishIndent;
     if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
     ed.indentHe = r.hebrewIndent;
-    if (ed.rightMarginHe - ed.indentHe > 79) ed.indentHe = 0;
+    if (ed.rightMarginHe - ed.indentHe > kLineWidth - 1) ed.indentHe = 0;
 }
 
 namespace {

@@ -25,13 +25,11 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
     ed.currentLine = std::clamp(p.currentLine, 1, ed.lineCount);
     ed.topLine = std::clamp(p.topLine, 1, ed.currentLine);
     if (ed.currentLine > ed.topLine + ViewRows(ed) - 1) ed.topLine = ed.currentLine - ViewRows(ed) + 1;
-    ed.cursorColumn = std::clamp(p.cursorColumn, 1, 80);
+    ed.cursorColumn = std::clamp(p.cursorColumn, 1, kLineWidth);
     const int start = p.blockMarked ? std::clamp(p.blockStart, 0, ed.lineCount) : 0;
     SetBlockBounds(ed, start, start ? std::clamp(p.blockEnd, 0, ed.lineCount) : 0);
     ed.redrawAll = true;
 }
-
-constexpr size_t kWidth = 80;
 
 // The history has seen the document as it stands.
 void Looked(EditorState& ed) { DocumentLooked(ed); }
@@ -39,7 +37,7 @@ void Looked(EditorState& ed) { DocumentLooked(ed); }
 void TakeShadow(EditorState& ed) {
     Looked(ed);
     ed.undoShadow.clear();
-    ed.undoShadow.reserve(size_t(ed.lineCount) * kWidth);
+    ed.undoShadow.reserve(size_t(ed.lineCount) * kLineWidth);
     for (int n = 1; n <= ed.lineCount; ++n) ed.undoShadow += ed.lineTable[size_t(n)];
     ed.undoShadowFlags.assign(ed.lineFlags.begin() + 1, ed.lineFlags.begin() + ed.lineCount + 1);
 }
@@ -52,7 +50,7 @@ bool ShadowTaken(const EditorState& ed) { return !ed.undoShadowFlags.empty(); }
 // Lines first.. of the shadow (count of them) become lines and flags.
 void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string& lines,
                      const std::vector<uint8_t>& flags) {
-    ed.undoShadow.replace(size_t(first - 1) * kWidth, count * kWidth, lines);
+    ed.undoShadow.replace(size_t(first - 1) * kLineWidth, count * kLineWidth, lines);
     auto at = ed.undoShadowFlags.begin() + (first - 1);
     at = ed.undoShadowFlags.erase(at, at + long(count));
     ed.undoShadowFlags.insert(at, flags.begin(), flags.end());
@@ -66,7 +64,7 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     const int after = ed.lineCount;
     auto same = [&](int a, int b) {
         return ed.undoShadowFlags[size_t(a - 1)] == ed.lineFlags[size_t(b)] &&
-               ed.undoShadow.compare(size_t(a - 1) * kWidth, kWidth, ed.lineTable[size_t(b)]) == 0;
+               ed.undoShadow.compare(size_t(a - 1) * kLineWidth, kLineWidth, ed.lineTable[size_t(b)]) == 0;
     };
     const int shorter = std::min(before, after);
     int head = 0, tail = 0;
@@ -83,7 +81,7 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     // Lines taken for writing and left as they were are no change.
     if (head + tail == before && head + tail == after) return false;
     step.first = head + 1;
-    step.linesBefore = ed.undoShadow.substr(size_t(head) * kWidth, size_t(before - tail - head) * kWidth);
+    step.linesBefore = ed.undoShadow.substr(size_t(head) * kLineWidth, size_t(before - tail - head) * kLineWidth);
     step.flagsBefore.assign(ed.undoShadowFlags.begin() + head, ed.undoShadowFlags.begin() + (before - tail));
     step.linesAfter.clear();
     for (int n = head + 1; n <= after - tail; ++n) step.linesAfter += ed.lineTable[size_t(n)];
@@ -116,7 +114,7 @@ std::vector<LineStoreState::SavedLine> PutBackSavedLines(EditorState& ed) {
 void AbsorbSavedLines(EditorState& ed, const std::vector<LineStoreState::SavedLine>& saved) {
     for (const auto& s : saved) {
         LineAt(ed, s.line) = s.after;
-        if (s.line <= ShadowLines(ed)) ed.undoShadow.replace(size_t(s.line - 1) * kWidth, kWidth, s.after);
+        if (s.line <= ShadowLines(ed)) ed.undoShadow.replace(size_t(s.line - 1) * kLineWidth, kLineWidth, s.after);
     }
 }
 
@@ -170,7 +168,7 @@ void Apply(EditorState& ed, const UndoStep& s, bool backwards) {
     const auto& toFlags = backwards ? s.flagsBefore : s.flagsAfter;
     std::vector<Line> lines;
     lines.reserve(toFlags.size());
-    for (size_t i = 0; i < toFlags.size(); ++i) lines.push_back(to.substr(i * kWidth, kWidth));
+    for (size_t i = 0; i < toFlags.size(); ++i) lines.push_back(to.substr(i * kLineWidth, kLineWidth));
     ReplaceLineRange(ed, s.first, int(count), lines, toFlags);
     ReplaceInShadow(ed, s.first, count, to, toFlags);
     Looked(ed);

@@ -127,7 +127,7 @@ void DrawViewerRows(EditorState& ed, const Viewer& v) {
         const int i = v.top + row - ed.textTopRow;
         if (i > v.count) {
             ed.textAttribute = ed.config.colorText;
-            PutText(ed, std::string(80, ' '), 1, row);
+            PutText(ed, std::string(kColumns, ' '), 1, row);
             continue;
         }
         const bool lit = i == v.cursor || i == v.start || (v.start > 0 && i >= v.start && i <= v.end);

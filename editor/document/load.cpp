@@ -56,8 +56,8 @@ namespace {
 // Where a line longer than the screen is broken: after its last blank in the
 // first 80 columns (the blank stays with the first piece), else at 80.
 size_t BreakPoint(std::string_view s) {
-    const size_t blank = s.substr(0, 80).find_last_of(' ');
-    return blank != std::string_view::npos && blank >= 1 && blank + 1 < s.size() ? blank + 1 : 80;
+    const size_t blank = s.substr(0, kLineWidth).find_last_of(' ');
+    return blank != std::string_view::npos && blank >= 1 && blank + 1 < s.size() ? blank + 1 : kLineWidth;
 }
 
 bool IsStrongRightToLeft(uint8_t c) { return c >= 0x80 && c <= 0x9A; }
@@ -100,7 +100,7 @@ bool AddFileLine(DocumentText& out, std::string_view s, int filler, size_t maxLi
         out.flags.push_back(last ? 1 : 0);
         return true;
     };
-    if (s.size() <= 80) {
+    if (s.size() <= kLineWidth) {
         Line l = PadLine(s);
         if (blankFirst) l[0] = ' ';
         return add(std::move(l), true);
@@ -113,7 +113,7 @@ bool AddFileLine(DocumentText& out, std::string_view s, int filler, size_t maxLi
     if (!rtl) {
         std::string_view rest = t;
         while (!rest.empty()) {
-            const size_t cut = rest.size() > 80 ? BreakPoint(rest) : rest.size();
+            const size_t cut = rest.size() > kLineWidth ? BreakPoint(rest) : rest.size();
             if (!add(PadLine(rest.substr(0, cut)), cut == rest.size())) return false;
             rest.remove_prefix(cut);
         }
@@ -121,16 +121,16 @@ bool AddFileLine(DocumentText& out, std::string_view s, int filler, size_t maxLi
     }
     while (!t.empty()) {
         size_t cut = 0;
-        if (t.size() > 80) {
+        if (t.size() > kLineWidth) {
             // Before the first blank of the last 80 columns (the blank stays
             // with the right piece), else at 80 from the right.
-            cut = t.size() - 80;
+            cut = t.size() - kLineWidth;
             const size_t blank = t.find(' ', cut);
             if (blank != std::string::npos && blank + 1 < t.size()) cut = blank;
         }
         std::string piece = t.substr(cut);
         t = TrimBlanks(std::string_view(t).substr(0, cut), false);
-        if (!add(std::string(80 - piece.size(), ' ') + piece, t.empty())) return false;
+        if (!add(std::string(kLineWidth - piece.size(), ' ') + piece, t.empty())) return false;
     }
     return true;
 }
@@ -255,7 +255,7 @@ std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t max
     out.lines.reserve(std::min<size_t>(maxLines, size_t(size / 2 + 1)) + 1);
     bool kludgeTaken = false;  // the line after a dropped kludge is taken unchecked
     // A line longer than the document can hold stops the reading inside it.
-    ReadTextLines(fd, path, maxLines * 80 + 1, out.crlf, [&](const std::string& line, bool cut) {
+    ReadTextLines(fd, path, maxLines * kLineWidth + 1, out.crlf, [&](const std::string& line, bool cut) {
         if (dropKludge && !kludgeTaken && !cut && IsKludge(line)) {
             kludgeTaken = true;
             return true;
@@ -277,7 +277,7 @@ std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path
     FileCloser closer{fd};
     std::vector<std::string> lines;
     // No more lines or characters than a document holds.
-    const size_t most = size_t(kMaxLoadedLines) * 80;
+    const size_t most = size_t(kMaxLoadedLines) * kLineWidth;
     size_t total = 0;
     bool ends = false;
     ReadTextLines(fd, path, most + 1, ends, [&](const std::string& line, bool cut) {
@@ -413,7 +413,7 @@ bool TextFileUsesCrLf(const std::string& path) {
     bool crlf = false;
     // Known once the byte after the first line end has been seen.
     int ends = 0;
-    ReadTextLines(fd, path, size_t(kMaxLoadedLines) * 80 + 1, crlf, [&ends](const std::string&, bool) { return ++ends < 2; });
+    ReadTextLines(fd, path, size_t(kMaxLoadedLines) * kLineWidth + 1, crlf, [&ends](const std::string&, bool) { return ++ends < 2; });
     return crlf;
 }
 

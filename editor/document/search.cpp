@@ -73,10 +73,10 @@ bool FindInDocument(EditorState& ed, bool toReplace = false) {
 // the far margin there as the word wrap keeps it on the grid, and whether
 // one column lies beyond another on that side.
 int Reach(const EditorState& ed, const Line& line) {
-    return ed.hebrewMode ? 1 + LeadingSpaces(line) : 80 - TrailingSpaces(line);
+    return ed.hebrewMode ? 1 + LeadingSpaces(line) : kLineWidth - TrailingSpaces(line);
 }
 int FarMargin(const EditorState& ed) {
-    return ed.hebrewMode ? std::clamp(ed.leftMarginHe, 2, 80) : std::clamp(ed.rightMarginEn, 1, 79);
+    return ed.hebrewMode ? std::clamp(ed.leftMarginHe, 2, kLineWidth) : std::clamp(ed.rightMarginEn, 1, kLineWidth - 1);
 }
 bool Beyond(const EditorState& ed, int column, int limit) {
     return ed.hebrewMode ? column < limit : column > limit;
@@ -94,33 +94,33 @@ bool PastMargin(const EditorState& ed, int n) { return Beyond(ed, Reach(ed, Line
 // of more than 80 without a blank is cut inside.
 std::vector<std::string> CutIntoLines(std::string rest, bool hebrew) {
     std::vector<std::string> pieces;
-    while (rest.size() > 80) {
-        const size_t excess = rest.size() - 80;
+    while (rest.size() > kLineWidth) {
+        const size_t excess = rest.size() - kLineWidth;
         std::string piece;
         if (hebrew) {
-            const size_t from = rest.size() - 81;
+            const size_t from = rest.size() - (kLineWidth + 1);
             const size_t cut = rest.find(' ', from);
             if (cut == std::string::npos || IsBlank(rest, int(cut) + 2, int(rest.size()))) {
                 if (size_t(TrailingSpaces(rest)) >= excess) {
-                    rest.resize(80);
+                    rest.resize(kLineWidth);
                     break;
                 }
-                piece = rest.substr(rest.size() - 80);
-                rest.resize(rest.size() - 80);
+                piece = rest.substr(rest.size() - kLineWidth);
+                rest.resize(rest.size() - kLineWidth);
             } else {
                 piece = rest.substr(cut + 1);
                 rest.resize(cut);
             }
             rest.erase(rest.size() - size_t(TrailingSpaces(rest)));
         } else {
-            const size_t cut = rest.rfind(' ', 80);
+            const size_t cut = rest.rfind(' ', kLineWidth);
             if (cut == std::string::npos || IsBlank(rest, 1, int(cut))) {
                 if (size_t(LeadingSpaces(rest)) >= excess) {
                     rest.erase(0, excess);
                     break;
                 }
-                piece = rest.substr(0, 80);
-                rest.erase(0, 80);
+                piece = rest.substr(0, kLineWidth);
+                rest.erase(0, kLineWidth);
             } else {
                 piece = rest.substr(0, cut);
                 rest.erase(0, cut + 1);
@@ -138,10 +138,10 @@ std::vector<std::string> CutIntoLines(std::string rest, bool hebrew) {
 Line StartOfLine(const EditorState& ed, const std::string& text) {
     const int len = int(text.size());
     if (ed.hebrewMode) {
-        const int pad = std::min(80 - std::clamp(ed.rightMarginHe, 1, 80), 80 - len);
-        return PadLine(std::string(size_t(80 - len - pad), ' ') + text);
+        const int pad = std::min(kLineWidth - std::clamp(ed.rightMarginHe, 1, kLineWidth), kLineWidth - len);
+        return PadLine(std::string(size_t(kLineWidth - len - pad), ' ') + text);
     }
-    const int pad = std::min(std::clamp(ed.leftMarginEn, 1, 80) - 1, 80 - len);
+    const int pad = std::min(std::clamp(ed.leftMarginEn, 1, kLineWidth) - 1, kLineWidth - len);
     return PadLine(std::string(size_t(pad), ' ') + text);
 }
 
@@ -153,14 +153,14 @@ void PutCursorAfter(EditorState& ed, int n, int count, int blanks) {
     const int step = he ? -1 : 1;
     for (int k = n; k <= ed.lineCount; ++k) {
         const Line& line = LineAt(ed, k);
-        int c = he ? 80 : 1;
-        for (; c >= 1 && c <= 80; c += step)
+        int c = he ? kLineWidth : 1;
+        for (; c >= 1 && c <= kLineWidth; c += step)
             if (line[size_t(c - 1)] != ' ' && --count == 0) break;
         if (count > 0 && k < ed.lineCount && FlagAt(ed, k) == 0) continue;
         c += step;
-        for (; blanks > 0 && c >= 1 && c <= 80 && line[size_t(c - 1)] == ' '; --blanks) c += step;
+        for (; blanks > 0 && c >= 1 && c <= kLineWidth && line[size_t(c - 1)] == ' '; --blanks) c += step;
         ed.currentLine = k;
-        ed.cursorColumn = std::clamp(c, 1, 80);
+        ed.cursorColumn = std::clamp(c, 1, kLineWidth);
         return;
     }
 }
@@ -223,7 +223,7 @@ int FindNextLine(std::span<const Line> lines, int current, int count, std::strin
 }
 
 bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_view replacement) {
-    if (n < 1 || n > ed.lineCount || column < 1 || length < 0 || column + length > 81)
+    if (n < 1 || n > ed.lineCount || column < 1 || length < 0 || column + length > kLineWidth + 1)
         throw RunError(201, "replacement outside the line");
     const bool he = ed.hebrewMode;
     const ParagraphCopy copy = CopyParagraph(ed, n);
@@ -247,12 +247,12 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     const int farthest = he ? std::min(FarMargin(ed), Reach(ed, copy.lines[0]))
                             : std::max(FarMargin(ed), Reach(ed, copy.lines[0]));
     if (he) {
-        const int need = farthest - (81 - int(text.size()));
-        const int room = TrailingSpaces(text) - (80 - std::clamp(ed.rightMarginHe, 1, 80));
+        const int need = farthest - (kLineWidth + 1 - int(text.size()));
+        const int room = TrailingSpaces(text) - (kLineWidth - std::clamp(ed.rightMarginHe, 1, kLineWidth));
         if (need > 0 && room > 0) text.resize(text.size() - size_t(std::min(need, room)));
     } else {
         const int need = int(text.size()) - farthest;
-        const int room = LeadingSpaces(text) - (std::clamp(ed.leftMarginEn, 1, 80) - 1);
+        const int room = LeadingSpaces(text) - (std::clamp(ed.leftMarginEn, 1, kLineWidth) - 1);
         if (need > 0 && room > 0) text.erase(0, size_t(std::min(need, room)));
     }
 
@@ -261,7 +261,7 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     bool done = CanAddLines(ed, added);
     if (done) {
         Line& line = LineAt(ed, n);
-        line = PadLine(he ? std::string(80 - pieces[0].size(), ' ') + pieces[0] : pieces[0]);
+        line = PadLine(he ? std::string(kLineWidth - pieces[0].size(), ' ') + pieces[0] : pieces[0]);
         if (added > 0) {
             InsertLines(ed, n + 1, added);
             FlagAt(ed, n + added) = FlagAt(ed, n);
@@ -287,14 +287,14 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     const bool push = ed.pushMode;
     ed.pushMode = false;
     for (int k = n, guard = 0; grew && k <= ed.lineCount && guard < kMaxLines; ++guard) {
-        if (k > n && IsBlank(LineAt(std::as_const(ed), k), 1, 80)) break;
+        if (k > n && IsBlank(LineAt(std::as_const(ed), k), 1, kLineWidth)) break;
         if (!asItWas(k) && PastMargin(ed, k)) {
             if (!CanAddLines(ed, 1)) {
                 done = false;
                 break;
             }
             ed.currentLine = k;
-            ed.cursorColumn = he ? 81 : 0;
+            ed.cursorColumn = he ? kLineWidth + 1 : 0;
             WrapLine(ed);
         }
         if (FlagAt(ed, k) != 0) break;
@@ -310,7 +310,7 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
 
     if (letters == 0) {
         ed.currentLine = n;
-        ed.cursorColumn = std::clamp(he ? column + length - 1 - int(replacement.size()) : column, 1, 80);
+        ed.cursorColumn = std::clamp(he ? column + length - 1 - int(replacement.size()) : column, 1, kLineWidth);
     } else {
         PutCursorAfter(ed, n, letters, blanks);
     }

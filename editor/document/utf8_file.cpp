@@ -85,7 +85,7 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
         bool kept = false;
         if (!s.empty() && s[0] == '\x01') {
             // Other kludges stay as the bytes they are, shown as in a CP862 message.
-            for (size_t at = 0; at < s.size() || cells.empty(); at += 80) cells.push_back(PadLine(s.substr(at, 80)));
+            for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) cells.push_back(PadLine(s.substr(at, kLineWidth)));
             kept = true;
         } else {
             const VisualParagraph p = LogicalToVisual(s, o);

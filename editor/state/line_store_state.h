@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/line_width.h"
+
 namespace qm {
 
 using Line = std::string;  // always exactly 80 bytes inside the store
@@ -18,7 +20,7 @@ struct Document {
     // Index 0 is unused so that line n is lineTable[n], as the rest of the
     // editor counts lines from 1. An entry above lineCount is a spare buffer
     // (AddLineBuffer) until the next insertion or deletion.
-    std::vector<Line> lineTable = std::vector<Line>(2, Line(80, ' '));
+    std::vector<Line> lineTable = std::vector<Line>(2, Line(kLineWidth, ' '));
     std::vector<uint8_t> lineFlags = std::vector<uint8_t>(2, 1);  // 1 = ends its paragraph
     int lineCount = 1;
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/hebrew_keyboard.h"
+#include "common/line_width.h"
 
 namespace qm {
 
@@ -38,7 +39,7 @@ inline int LineStartColumn(const TypingState& t) {
 // The column a paragraph's first line starts at, kept on the grid.
 inline int ParagraphStartColumn(const TypingState& t) {
     int c = t.hebrewMode ? t.rightMarginHe - t.indentHe : t.leftMarginEn + t.indentEn;
-    return std::clamp(c, 1, 80);
+    return std::clamp(c, 1, kLineWidth);
 }
 
 // Characters that continue a left-to-right run inside Hebrew text:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/line_width.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -12,7 +13,6 @@ namespace {
 constexpr char32_t kFinalMemLetter = U'\u05DD';
 constexpr char32_t kLrm = U'\u200E';
 constexpr char32_t kRlm = U'\u200F';
-constexpr int kWidth = 80;
 
 struct Columns {
     int rightHe, leftHe, leftEn, rightEn;
@@ -20,8 +20,8 @@ struct Columns {
 
 // Margins from the record may be anything; keep them on the grid and in order.
 Columns ClampMargins(const BidiOptions& o) {
-    Columns c{std::clamp(o.rightMarginHe, 1, kWidth), std::clamp(o.leftMarginHe, 1, kWidth),
-              std::clamp(o.leftMarginEn, 1, kWidth), std::clamp(o.rightMarginEn, 1, kWidth)};
+    Columns c{std::clamp(o.rightMarginHe, 1, kLineWidth), std::clamp(o.leftMarginHe, 1, kLineWidth),
+              std::clamp(o.leftMarginEn, 1, kLineWidth), std::clamp(o.rightMarginEn, 1, kLineWidth)};
     if (c.leftHe > c.rightHe) c.leftHe = c.rightHe;
     if (c.rightEn < c.leftEn) c.rightEn = c.leftEn;
     return c;
@@ -103,9 +103,9 @@ std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t 
             // the screen reaches; one of 80 or more is cut into full lines.
             size_t end = i;
             while (end < s.size() && s[end] != U' ') ++end;
-            if (end - i >= size_t(kWidth)) {
-                out.emplace_back(i, i + size_t(kWidth));
-                i += size_t(kWidth);
+            if (end - i >= size_t(kLineWidth)) {
+                out.emplace_back(i, i + size_t(kLineWidth));
+                i += size_t(kLineWidth);
             } else {
                 out.emplace_back(i, end);
                 if (end == s.size()) return out;
@@ -208,8 +208,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::string PadTo80(std::string_view s) {
-    std::string out(s.substr(0, std::min(s.size(), size_t(kWidth))));
-    out.resize(kWidth, ' ');
+    std::string out(s.substr(0, std::min(s.size(), size_t(kLineWidth))));
+    out.resize(kLineWidth, ' ');
     return out;
 }
 
@@ -220,7 +220,7 @@ struct LineText {
 
 LineText ReadLine(std::string_view cells, const BidiOptions& o) {
     LineText t;
-    size_t n = std::min(cells.size(), size_t(kWidth));
+    size_t n = std::min(cells.size(), size_t(kLineWidth));
     size_t a = 0, e = n;
     auto blank = [](char c) { return c == ' ' || c == 0; };
     while (a < e && blank(cells[a])) ++a;
@@ -320,12 +320,12 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
     for (auto [b, e] : WrapRanges(text, width)) {
         std::u32string v = Reorder(std::u32string_view(text).substr(b, e - b), rtl);
         VisualLine line;
-        line.cells.assign(kWidth, ' ');
+        line.cells.assign(kLineWidth, ' ');
         int start = rtl ? m.rightHe - int(v.size()) + 1 : m.leftEn;
-        start = std::clamp(start, 1, kWidth + 1 - int(v.size()));
+        start = std::clamp(start, 1, kLineWidth + 1 - int(v.size()));
         for (size_t k = 0; k < v.size(); ++k) {
             const int col = start + int(k);
-            if (col >= 1 && col <= kWidth) line.cells[size_t(col - 1)] = char(ToCell(v[k], options, out.unshown));
+            if (col >= 1 && col <= kLineWidth) line.cells[size_t(col - 1)] = char(ToCell(v[k], options, out.unshown));
         }
         line.continues = true;
         out.lines.push_back(std::move(line));
@@ -346,7 +346,7 @@ std::u32string ReadAs(const std::vector<LineText>& read, const Columns& m, bool 
         const bool carriesOn = !firstLine;
         if (carriesOn && !cut) out += U' ';
         firstLine = false;
-        cut = t.first == 1 && t.last == kWidth && t.text.find(U' ') == std::u32string::npos;
+        cut = t.first == 1 && t.last == kLineWidth && t.text.find(U' ') == std::u32string::npos;
         // An English line's blanks after its left margin are indentation; so
         // are a Hebrew line's before its right margin, in the lines that
         // carry on a paragraph (the first one's are where it was aligned).

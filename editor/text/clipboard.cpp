@@ -69,7 +69,7 @@ struct Cells {
 
 Cells TextIn(const Line& line, int from, int to) {
     Cells c;
-    for (int k = std::max(from, 1); k <= std::min(to, 80); ++k) {
+    for (int k = std::max(from, 1); k <= std::min(to, kLineWidth); ++k) {
         if (line[size_t(k - 1)] == ' ') continue;
         if (!c.first) c.first = k;
         c.last = k;
@@ -79,7 +79,7 @@ Cells TextIn(const Line& line, int from, int to) {
 
 bool BlankLines(const EditorState& ed, int first, int last) {
     for (int n = first; n <= last; ++n)
-        if (!IsBlank(LineAt(ed, n), 1, 80)) return false;
+        if (!IsBlank(LineAt(ed, n), 1, kLineWidth)) return false;
     return true;
 }
 
@@ -115,7 +115,7 @@ bool ReadsRightToLeft(const EditorState& ed, const std::vector<std::string>& lin
         if (HasStrongLetter(std::u32string_view(&c, 1))) return c >= 0x5D0 && c <= 0x5EA;
     // No letter at all: where the text stands says it.
     for (const std::string& l : lines) {
-        const Cells t = TextIn(l, 1, 80);
+        const Cells t = TextIn(l, 1, kLineWidth);
         if (t.first) return t.last >= ed.rightMarginHe && t.first > ed.leftMarginEn;
     }
     return ed.hebrewMode;
@@ -166,27 +166,27 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     const BidiOptions options = LayoutOptions(ed, rtl ? BidiDirection::Hebrew : BidiDirection::English, textFrom);
 
     // The cursor may stand just past either end of the line.
-    const int c = std::clamp(ed.cursorColumn, 0, 81);
+    const int c = std::clamp(ed.cursorColumn, 0, kLineWidth + 1);
     const size_t at = size_t(ed.currentLine - first);
     const Line& cur = lines[size_t(ed.currentLine - first)];
     // Columns read before the cursor, and after it.
-    const int beforeFrom = rtl ? c + 1 : 1, beforeTo = rtl ? 80 : c - 1;
-    const int afterFrom = rtl ? 1 : c, afterTo = rtl ? c : 80;
+    const int beforeFrom = rtl ? c + 1 : 1, beforeTo = rtl ? kLineWidth : c - 1;
+    const int afterFrom = rtl ? 1 : c, afterTo = rtl ? c : kLineWidth;
     const Cells before = TextIn(cur, beforeFrom, beforeTo), after = TextIn(cur, afterFrom, afterTo);
 
     std::vector<std::string> head(lines.begin(), lines.begin() + long(at) + 1);
     std::vector<std::string> tail(lines.begin() + long(at), lines.end());
     Line& headLine = head.back();
     Line& tailLine = tail.front();
-    for (int k = std::max(afterFrom, 1); k <= std::min(afterTo, 80); ++k) headLine[size_t(k - 1)] = ' ';
-    for (int k = std::max(beforeFrom, 1); k <= std::min(beforeTo, 80); ++k) tailLine[size_t(k - 1)] = ' ';
+    for (int k = std::max(afterFrom, 1); k <= std::min(afterTo, kLineWidth); ++k) headLine[size_t(k - 1)] = ' ';
+    for (int k = std::max(beforeFrom, 1); k <= std::min(beforeTo, kLineWidth); ++k) tailLine[size_t(k - 1)] = ' ';
     if (!rtl && after.first) {
         // The rest of an English line is read as a line of its own, not
         // indented by the text that stood before it.
         Line moved = BlankLine();
-        for (int k = after.first; k <= 80; ++k) {
+        for (int k = after.first; k <= kLineWidth; ++k) {
             const int to = options.leftMarginEn + (k - after.first);
-            if (to >= 1 && to <= 80) moved[size_t(to - 1)] = tailLine[size_t(k - 1)];
+            if (to >= 1 && to <= kLineWidth) moved[size_t(to - 1)] = tailLine[size_t(k - 1)];
         }
         tailLine = moved;
     }
@@ -232,7 +232,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
             const std::u32string upTo = pieces[i].text.substr(0, pieces[i].text.size() - back.size());
             VisualParagraph h = LogicalToVisual(std::u32string_view(upTo), o);
             cursorLine = int(out.size()) + std::min(int(h.lines.size()), int(v.lines.size())) - 1;
-            const Cells end = TextIn(h.lines.back().cells, 1, 80);
+            const Cells end = TextIn(h.lines.back().cells, 1, kLineWidth);
             // Blanks the text ends with are text too, on its last line.
             const int blanks = int(upTo.size() - std::min(upTo.size(), upTo.find_last_not_of(U' ') + 1));
             if (upTo.empty() || !end.first) cursorColumn = v.hebrew ? o.rightMarginHe : o.leftMarginEn;
@@ -249,7 +249,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     ed.documentSaved = false;
     ReplaceLineRange(ed, first, last - first + 1, out, flags);
     GoToLine(ed, first + cursorLine);
-    ed.cursorColumn = std::clamp(cursorColumn, 1, 80);
+    ed.cursorColumn = std::clamp(cursorColumn, 1, kLineWidth);
     ed.redrawAll = true;
     if (replaced > 0) {
         // "Replaced by a question mark:" / "N characters the code page does not hold."
@@ -281,7 +281,7 @@ std::string CopyOutText(const EditorState& ed) {
     };
     for (int n = from; n <= to; ++n) {
         const Line& line = LineAt(ed, n);
-        if (IsQuotedLine(line) && !IsBlank(line, 1, 80)) {
+        if (IsQuotedLine(line) && !IsBlank(line, 1, kLineWidth)) {
             // The prefix as it stands, the quoted text read on its own.
             flush();
             const size_t q = line.substr(0, 7).find('>');

@@ -15,7 +15,7 @@ namespace {
 // Character at column c (1..80) of the current line.
 char At(const EditorState& ed, int c) { return CurrentLine(ed)[size_t(c - 1)]; }
 
-int CursorOnGrid(const EditorState& ed) { return std::clamp(ed.cursorColumn, 1, 80); }
+int CursorOnGrid(const EditorState& ed) { return std::clamp(ed.cursorColumn, 1, kLineWidth); }
 
 void LineDownFollowing(EditorState& ed) {
     ++ed.currentLine;
@@ -37,8 +37,8 @@ bool NoWordToLeft(const EditorState& ed) {
 
 bool NoWordToRight(const EditorState& ed) {
     int p = CursorOnGrid(ed);
-    while (p <= 80 && At(ed, p) != ' ') ++p;
-    return p == 81 || IsBlank(CurrentLine(ed), p + 1, 80);
+    while (p <= kLineWidth && At(ed, p) != ' ') ++p;
+    return p == kLineWidth + 1 || IsBlank(CurrentLine(ed), p + 1, kLineWidth);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void KeyLineDown(EditorState& ed) {
 }
 
 void KeyColumnRight(EditorState& ed) {
-    if (ed.cursorColumn < 79) ++ed.cursorColumn;
+    if (ed.cursorColumn < kLineWidth - 1) ++ed.cursorColumn;
 }
 
 void KeyColumnLeft(EditorState& ed) {
@@ -95,12 +95,12 @@ void KeyLastLine(EditorState& ed) {
 
 void KeyHome(EditorState& ed) {
     const Line& line = CurrentLine(ed);
-    bool blank = IsBlank(line, 1, 80);
+    bool blank = IsBlank(line, 1, kLineWidth);
     int& c = ed.cursorColumn;
     if (ed.hebrewMode) {
-        int s = blank ? c : 80 - TrailingSpaces(line);
-        if (c != s && (c != ed.rightMarginHe || ed.rightMarginHe == 79)) c = s;
-        else c = c == ed.rightMarginHe ? 79 : ed.rightMarginHe;
+        int s = blank ? c : kLineWidth - TrailingSpaces(line);
+        if (c != s && (c != ed.rightMarginHe || ed.rightMarginHe == kLineWidth - 1)) c = s;
+        else c = c == ed.rightMarginHe ? kLineWidth - 1 : ed.rightMarginHe;
     } else {
         int s = blank ? c : LeadingSpaces(line) + 1;
         if (c != s && (c != ed.leftMarginEn || ed.leftMarginEn == 1)) c = s;
@@ -111,7 +111,7 @@ void KeyHome(EditorState& ed) {
 void KeyEnd(EditorState& ed) {
     ed.pushMode = false;
     const Line& line = CurrentLine(ed);
-    bool blank = IsBlank(line, 1, 80);
+    bool blank = IsBlank(line, 1, kLineWidth);
     int& c = ed.cursorColumn;
     // A text that reaches the screen edge ends at column 1 (80), not beyond,
     // so that the cycle goes on from there.
@@ -120,13 +120,13 @@ void KeyEnd(EditorState& ed) {
         if (blank && c != ed.leftMarginHe && c != 1) l = c;
         if (c == std::max(l, 1)) c = c == ed.leftMarginHe ? 1 : ed.leftMarginHe;
         else if (c == ed.leftMarginHe) c = 1;
-        else c = l == 0 ? 1 : l == 80 ? ed.rightMarginHe : l;
+        else c = l == 0 ? 1 : l == kLineWidth ? ed.rightMarginHe : l;
     } else {
         int t = TrailingSpaces(line);
-        if (blank && c != ed.rightMarginEn && c != 79) t = 81 - c;
-        if (c == std::min(81 - t, 80)) c = c == ed.rightMarginEn ? 79 : ed.rightMarginEn;
-        else if (c == ed.rightMarginEn) c = 79;
-        else c = t == 0 ? 80 : t == 80 ? ed.leftMarginEn : 81 - t;
+        if (blank && c != ed.rightMarginEn && c != kLineWidth - 1) t = kLineWidth + 1 - c;
+        if (c == std::min(kLineWidth + 1 - t, kLineWidth)) c = c == ed.rightMarginEn ? kLineWidth - 1 : ed.rightMarginEn;
+        else if (c == ed.rightMarginEn) c = kLineWidth - 1;
+        else c = t == 0 ? kLineWidth : t == kLineWidth ? ed.leftMarginEn : kLineWidth + 1 - t;
     }
 }
 
@@ -179,10 +179,10 @@ void KeyNextWord(EditorState& ed) {
         bool edgeLine = ed.hebrewMode ? ed.currentLine == 1 : ed.currentLine == ed.lineCount;
         if (edgeLine && NoWordToRight(ed)) return;
         int c = CursorOnGrid(ed);
-        while (c < 80 && At(ed, c) != ' ') ++c;
-        if (c < 80 || At(ed, c) == ' ') {
-            while (c <= 80 && At(ed, c) == ' ') ++c;
-            if (c <= 80) {
+        while (c < kLineWidth && At(ed, c) != ' ') ++c;
+        if (c < kLineWidth || At(ed, c) == ' ') {
+            while (c <= kLineWidth && At(ed, c) == ' ') ++c;
+            if (c <= kLineWidth) {
                 ed.cursorColumn = c;
                 break;
             }
@@ -193,7 +193,7 @@ void KeyNextWord(EditorState& ed) {
     }
     if (ed.hebrewMode) {
         int c = CursorOnGrid(ed);
-        while (c < 80 && At(ed, c + 1) != ' ') ++c;
+        while (c < kLineWidth && At(ed, c + 1) != ' ') ++c;
         ed.cursorColumn = c;
     }
 }

@@ -25,17 +25,17 @@ constexpr Key kCtrlTabKey{kScanCtrlTab, 0x00};
 char At(const Line& line, int c) { return line[size_t(c - 1)]; }
 
 int LineStart(const EditorState& ed) {
-    return std::clamp(ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn, 1, 80);
+    return std::clamp(ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn, 1, kLineWidth);
 }
 
 int ParagraphStart(const EditorState& ed) {
-    return std::clamp(ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn, 1, 80);
+    return std::clamp(ed.hebrewMode ? ed.rightMarginHe - ed.indentHe : ed.leftMarginEn + ed.indentEn, 1, kLineWidth);
 }
 
 // A tab-stop map as 80 characters; a short map has no stops at its end.
 std::string& TabMap(EditorState& ed) {
     std::string& map = ed.hebrewMode ? ed.config.hebrewTabStops : ed.config.englishTabStops;
-    if (map.size() < 80) map.resize(80, '-');
+    if (map.size() < kLineWidth) map.resize(kLineWidth, '-');
     return map;
 }
 
@@ -66,8 +66,8 @@ int WordBeforeKeyCount(const EditorState& ed) {
     int n = 1;
     if (ed.hebrewMode) {
         // Each Backspace takes the character right of the cursor.
-        while (c + 1 + n <= 80 && At(line, c + 1 + n) != ' ') ++n;
-        while (c + 1 + n <= 80 && At(line, c + 1 + n) == ' ' && !IsBlank(line, c + 1 + n, 80)) ++n;
+        while (c + 1 + n <= kLineWidth && At(line, c + 1 + n) != ' ') ++n;
+        while (c + 1 + n <= kLineWidth && At(line, c + 1 + n) == ' ' && !IsBlank(line, c + 1 + n, kLineWidth)) ++n;
     } else {
         while (c - 1 - n >= 1 && At(line, c - 1 - n) != ' ') ++n;
         while (c - 1 - n >= 1 && At(line, c - 1 - n) == ' ' && !IsBlank(line, 1, c - 1 - n)) ++n;
@@ -83,8 +83,8 @@ int WordAfterKeyCount(const EditorState& ed) {
         while (c - n >= 1 && At(line, c - n) != ' ') ++n;
         while (c - n >= 1 && At(line, c - n) == ' ' && !IsBlank(line, 1, c - n)) ++n;
     } else {
-        while (c + n <= 80 && At(line, c + n) != ' ') ++n;
-        while (c + n <= 80 && At(line, c + n) == ' ' && !IsBlank(line, c + n, 80)) ++n;
+        while (c + n <= kLineWidth && At(line, c + n) != ' ') ++n;
+        while (c + n <= kLineWidth && At(line, c + n) == ' ' && !IsBlank(line, c + n, kLineWidth)) ++n;
     }
     return n;
 }
@@ -131,7 +131,7 @@ void KeyOpenLine(EditorState& ed) {
 
 void KeySetRightMargin(EditorState& ed) {
     int c = ed.cursorColumn;
-    if (c < 2 || c > 79) return;
+    if (c < 2 || c > kLineWidth - 1) return;
     if (ed.hebrewMode && c > ed.leftMarginHe) ed.rightMarginHe = c;
     if (!ed.hebrewMode && c > ed.leftMarginEn) ed.rightMarginEn = c;
     ed.redrawAll = true;
@@ -139,7 +139,7 @@ void KeySetRightMargin(EditorState& ed) {
 
 void KeySetLeftMargin(EditorState& ed) {
     int c = ed.cursorColumn;
-    if (c > 79 || c < (ed.hebrewMode ? 2 : 1)) return;
+    if (c > kLineWidth - 1 || c < (ed.hebrewMode ? 2 : 1)) return;
     if (ed.hebrewMode && c < ed.rightMarginHe) ed.leftMarginHe = c;
     if (!ed.hebrewMode && c < ed.rightMarginEn) ed.leftMarginEn = c;
     ed.redrawAll = true;
@@ -150,10 +150,10 @@ void KeySetLeftMargin(EditorState& ed) {
 void KeyRestoreRightMargin(EditorState& ed) {
     if (ed.hebrewMode) {
         int v = ed.loadedMargins[kLoadedRightHe];
-        if (v >= 1 && v <= 80 && v > ed.leftMarginHe) ed.rightMarginHe = v;
+        if (v >= 1 && v <= kLineWidth && v > ed.leftMarginHe) ed.rightMarginHe = v;
     } else {
         int v = ed.loadedMargins[kLoadedRightEn];
-        if (v >= 1 && v <= 80 && v > ed.leftMarginEn) ed.rightMarginEn = v;
+        if (v >= 1 && v <= kLineWidth && v > ed.leftMarginEn) ed.rightMarginEn = v;
     }
     ed.redrawAll = true;
 }
@@ -161,17 +161,17 @@ void KeyRestoreRightMargin(EditorState& ed) {
 void KeyRestoreLeftMargin(EditorState& ed) {
     if (ed.hebrewMode) {
         int v = ed.loadedMargins[kLoadedLeftHe];
-        if (v >= 1 && v <= 80 && v < ed.rightMarginHe) ed.leftMarginHe = v;
+        if (v >= 1 && v <= kLineWidth && v < ed.rightMarginHe) ed.leftMarginHe = v;
     } else {
         int v = ed.loadedMargins[kLoadedLeftEn];
-        if (v >= 1 && v <= 80 && v < ed.rightMarginEn) ed.leftMarginEn = v;
+        if (v >= 1 && v <= kLineWidth && v < ed.rightMarginEn) ed.leftMarginEn = v;
     }
     ed.redrawAll = true;
 }
 
 void KeyToggleTabStop(EditorState& ed) {
     int c = ed.cursorColumn;
-    if (c < 1 || c > 80) return;
+    if (c < 1 || c > kLineWidth) return;
     int left = ed.hebrewMode ? ed.leftMarginHe : ed.leftMarginEn;
     int right = ed.hebrewMode ? ed.rightMarginHe : ed.rightMarginEn;
     if (c == left || c == right) return;
@@ -191,7 +191,7 @@ void KeyNextTabStop(EditorState& ed) {
     if (ed.hebrewMode) {
         const std::string& map = TabMap(ed);
         int left = ed.leftMarginHe, right = ed.rightMarginHe;
-        int c = std::min(start, 81);
+        int c = std::min(start, kLineWidth + 1);
         if (c > 1) {
             do --c;
             while (c > 1 && c != left && c != right && !IsStop(map, c));
@@ -199,20 +199,20 @@ void KeyNextTabStop(EditorState& ed) {
             c = 1;
         }
         ed.cursorColumn = c;
-        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < 80 && PushKeys(ed, kCtrlTabKey, 1))
-            ed.cursorColumn = 80;  // the next search starts at 79
+        if (c == 1 && !IsStop(map, 1) && left != 1 && right != 1 && start < kLineWidth && PushKeys(ed, kCtrlTabKey, 1))
+            ed.cursorColumn = kLineWidth;  // the next search starts at 79
     } else {
         const std::string& map = TabMap(ed);
         int left = ed.leftMarginEn, right = ed.rightMarginEn;
         int c = std::max(start, 0);
-        if (c < 80) {
+        if (c < kLineWidth) {
             do ++c;
-            while (c < 80 && c != left && c != right && !IsStop(map, c));
+            while (c < kLineWidth && c != left && c != right && !IsStop(map, c));
         } else {
-            c = 80;
+            c = kLineWidth;
         }
         ed.cursorColumn = c;
-        if (c == 80 && !IsStop(map, 80) && left != 80 && right != 80 && start > 0 &&
+        if (c == kLineWidth && !IsStop(map, kLineWidth) && left != kLineWidth && right != kLineWidth && start > 0 &&
             PushKeys(ed, kCtrlTabKey, 1)) {
             ed.cursorColumn = 0;  // the next search starts at 1
             ed.columnLock = true;
@@ -230,7 +230,7 @@ void KeyStorePlace(EditorState& ed) {
 void KeyReturnToPlace(EditorState& ed) {
     if (!ed.placeStored || ed.storedLine < 1 || ed.storedLine > ed.lineCount) return;
     ed.currentLine = ed.storedLine;
-    ed.cursorColumn = std::clamp(ed.storedColumn, 1, 80);
+    ed.cursorColumn = std::clamp(ed.storedColumn, 1, kLineWidth);
     ed.topLine = std::clamp(ed.storedTopLine, 1, ed.storedLine);
     ed.redrawAll = true;
 }

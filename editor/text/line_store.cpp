@@ -133,8 +133,8 @@ int ViewRows(const EditorState& ed) { return ed.textBottomRow - ed.textTopRow + 
 
 Line PadLine(std::string_view s) {
     // One allocation of the final size: a loaded document pads every line.
-    Line l(80, ' ');
-    const size_t n = std::min<size_t>(s.size(), 80);
+    Line l(kLineWidth, ' ');
+    const size_t n = std::min<size_t>(s.size(), kLineWidth);
     if (n) l.replace(0, n, s.data(), n);
     return l;
 }
@@ -158,7 +158,7 @@ void InsertBlankLines(Document& ed, int at, int count) {
     std::rotate(ed.lineFlags.begin() + n(at), ed.lineFlags.begin() + n(ed.lineCount + 1),
                 ed.lineFlags.begin() + n(ed.lineCount + count + 1));
     for (int k = at; k < at + count; ++k) {
-        ed.lineTable[size_t(k)].assign(80, ' ');
+        ed.lineTable[size_t(k)].assign(kLineWidth, ' ');
         ed.lineFlags[size_t(k)] = 0;
     }
 }
@@ -198,7 +198,7 @@ void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
     if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
     if (lines.empty()) lines.push_back(BlankLine());
     for (Line& l : lines)
-        if (l.size() != 80) l = PadLine(l);
+        if (l.size() != kLineWidth) l = PadLine(l);
     const int oldCount = ed.lineCount;
     ed.lineCount = int(lines.size());
     // The lines' own vector becomes the table (entry 0 unused): the old
@@ -225,7 +225,7 @@ void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
 
 void DeleteLineToRing(EditorState& ed, int n) {
     CheckLine(ed, n);
-    if (n != ed.lineCount || !IsBlank(ed.lineTable[size_t(n)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(n)]);
+    if (n != ed.lineCount || !IsBlank(ed.lineTable[size_t(n)], 1, kLineWidth)) PushToRing(ed, ed.lineTable[size_t(n)]);
     DeleteLines(ed, n, 1);
 }
 
@@ -238,7 +238,7 @@ void DeleteLinesToRing(EditorState& ed, int first, int count) {
     if (count == ed.lineCount) BlockLinesRemoved(ed, 2, count - 1);
     else BlockLinesRemoved(ed, first, count);
     for (int k = first; k < first + count; ++k)
-        if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(k)]);
+        if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, kLineWidth)) PushToRing(ed, ed.lineTable[size_t(k)]);
     MoveToEnd(ed, first, count);
     if (count == ed.lineCount) {
         ed.lineTable[1] = BlankLine();
@@ -362,7 +362,7 @@ std::string CheckDocument(const Document& ed) {
     if (ed.lineTable.size() > size_t(kMaxLines) + 1) return "line table past the line limit";
     if (ed.lineTable[0] != BlankLine()) return "entry 0 holds text";
     for (size_t n = 1; n < ed.lineTable.size(); ++n) {
-        if (ed.lineTable[n].size() != 80) return "line " + number(n) + " has " + number(ed.lineTable[n].size()) + " bytes";
+        if (ed.lineTable[n].size() != kLineWidth) return "line " + number(n) + " has " + number(ed.lineTable[n].size()) + " bytes";
         if (ed.lineFlags[n] > 1) return "line " + number(n) + " has flag " + number(ed.lineFlags[n]);
     }
     const std::string bounds = " (block " + std::to_string(ed.blockStart) + ".." + std::to_string(ed.blockEnd) +
@@ -378,7 +378,7 @@ std::string CheckDocument(const Document& ed) {
 
 int FreeMemoryKilobytes(const EditorState& ed) {
     constexpr long kHeap = 600L * 1024;
-    constexpr long kLineBuffer = 81;
+    constexpr long kLineBuffer = kLineWidth + 1;
     constexpr long kFixed = kMaxLines * 4L + kMaxLines + kRingSize * kLineBuffer;  // table, flags, ring
     long used = kFixed + std::max(ed.lineCount, 1) * kLineBuffer;
     return int(std::clamp((kHeap - used) / 1024, 0L, 999L));

@@ -17,7 +17,7 @@ int ViewRows(const EditorState& ed);
 
 // s cut to 80 characters or padded with blanks to 80.
 Line PadLine(std::string_view s);
-inline Line BlankLine() { return Line(80, ' '); }
+inline Line BlankLine() { return Line(kLineWidth, ' '); }
 
 // Blanks at the start / end of a text (its whole length when it is blank).
 int LeadingSpaces(std::string_view text);

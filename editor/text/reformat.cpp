@@ -23,24 +23,24 @@ struct Margins {
 };
 
 Margins WorkingMargins(const EditorState& ed) {
-    return {std::clamp(ed.rightMarginHe, 1, 80), std::clamp(ed.leftMarginHe, 2, 80),
-            std::clamp(ed.leftMarginEn, 1, 80), std::clamp(ed.rightMarginEn, 1, 79)};
+    return {std::clamp(ed.rightMarginHe, 1, kLineWidth), std::clamp(ed.leftMarginHe, 2, kLineWidth),
+            std::clamp(ed.leftMarginEn, 1, kLineWidth), std::clamp(ed.rightMarginEn, 1, kLineWidth - 1)};
 }
 
 std::string Spaces(int n) { return std::string(size_t(std::max(n, 0)), ' '); }
 
 // Text that must fit a line: a longer one would lose characters.
 Line Fit80Left(const std::string& s) {  // padded on the left (right-anchored)
-    if (s.size() > 80) throw RunError(201, "line text longer than 80");
-    return Spaces(80 - int(s.size())) + s;
+    if (s.size() > kLineWidth) throw RunError(201, "line text longer than 80");
+    return Spaces(kLineWidth - int(s.size())) + s;
 }
 
 Line Fit80Right(const std::string& s) {  // padded on the right
-    if (s.size() > 80) throw RunError(201, "line text longer than 80");
-    return s + Spaces(80 - int(s.size()));
+    if (s.size() > kLineWidth) throw RunError(201, "line text longer than 80");
+    return s + Spaces(kLineWidth - int(s.size()));
 }
 
-bool LineBlank(EditorState& ed, int n) { return IsBlank(LineAt(ed, n), 1, 80); }
+bool LineBlank(EditorState& ed, int n) { return IsBlank(LineAt(ed, n), 1, kLineWidth); }
 
 // Pulls words from the lines below into line k and onwards while the lines
 // continue their paragraph. A line emptied into the one above goes; the
@@ -114,7 +114,7 @@ std::string CollapseSpaces(EditorState& ed, std::string text, int line, int refe
 std::string StretchLine(EditorState& ed, std::string text, int width, int line, int offset) {
     int length = int(text.size());
     if (length > width) return text;
-    if (!ed.hebrewMode) offset = 80 - length - offset;
+    if (!ed.hebrewMode) offset = kLineWidth - length - offset;
     text = CollapseSpaces(ed, text, line, ed.cursorColumn - offset, true);
     int extra = width - int(text.size());
     bool track = line == ed.currentLine;
@@ -150,15 +150,15 @@ std::string StretchLine(EditorState& ed, std::string text, int width, int line, 
 void Justify(EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount) return;
     Line& line = LineAt(ed, n);
-    if (IsBlank(line, 1, 80) || IsQuotedLine(line)) return;
+    if (IsBlank(line, 1, kLineWidth) || IsQuotedLine(line)) return;
     int lead = LeadingSpaces(line);
     int trail = TrailingSpaces(line);
-    std::string text = line.substr(size_t(lead), size_t(80 - lead - trail));
+    std::string text = line.substr(size_t(lead), size_t(kLineWidth - lead - trail));
 
     // A cursor well clear of the text keeps its column (also column 0, where
     // Hebrew typing leaves it after column 1).
     const int column = ed.cursorColumn;
-    const bool keep = ed.hebrewMode ? column < lead : column > 81 - trail;
+    const bool keep = ed.hebrewMode ? column < lead : column > kLineWidth + 1 - trail;
 
     // The last line of a paragraph is never stretched.
     if (text.find(' ') == std::string::npos || FlagAt(ed, n) != 0 || n == ed.lineCount || LineBlank(ed, n + 1))
@@ -167,7 +167,7 @@ void Justify(EditorState& ed, int n) {
     Margins m = WorkingMargins(ed);
     Line result;
     if (ed.hebrewMode) {
-        text = StretchLine(ed, text, 81 - m.leftHe - trail, n, lead);
+        text = StretchLine(ed, text, kLineWidth + 1 - m.leftHe - trail, n, lead);
         result = Fit80Left(text + Spaces(trail));
     } else {
         text = StretchLine(ed, text, m.rightEn - lead, n, trail);
@@ -180,10 +180,10 @@ void Justify(EditorState& ed, int n) {
 void NormalizeSpaces(EditorState& ed, int n) {
     if (n < 1 || n > ed.lineCount) return;
     const Line& line = LineAt(ed, n);
-    if (IsBlank(line, 1, 80) || IsQuotedLine(line)) return;
+    if (IsBlank(line, 1, kLineWidth) || IsQuotedLine(line)) return;
     int lead = LeadingSpaces(line);
     int trail = TrailingSpaces(line);
-    std::string text = line.substr(size_t(lead), size_t(80 - lead - trail));
+    std::string text = line.substr(size_t(lead), size_t(kLineWidth - lead - trail));
     text = CollapseSpaces(ed, text, n, ed.cursorColumn - lead, true);
     LineAt(ed, n) = ed.hebrewMode ? Fit80Left(text + Spaces(trail)) : Fit80Right(Spaces(lead) + text);
 }
@@ -195,14 +195,14 @@ void JoinLines(EditorState& ed, int upper, int lower) {
     lo.erase(0, size_t(LeadingSpaces(lo)));
     lo.erase(lo.size() - size_t(TrailingSpaces(lo)));
     // An empty upper line takes the words at the start column of a line.
-    bool empty = IsBlank(up, 1, 80);
+    bool empty = IsBlank(up, 1, kLineWidth);
 
     if (ed.hebrewMode) {
-        up = empty ? Spaces(80 - m.rightHe) : up.substr(size_t(LeadingSpaces(up)));
+        up = empty ? Spaces(kLineWidth - m.rightHe) : up.substr(size_t(LeadingSpaces(up)));
         while (!lo.empty()) {
             size_t sp = lo.rfind(' ');
             std::string w = sp == std::string::npos ? lo : lo.substr(sp + 1);
-            if (int(w.size() + up.size()) >= 81 - m.leftHe) break;
+            if (int(w.size() + up.size()) >= kLineWidth + 1 - m.leftHe) break;
             up = empty ? w + up : w + " " + up;
             empty = false;
             lo.erase(sp == std::string::npos ? 0 : sp);
@@ -211,7 +211,7 @@ void JoinLines(EditorState& ed, int upper, int lower) {
         LineAt(ed, upper) = Fit80Left(up);
         // The rest ends at the right margin, or further right when it is too
         // long to end there.
-        int pad = std::min(80 - m.rightHe, 80 - int(lo.size()));
+        int pad = std::min(kLineWidth - m.rightHe, kLineWidth - int(lo.size()));
         LineAt(ed, lower) = Fit80Left(lo + Spaces(pad));
     } else {
         up = empty ? Spaces(m.leftEn - 1) : up.substr(0, up.size() - size_t(TrailingSpaces(up)));
@@ -225,7 +225,7 @@ void JoinLines(EditorState& ed, int upper, int lower) {
             lo.erase(0, size_t(LeadingSpaces(lo)));
         }
         LineAt(ed, upper) = Fit80Right(up);
-        int pad = std::min(m.leftEn - 1, 80 - int(lo.size()));
+        int pad = std::min(m.leftEn - 1, kLineWidth - int(lo.size()));
         LineAt(ed, lower) = Fit80Right(Spaces(pad) + lo);
     }
 }
@@ -239,17 +239,17 @@ void WrapLine(EditorState& ed) {
     if (ed.hebrewMode) {
         if (IsBlank(line, 1, m.leftHe - 1)) return;
         int s = 0;
-        for (int c = m.leftHe; c <= 80 && !s; ++c)
+        for (int c = m.leftHe; c <= kLineWidth && !s; ++c)
             if (line[size_t(c - 1)] == ' ') s = c;
         // When the overflow would take all the line's text, the words still
         // go whole; only a word wider than the room between the margins,
         // which no line can hold, is broken at the margin.
-        if (s == 0 || IsBlank(line, s, 80)) {
-            const int end = s == 0 ? 80 : s - 1;
+        if (s == 0 || IsBlank(line, s, kLineWidth)) {
+            const int end = s == 0 ? kLineWidth : s - 1;
             int start = end;
             while (start > 1 && line[size_t(start - 2)] != ' ') --start;
             if (end - start + 1 > m.rightHe - m.leftHe + 1) s = m.leftHe;
-            else if (s == 0) s = 81;
+            else if (s == 0) s = kLineWidth + 1;
         }
         from = 1;
         to = s - 1;
@@ -259,7 +259,7 @@ void WrapLine(EditorState& ed) {
         // them; the run goes down whole with the cursor instead.
         const int c = ed.cursorColumn;
         auto foreign = [&](int col) { return !IsHebrewLetter(uint8_t(line[size_t(col - 1)])); };
-        if (ed.pushMode && c > to && c <= 80 && (c == 80 || line[size_t(c)] == ' ') && foreign(to)) {
+        if (ed.pushMode && c > to && c <= kLineWidth && (c == kLineWidth || line[size_t(c)] == ' ') && foreign(to)) {
             bool run = true;
             // One run of words: no Hebrew letter and no double blank.
             for (int x = to + 1; x <= c && run; ++x)
@@ -270,7 +270,7 @@ void WrapLine(EditorState& ed) {
             }
         }
     } else {
-        if (IsBlank(line, m.rightEn + 1, 80)) return;
+        if (IsBlank(line, m.rightEn + 1, kLineWidth)) return;
         int s = 1;
         for (int c = 1; c <= m.rightEn; ++c)
             if (line[size_t(c - 1)] == ' ') s = c + 1;
@@ -278,11 +278,11 @@ void WrapLine(EditorState& ed) {
         // wider than the room between the margins.
         if (IsBlank(line, 1, s - 1)) {
             int end = s;
-            while (end < 80 && line[size_t(end)] != ' ') ++end;
+            while (end < kLineWidth && line[size_t(end)] != ' ') ++end;
             if (end - s + 1 > m.rightEn - m.leftEn + 1) s = m.rightEn + 1;
         }
         from = s;
-        to = 80;
+        to = kLineWidth;
         // Push mode: the Hebrew run grows rightwards from the fixed cursor;
         // as in Hebrew mode it goes down whole rather than be cut.
         const int c = ed.cursorColumn;
@@ -293,7 +293,7 @@ void WrapLine(EditorState& ed) {
             bool run = true;
             for (int x = c; x < from && run; ++x)
                 run = foreign(x) && !(line[size_t(x - 1)] == ' ' && line[size_t(x)] == ' ');
-            if (run && 81 - c - TrailingSpaces(line) <= m.rightEn - m.leftEn + 1) {
+            if (run && kLineWidth + 1 - c - TrailingSpaces(line) <= m.rightEn - m.leftEn + 1) {
                 from = c;
                 wholeRun = true;
             }
@@ -314,11 +314,11 @@ void WrapLine(EditorState& ed) {
     // A cursor inside the overflow (or just past it, where typing goes on)
     // follows the words.
     const int c = ed.cursorColumn;
-    const bool follows = ed.hebrewMode ? (c >= 0 && c <= to) : (c >= from && c <= 81);
+    const bool follows = ed.hebrewMode ? (c >= 0 && c <= to) : (c >= from && c <= kLineWidth + 1);
     // All the text goes and the cursor with it: the words take their new
     // place on this same line, so that no empty line is left inside the
     // paragraph.
-    const bool inPlace = follows && IsBlank(line, 1, from - 1) && IsBlank(line, to + 1, 80);
+    const bool inPlace = follows && IsBlank(line, 1, from - 1) && IsBlank(line, to + 1, kLineWidth);
     if (!inPlace && !CheckCanAddLines(ed, 1)) return;
 
     std::fill(line.begin() + (from - 1), line.begin() + to, ' ');
@@ -334,17 +334,17 @@ void WrapLine(EditorState& ed) {
     // for that keeps all its characters nearer the edge.
     int shift;
     if (ed.hebrewMode) {
-        int pad = std::min(80 - m.rightHe, 80 - len);
+        int pad = std::min(kLineWidth - m.rightHe, kLineWidth - len);
         LineAt(ed, target) = Fit80Left(words + Spaces(pad));
-        shift = (80 - pad) - last;
+        shift = (kLineWidth - pad) - last;
     } else {
-        int pad = std::min(m.leftEn - 1, 80 - len);
+        int pad = std::min(m.leftEn - 1, kLineWidth - len);
         LineAt(ed, target) = Fit80Right(Spaces(pad) + words);
         shift = (pad + 1) - first;
     }
 
     if (follows) {
-        ed.cursorColumn = std::clamp(c + shift, 0, 81);
+        ed.cursorColumn = std::clamp(c + shift, 0, kLineWidth + 1);
         ed.currentLine = target;
     }
 

@@ -21,13 +21,13 @@ uint8_t CharAt(const Line& l, int col) {
 
 uint8_t CurrentChar(EditorState& ed, int col) { return CharAt(CurrentLine(ed), col); }
 
-bool LineBlank(const Line& l) { return IsBlank(l, 1, 80); }
+bool LineBlank(const Line& l) { return IsBlank(l, 1, kLineWidth); }
 
 bool IsClosingMark(uint8_t c) { return c == '&' || c == ',' || c == '.' || c == ':' || c == '_'; }
 
 // The main loop puts a column off the grid back to 1 before each key.
 void KeepCursorOnGrid(EditorState& ed) {
-    if (ed.cursorColumn < 1 || ed.cursorColumn > 80) ed.cursorColumn = 1;
+    if (ed.cursorColumn < 1 || ed.cursorColumn > kLineWidth) ed.cursorColumn = 1;
 }
 
 bool BeyondMargin(const EditorState& ed) {
@@ -44,7 +44,7 @@ void InsertHebrew(Line& l, int col, uint8_t c) {
 // English insertion: c lands at col, the rest moves one right, column 80 goes.
 void InsertEnglish(Line& l, int col, uint8_t c) {
     l.insert(size_t(col - 1), 1, char(c));
-    l.resize(80);
+    l.resize(kLineWidth);
 }
 
 // Deletes the character at col; Hebrew text left of it moves one right, English
@@ -67,7 +67,7 @@ void MoveLeftOfRun(EditorState& ed) {
     int c = ed.cursorColumn;
     int p = c;
     while (p >= 1 && IsLatinRunChar(CharAt(l, p))) --p;
-    if (c >= 1 && c <= 80 && IsClosingMark(CharAt(l, c))) {
+    if (c >= 1 && c <= kLineWidth && IsClosingMark(CharAt(l, c))) {
         char mark = l[size_t(c - 1)];
         l.erase(size_t(c - 1), 1);
         l.insert(size_t(p), 1, mark);  // column p + 1
@@ -109,7 +109,7 @@ void WrapOnSpace(EditorState& ed) {
 // Columns from..to hold text without a single space.
 bool NoSpaceBetween(const Line& l, int from, int to) {
     from = std::max(from, 1);
-    to = std::min(to, 80);
+    to = std::min(to, kLineWidth);
     if (from > to) return false;
     for (int c = from; c <= to; ++c)
         if (l[size_t(c - 1)] == ' ') return false;
@@ -165,7 +165,7 @@ void JoinAboveHebrew(EditorState& ed) {
     ReflowParagraph(ed);
     const Line& l = CurrentLine(ed);
     int lead = LeadingSpaces(l);
-    ed.cursorColumn = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
+    ed.cursorColumn = lead == kLineWidth ? ed.rightMarginHe : std::max(lead, 1);
     FinishJoinAbove(ed, originalBlank, reflowed);
 }
 
@@ -177,7 +177,7 @@ void JoinAboveEnglish(EditorState& ed) {
     ReflowParagraph(ed);
     const Line& l = CurrentLine(ed);
     int trail = TrailingSpaces(l);
-    ed.cursorColumn = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;
+    ed.cursorColumn = trail == kLineWidth ? ed.leftMarginEn : trail == 0 ? kLineWidth : kLineWidth + 1 - trail;
     FinishJoinAbove(ed, originalBlank, reflowed);
 }
 
@@ -280,7 +280,7 @@ void TypeCharacter(EditorState& ed) {
         // The column the insertion pushes off the line must be blank: when
         // it holds text the line wraps first, and when it cannot wrap (the
         // document is full) the key is refused rather than lose a character.
-        const int edge = he ? 1 : 80;
+        const int edge = he ? 1 : kLineWidth;
         if (CurrentChar(ed, edge) != ' ') WrapLine(ed);
         if (CurrentChar(ed, edge) != ' ') return;
         KeepCursorOnGrid(ed);
@@ -327,18 +327,18 @@ void KeySwitchPush(EditorState& ed) {
         while (!IsHebrewLetter(CharAt(l, c)) && c > 1) --c;
         if (c == 1) {
             int lead = LeadingSpaces(l);
-            c = lead == 80 ? ed.rightMarginHe : std::max(lead, 1);
+            c = lead == kLineWidth ? ed.rightMarginHe : std::max(lead, 1);
         }
     } else {
         // A final mem of the Hebrew run, held as a Latin letter, is no end.
         auto latin = [&](int col) {
             return IsLatinLetter(CharAt(l, col)) && !IsFinalMemAt(l, col, ed.config.finalMemCharacter);
         };
-        c = std::min(c + 1, 80);
-        while (!latin(c) && c < 80) ++c;
-        if (c == 80) {
+        c = std::min(c + 1, kLineWidth);
+        while (!latin(c) && c < kLineWidth) ++c;
+        if (c == kLineWidth) {
             int trail = TrailingSpaces(l);
-            c = trail == 80 ? ed.leftMarginEn : trail == 0 ? 80 : 81 - trail;
+            c = trail == kLineWidth ? ed.leftMarginEn : trail == 0 ? kLineWidth : kLineWidth + 1 - trail;
         }
     }
     ed.cursorColumn = c;
@@ -357,11 +357,11 @@ void KeyBackspace(EditorState& ed) {
 
     if (ed.hebrewMode) {
         const bool inRun = IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CurrentChar(ed, c));
-        if (c >= ed.rightMarginHe && !ed.pushMode && IsBlank(CurrentLine(ed), c + 1, 80) && !inRun) {
+        if (c >= ed.rightMarginHe && !ed.pushMode && IsBlank(CurrentLine(ed), c + 1, kLineWidth) && !inRun) {
             JoinAboveHebrew(ed);
             return;
         }
-        if (c >= 80) return;
+        if (c >= kLineWidth) return;
         if (ed.pushMode || inRun) {
             TidyCurrentLine(ed);
             KeepCursorOnGrid(ed);
@@ -372,7 +372,7 @@ void KeyBackspace(EditorState& ed) {
             // still goes.
             if (c + 1 >= ed.leftMarginHe) TidyCurrentLine(ed);
             KeepCursorOnGrid(ed);
-            if (ed.cursorColumn < 80) {
+            if (ed.cursorColumn < kLineWidth) {
                 DeleteHebrew(CurrentLine(ed), ed.cursorColumn + 1);
                 ++ed.cursorColumn;
             }
@@ -408,7 +408,7 @@ void KeyDelete(EditorState& ed) {
         if (ed.topLine > ed.currentLine) ed.topLine = ed.currentLine;
         return;
     }
-    bool atEnd = ed.hebrewMode ? IsBlank(CurrentLine(ed), 1, c) : IsBlank(CurrentLine(ed), c, 80);
+    bool atEnd = ed.hebrewMode ? IsBlank(CurrentLine(ed), 1, c) : IsBlank(CurrentLine(ed), c, kLineWidth);
     if (atEnd && cur < ed.lineCount) {
         if (LineBlank(LineAt(ed, cur + 1))) {
             RemoveNextLine(ed);
@@ -441,10 +441,10 @@ void KeyEnter(EditorState& ed) {
         size_t q = l.find('>');
         if (q != std::string::npos && q < 7 && !ed.quoteLockOn) {
             int qc = int(q) + 1;
-            int len = 80 - TrailingSpaces(l) - (he ? 1 : 0);
+            int len = kLineWidth - TrailingSpaces(l) - (he ? 1 : 0);
             size_t sp = l.find(' ', q + 1);
             if (ed.cursorColumn >= qc + 1 && ed.cursorColumn <= len && sp != std::string::npos &&
-                !IsBlank(l, int(sp) + 1, 80)) {
+                !IsBlank(l, int(sp) + 1, kLineWidth)) {
                 prefix = l.substr(0, sp);
                 std::fill(l.begin(), l.begin() + long(sp), ' ');
             }
@@ -457,8 +457,8 @@ void KeyEnter(EditorState& ed) {
 
     const Line old = CurrentLine(ed);
     const int cur = ed.currentLine;
-    Line first(80, ' ');
-    Line second(80, ' ');
+    Line first(kLineWidth, ' ');
+    Line second(kLineWidth, ' ');
     int c = ed.cursorColumn;  // may be 0: the cursor stood left of column 1
     // The part that moves, and where its text may go: clear of the prefix and
     // within the line, so that no character is lost.
@@ -468,27 +468,27 @@ void KeyEnter(EditorState& ed) {
         while (f <= to && old[size_t(f - 1)] == ' ') ++f;
         while (l >= f && old[size_t(l - 1)] == ' ') --l;
         if (f > l) return shift;  // nothing but blanks moves
-        shift = std::min(std::max(shift, minStart - f), 80 - l);
+        shift = std::min(std::max(shift, minStart - f), kLineWidth - l);
         for (int x = std::max(from, 1); x <= to; ++x) {
             int y = x + shift;
-            if (y >= 1 && y <= 80) second[size_t(y - 1)] = old[size_t(x - 1)];
+            if (y >= 1 && y <= kLineWidth) second[size_t(y - 1)] = old[size_t(x - 1)];
         }
         return shift;
     };
     if (he) {
         if (IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CharAt(old, c - 1))) c = 1;
-        for (int x = c + 1; x <= 80; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
+        for (int x = c + 1; x <= kLineWidth; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
         int end = ParagraphStartColumn(ed);
-        if (plen && !LineBlank(first)) end = 80 - TrailingSpaces(first);
+        if (plen && !LineBlank(first)) end = kLineWidth - TrailingSpaces(first);
         int shift = place(1, c, end - c);
-        ed.cursorColumn = std::clamp(c + shift, 1, 80);
+        ed.cursorColumn = std::clamp(c + shift, 1, kLineWidth);
     } else {
         c = std::max(c, 1);
         for (int x = 1; x < c; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
         int start = ParagraphStartColumn(ed);
         if (plen) start = LineBlank(first) ? plen + 2 : LeadingSpaces(first) + 1;
-        int shift = place(c, 80, start - c);
-        ed.cursorColumn = std::clamp(c + shift, 1, 80);
+        int shift = place(c, kLineWidth, start - c);
+        ed.cursorColumn = std::clamp(c + shift, 1, kLineWidth);
     }
     // The new line goes in below, or above when all the text moves down, so
     // that the line keeps its place among its neighbours (and in a block).

@@ -13,15 +13,13 @@ namespace qm {
 
 namespace {
 
-constexpr int kWidth = 80;
-
 // Column of the text's first character under each rule, before the fit to
 // column 80. Centring pads front and back alike; the odd blank of the
 // screen centring stands in front.
 int StartColumn(AlignRule rule, int length, int left, int right) {
     const auto halfGap = [&](int room) { return room > length ? (room - length + 1) / 2 : 0; };
     switch (rule) {
-        case AlignRule::CentreScreen: return halfGap(kWidth) + 1;
+        case AlignRule::CentreScreen: return halfGap(kLineWidth) + 1;
         case AlignRule::CentreMargins: return halfGap(right - left + 1) + left;
         case AlignRule::Left: return left;
         case AlignRule::Right: return std::max(1, right - length + 1);
@@ -31,7 +29,7 @@ int StartColumn(AlignRule rule, int length, int left, int right) {
 
 void AlignLineAt(EditorState& ed, int n, AlignRule rule, int left, int right) {
     Line& line = LineAt(ed, n);
-    if (IsBlank(line, 1, kWidth)) return;
+    if (IsBlank(line, 1, kLineWidth)) return;
     line = AlignedLine(line, rule, left, right);
     ed.documentSaved = false;
 }
@@ -42,8 +40,8 @@ std::string AlignedLine(std::string_view line, AlignRule rule, int left, int rig
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos) return PadLine(line);
     const std::string_view text = line.substr(first, line.find_last_not_of(' ') - first + 1);
-    const int length = int(std::min<size_t>(text.size(), kWidth));
-    const int start = std::clamp(StartColumn(rule, length, left, right), 1, kWidth + 1 - length);
+    const int length = int(std::min<size_t>(text.size(), kLineWidth));
+    const int start = std::clamp(StartColumn(rule, length, left, right), 1, kLineWidth + 1 - length);
     return PadLine(std::string(size_t(start - 1), ' ') + std::string(text.substr(0, size_t(length))));
 }
 

@@ -51,7 +51,7 @@ DocumentFigures WorkOutFigures(const EditorState& ed) {
     f.sizeAfterSaving = lineEnd * (ed.lineCount - 1);
     for (int n = 1; n <= ed.lineCount; ++n) {
         const Line& line = LineAt(ed, n);
-        if (IsBlank(line, 1, 80)) continue;
+        if (IsBlank(line, 1, kLineWidth)) continue;
         if (IsQuoted(line)) ++f.quotedLines;
         f.words += WordsOf(line);
         f.sizeAfterSaving += int32_t(line.find_last_not_of(' ') + 1);

@@ -26,7 +26,7 @@ void UseTwentyFiveRows(EditorState& ed) {
     if (ed.textBottomRow == 24) return;
     ed.textBottomRow = 24;
     ed.textAttribute = 0x07;
-    for (int row = 26; row <= ed.machine.Rows(); ++row) PutText(ed, std::string(80, ' '), 1, row);
+    for (int row = 26; row <= ed.machine.Rows(); ++row) PutText(ed, std::string(kColumns, ' '), 1, row);
     DrawScreenFrame(ed);
     ed.redrawAll = true;
 }

@@ -34,7 +34,7 @@ bool OneOf(std::string_view set, char c, std::initializer_list<int> members) {
     return std::any_of(members.begin(), members.end(), [&](int m) { return Glyph(set, m) == c; });
 }
 
-int ClampColumn(int c) { return std::clamp(c, 1, 80); }
+int ClampColumn(int c) { return std::clamp(c, 1, kLineWidth); }
 
 void VerticalStroke(EditorState& ed, std::string_view set, int from, int to, int column) {
     for (int l = from; l <= to; ++l) LineAt(ed, l)[size_t(column - 1)] = Glyph(set, 4);
@@ -56,7 +56,7 @@ void JoinCell(EditorState& ed, int line, int column) {
     const auto at = [&](int l, int c) { return LineAt(ed, l)[size_t(c - 1)]; };
     int mask = 0;
     if (column > 1 && OneOf(set, at(line, column - 1), {1, 6, 7, 10, 11, 14, 15})) mask += 1;
-    if (column < 80 && OneOf(set, at(line, column + 1), {1, 5, 7, 9, 11, 13, 15})) mask += 2;
+    if (column < kLineWidth && OneOf(set, at(line, column + 1), {1, 5, 7, 9, 11, 13, 15})) mask += 2;
     if (line > 1 && OneOf(set, at(line - 1, column), {8, 9, 10, 11, 12, 13, 14, 15})) mask += 4;
     if (line < ed.lineCount && OneOf(set, at(line + 1, column), {4, 5, 6, 7, 12, 13, 14, 15})) mask += 8;
     if (mask != 0 && Glyph(set, mask) != Glyph(set, 1) && Glyph(set, mask) != Glyph(set, 4))

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cp862.h"
+#include "platform/machine.h"
 
 namespace qm::term {
 namespace {
@@ -58,13 +59,13 @@ int FirstDifference(const uint32_t* a, const uint32_t* b, int c) {
         if (a[c] != b[c]) return c;
         ++c;
     }
-    for (; c < 80; c += 2) {
+    for (; c < kColumns; c += 2) {
         uint64_t x, y;  // two cells at a time: most are alike
         std::memcpy(&x, a + c, 8);
         std::memcpy(&y, b + c, 8);
         if (x != y) return a[c] != b[c] ? c : c + 1;
     }
-    return 80;
+    return kColumns;
 }
 
 // What a cell looks like: glyph, colours, blinking. Blanks show only their
@@ -287,7 +288,7 @@ ScreenRenderer::RowInfo ScreenRenderer::InfoOf(const uint32_t* cells) {
     }
     // Every other cell is enough for an estimate.
     int count[16] = {};
-    for (int c = 0; c < 80; c += 2) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
+    for (int c = 0; c < kColumns; c += 2) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
     info.bg = int(std::max_element(count, count + 16) - count);
     info.blanks = 2 * count[info.bg];
     return info;
@@ -309,7 +310,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     const bool erase = caps_.backgroundErase;
     const auto n = size_t(rows);
     // Fingerprints of row halves propose shifts; counts of differing cells decide.
-    auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * 80; };
+    auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * kColumns; };
     auto have = [&](int r) -> const RowInfo& {
         if (!haveInfoOk_[size_t(r)]) {
             haveInfo_[size_t(r)] = InfoOf(rowOf(shadow_, r));
@@ -327,7 +328,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
         const uint32_t* w = rowOf(want_, r);
         const uint32_t* h = rowOf(shadow_, from);
         int d = 0, lastDiff = -100;
-        for (int c = 0; c < 80; c += 2) {
+        for (int c = 0; c < kColumns; c += 2) {
             uint64_t a, b;  // two cells at a time: most are alike
             std::memcpy(&a, w + c, 8);
             std::memcpy(&b, h + c, 8);
@@ -350,7 +351,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
         }
     if (much < 2) return;
     for (int r = 0; r < rows; ++r) {
-        if (!dirty_[size_t(r)]) std::memcpy(rowOf(want_, r), rowOf(shadow_, r), 80 * sizeof(uint32_t));
+        if (!dirty_[size_t(r)]) std::memcpy(rowOf(want_, r), rowOf(shadow_, r), kColumns * sizeof(uint32_t));
         if (dirty_[size_t(r)]) {
             want[size_t(r)] = InfoOf(rowOf(want_, r));
             wantInfoOk_[size_t(r)] = 1;
@@ -360,7 +361,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
     }
     auto blankOf = [&](int r) { return want[size_t(r)].bg; };
     // What a row left blank by a move still costs to paint.
-    auto blankCost = [&](int r, int bg) { return erase && blankOf(r) == bg ? 80 - want[size_t(r)].blanks : 80; };
+    auto blankCost = [&](int r, int bg) { return erase && blankOf(r) == bg ? kColumns - want[size_t(r)].blanks : kColumns; };
 
     for (int round = 0; round < 4; ++round) {
         // Votes for shifts d (row r shows what row r + d shows now) by the rows that must change.
@@ -461,11 +462,11 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
 
         uint32_t* base = shadow_.data();
         if (bestShift > 0)
-            std::move(base + size_t(bestTop + k) * 80, base + size_t(bestBottom + 1) * 80, base + size_t(bestTop) * 80);
+            std::move(base + size_t(bestTop + k) * kColumns, base + size_t(bestBottom + 1) * kColumns, base + size_t(bestTop) * kColumns);
         else
-            std::move_backward(base + size_t(bestTop) * 80, base + size_t(bestBottom + 1 - k) * 80,
-                               base + size_t(bestBottom + 1) * 80);
-        std::fill(base + size_t(vacated) * 80, base + size_t(vacated + k) * 80, erase ? BlankOf(bg) : kUnknown);
+            std::move_backward(base + size_t(bestTop) * kColumns, base + size_t(bestBottom + 1 - k) * kColumns,
+                               base + size_t(bestBottom + 1) * kColumns);
+        std::fill(base + size_t(vacated) * kColumns, base + size_t(vacated + k) * kColumns, erase ? BlankOf(bg) : kUnknown);
         for (int r = bestTop; r <= bestBottom; ++r) {
             haveInfoOk_[size_t(r)] = 0;
             dirty_[size_t(r)] = 1;
@@ -480,20 +481,20 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
 // when the row ends in cells that stay (a scroll bar), a second shift the
 // other way just before them keeps them in place.
 void ScreenRenderer::ShiftCells(std::string& out, int row) {
-    const uint32_t* want = want_.data() + size_t(row) * 80;
-    uint32_t* have = shadow_.data() + size_t(row) * 80;
+    const uint32_t* want = want_.data() + size_t(row) * kColumns;
+    uint32_t* have = shadow_.data() + size_t(row) * kColumns;
     int from = FirstDifference(want, have, 0);
     if (from >= 72) return;
-    int tail = 80;  // cells tail..79 are right already
+    int tail = kColumns;  // cells tail..79 are right already
     while (tail > from && have[tail - 1] == want[tail - 1]) --tail;
     const uint32_t blank = caps_.backgroundErase && bg_ >= 0 ? BlankOf(bg_) : kUnknown;
     auto insertAt = [&](uint32_t* cells, int at, int n) {
-        std::move_backward(cells + at, cells + 80 - n, cells + 80);
+        std::move_backward(cells + at, cells + kColumns - n, cells + kColumns);
         std::fill(cells + at, cells + at + n, blank);
     };
     auto deleteAt = [&](uint32_t* cells, int at, int n) {
-        std::move(cells + at + n, cells + 80, cells + at);
-        std::fill(cells + 80 - n, cells + 80, blank);
+        std::move(cells + at + n, cells + kColumns, cells + at);
+        std::fill(cells + kColumns - n, cells + kColumns, blank);
     };
     // About the bytes that paint the row from `from` on over `cells`: a
     // Hebrew glyph is two bytes of UTF-8, so a run of them is worth shifting
@@ -501,7 +502,7 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
     const GlyphTable& glyphs = Glyphs();
     auto cost = [&](const uint32_t* cells) {
         int d = 0, lastDiff = -100;
-        for (int c = from; c < 80; ++c)
+        for (int c = from; c < kColumns; ++c)
             if (want[c] != cells[c]) {
                 d += (c - lastDiff > 4 ? kRunCost : 0) + glyphs.len[want[c] & 0xFF];
                 lastDiff = c;
@@ -523,14 +524,14 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
     int best = cost(have), bestShift = 0;
     bool bestKeep = false;
     if (best < 20) return;
-    std::array<uint32_t, 80> trial;
-    for (int n = 1; n <= 8 && from + n < 80; ++n)
+    std::array<uint32_t, kColumns> trial;
+    for (int n = 1; n <= 8 && from + n < kColumns; ++n)
         for (int shift : {n, -n}) {
             // Worth a look only when the first cell that moves lands right.
             if (shift > 0 ? want[from + n] != have[from] : want[from] != have[from + n]) continue;
             for (bool keep : {false, true}) {
-                if (keep && (tail == 80 || tail - n <= from)) continue;
-                std::copy(have, have + 80, trial.begin());
+                if (keep && (tail == kColumns || tail - n <= from)) continue;
+                std::copy(have, have + kColumns, trial.begin());
                 apply(trial.data(), shift, keep);
                 int c = cost(trial.data()) + (keep ? 2 * kMoveCost : kMoveCost);
                 if (c < best) {
@@ -564,15 +565,15 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
 }
 
 void ScreenRenderer::PaintRow(std::string& out, int row) {
-    const uint32_t* want = want_.data() + size_t(row) * 80;
-    uint32_t* have = shadow_.data() + size_t(row) * 80;
+    const uint32_t* want = want_.data() + size_t(row) * kColumns;
+    uint32_t* have = shadow_.data() + size_t(row) * kColumns;
     const GlyphTable& glyphs = Glyphs();
     haveInfoOk_[size_t(row)] = 0;
-    if (columns_ == 80 && caps_.scrollRows) ShiftCells(out, row);
+    if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, row);
     int c = 0;
     for (;;) {
         c = FirstDifference(want, have, c);
-        if (c == 80) return;
+        if (c == kColumns) return;
         if (atRow_ == row && atCol_ >= 0 && atCol_ < c && c - atCol_ <= kMaxGap) {
             // Rewrite the unchanged cells in between when that is shorter than a move.
             int fg = fg_, bg = bg_, blinking = blinking_;
@@ -600,7 +601,7 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
         uint32_t v = want[c];
         if ((v & 0xFF) == 0x20 && caps_.backgroundErase) {
             int last = c, e = c;
-            for (; e < 80 && want[e] == v; ++e)
+            for (; e < kColumns && want[e] == v; ++e)
                 if (have[e] != v) last = e;
             int n = last - c + 1;
             if (n >= kEraseMin) {
@@ -614,9 +615,9 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
         AppendCell(out, v);
         have[c] = v;
         if (glyphs.ambiguous[v & 0xFF]) colExact_ = false;
-        if (c + 1 < 80) {
+        if (c + 1 < kColumns) {
             atCol_ = c + 1;
-        } else if (columns_ == 80) {
+        } else if (columns_ == kColumns) {
             // It stays in the last column, perhaps with a wrap pending: only
             // moves that set the column or keep it are sure.
             atCol_ = c;
@@ -630,7 +631,7 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
 
 std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor) {
     rows = std::clamp(rows, 0, int(cells.size() / 160));
-    size_t count = size_t(rows) * 80;
+    size_t count = size_t(rows) * kColumns;
     if (shadowRows_ != rows || shadow_.size() != count) {
         shadow_.assign(count, kUnknown);
         haveInfo_.assign(size_t(rows), RowInfo{});
@@ -645,13 +646,13 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     int dirtyRows = 0;
     const bool same = lastValid_ && std::memcmp(cells.data(), last_.data(), count * 2) == 0;
     for (int r = 0; r < rows; ++r) {
-        size_t start = size_t(r) * 80;
+        size_t start = size_t(r) * kColumns;
         // A row as last time shows on the terminal already (MoveRows copies it when it looks).
         if (same || (lastValid_ && std::memcmp(cells.data() + start * 2, last_.data() + start * 2, 160) == 0))
             continue;
         dirty_[size_t(r)] = 1;
         ++dirtyRows;
-        for (size_t i = start; i < start + 80; ++i) want_[i] = Visual(cells[i * 2], cells[i * 2 + 1], blink);
+        for (size_t i = start; i < start + kColumns; ++i) want_[i] = Visual(cells[i * 2], cells[i * 2 + 1], blink);
     }
     std::string body;
     bool large = false;
@@ -695,7 +696,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     bool visible = cursor.shape != CursorShape::Hidden;
     std::string tail;
     if (visible) {
-        int row = std::clamp(cursor.row, 1, std::max(rows, 1)) - 1, col = std::clamp(cursor.column, 1, 80) - 1;
+        int row = std::clamp(cursor.row, 1, std::max(rows, 1)) - 1, col = std::clamp(cursor.column, 1, kColumns) - 1;
         if (!colExact_) atCol_ = -1;  // after a glyph of ambiguous width, only an absolute column is sure
         MoveTo(tail, row, col);
         cursor_ = cursor;
@@ -774,7 +775,7 @@ void ScreenRenderer::GraphicsToCells(std::span<const uint8_t> pixels,
     int halves = rows * 2;
     for (int hr = 0; hr < halves; ++hr) {
         int y0 = hr * 200 / halves, y1 = std::max(y0 + 1, (hr + 1) * 200 / halves);
-        for (int col = 0; col < 80; ++col) {
+        for (int col = 0; col < kColumns; ++col) {
             // The brightest pixel of the block, so that single-pixel stars stay.
             int best = 0, bestLight = -1;
             for (int y = y0; y < y1 && y < 200; ++y)
@@ -786,7 +787,7 @@ void ScreenRenderer::GraphicsToCells(std::span<const uint8_t> pixels,
                         best = p;
                     }
                 }
-            size_t cell = (size_t(hr / 2) * 80 + size_t(col)) * 2;
+            size_t cell = (size_t(hr / 2) * kColumns + size_t(col)) * 2;
             cells[cell] = 0xDF;  // upper half block: foreground above, background below
             if (hr % 2 == 0) cells[cell + 1] = uint8_t((cells[cell + 1] & 0xF0) | nearest[size_t(best)]);
             else cells[cell + 1] = uint8_t((cells[cell + 1] & 0x0F) | nearest[size_t(best)] << 4);

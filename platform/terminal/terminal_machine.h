@@ -140,7 +140,7 @@ private:
     bool probing_ = false;  // answers about what the terminal had are taken
 
     int rows_ = 25;
-    int termCols_ = 80, termRows_ = 25;
+    int termCols_ = kColumns, termRows_ = 25;
     bool tooSmall_ = false;  // the enlarge notice is shown; keys and clicks are dropped
     bool enlargeShown_ = false;
     int64_t cursorResendAt_ = -1;  // NowMs() when the cursor shape goes again; -1 none
