@@ -16,5 +16,11 @@ inline constexpr uint8_t kErrorShadowAttribute = 0x40;   // black on red: a butt
 inline constexpr uint8_t kHelpWindowAttribute = 0x3F;    // bright white on cyan: the help window
 inline constexpr uint8_t kHelpCaptionAttribute = 0xF3;   // cyan on bright white: the help's caption and hints
 inline constexpr uint8_t kFieldAttribute = 0x1F;         // bright white on blue: a field being typed into
+inline constexpr uint8_t kInputAttribute = 0x0F;         // bright white on black: a dialog's entry field, a value
+inline constexpr uint8_t kMarkerAttribute = 0x0F;        // bright white on black: the markers of the chosen table cell
+inline constexpr uint8_t kBlockAttribute = 0x70;         // black on light grey: the lines of a marked block
+inline constexpr uint8_t kHelpTextAttribute = 0x30;      // black on cyan: the help's text
+inline constexpr uint8_t kShadowAttribute = 0x07;        // light grey on black: a window's drop shadow
+inline constexpr uint8_t kPlainAttribute = 0x07;         // light grey on black: the screen as a shell leaves it
 
 }  // namespace qm

@@ -164,7 +164,7 @@ FieldResult FileNameBox(ScreenState& s, std::string_view caption, int captionCol
     PutText(s, "[", 7, 13);
     PutText(s, "]", 73, 13);
     s.machine.SetCursorPosition(8, 13);
-    s.textAttribute = 0x0F;
+    s.textAttribute = kInputAttribute;
     return EditField(s, proposal, 65, false, false, false);
 }
 

@@ -67,7 +67,7 @@ namespace {
 
 void ShadeCell(ScreenState& s, int column, int row) {
     if (column < 1 || column > kColumns || row < 1 || row > s.machine.Rows()) return;
-    s.machine.CellAttr(column, row) = 0x07;
+    s.machine.CellAttr(column, row) = kShadowAttribute;
 }
 
 std::string Repeat(std::string_view piece, int times) {
@@ -122,11 +122,11 @@ void EnableBrightBackground(ScreenState& s) { s.machine.SetBlink(false); }
 void EnableBlink(ScreenState& s) { s.machine.SetBlink(true); }
 
 void ResetScreenColours(ScreenState& s) {
-    s.textAttribute = 0x07;
+    s.textAttribute = kPlainAttribute;
     std::span<uint8_t> video = s.machine.Video();
     for (size_t i = 0; i + 1 < video.size(); i += 2) {
         video[i] = ' ';
-        video[i + 1] = 0x07;
+        video[i + 1] = kPlainAttribute;
     }
     s.machine.SetCursorPosition(1, 1);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/attributes.h"
 #include "platform/machine.h"
 
 namespace qm {
@@ -17,7 +18,7 @@ struct ScreenState {
     ScreenState& operator=(const ScreenState&) = delete;
 
     Machine& machine;
-    uint8_t textAttribute = 0x07;
+    uint8_t textAttribute = kPlainAttribute;
 
     // Mouse and host (owned by the mouse and multitasker services).
     bool mousePresent = false;

@@ -17,7 +17,6 @@ namespace qm {
 namespace {
 
 constexpr uint8_t kFrameAttribute = kWindowAttribute;  // boxes and labels (captions: kCaptionAttribute)
-constexpr uint8_t kValueAttribute = 0x0F;    // field values
 constexpr char kFieldDot = '\xFA';
 constexpr int kItemWidth = 27;  // the colour and emphasis items
 
@@ -46,7 +45,7 @@ void Caption(ConfigState& s, std::string_view text, int column, int row) {
 
 void Value(ConfigState& s, std::string_view value, int width, int column, int row) {
     s.machine.SetCursorPosition(column, row);
-    s.textAttribute = kValueAttribute;
+    s.textAttribute = kInputAttribute;
     ShowFieldValue(s, value, width);
 }
 
@@ -58,7 +57,7 @@ FieldResult EditText(ConfigState& s, std::string_view proposal, int width, int c
     std::string text(proposal);
     for (;;) {
         s.machine.SetCursorPosition(column, row);
-        s.textAttribute = kValueAttribute;
+        s.textAttribute = kInputAttribute;
         NormalCursor(s);
         const uint8_t finalMem = s.config.finalMemCharacter;
         FieldResult r = s.hebrewFields
@@ -74,7 +73,7 @@ FieldResult EditText(ConfigState& s, std::string_view proposal, int width, int c
 // Keys typed ahead stay for the next field.
 FieldResult EditNumber(ConfigState& s, std::string_view proposal, int width, int column, int row) {
     s.machine.SetCursorPosition(column, row);
-    s.textAttribute = kValueAttribute;
+    s.textAttribute = kInputAttribute;
     NormalCursor(s);
     return EditNumberField(s, proposal, width, false);
 }

@@ -347,7 +347,7 @@ void KeyDosShell(EditorState& ed) {
     const std::string flags = scratch.empty() ? "" : WriteFlagsFile(ed);
 
     HandOverScreen(ed);
-    ed.textAttribute = 0x07;
+    ed.textAttribute = kPlainAttribute;
     PutText(ed, ".ךרועל רוזחל ידכ EXIT בותכ"_cp862, 20, 2);  // type EXIT to return to the editor
     ed.machine.SetCursorPosition(1, 3);
     NormalCursor(ed);

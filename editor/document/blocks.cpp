@@ -131,7 +131,7 @@ void DrawViewerRows(EditorState& ed, const Viewer& v) {
             continue;
         }
         const bool lit = i == v.cursor || i == v.start || (v.start > 0 && i >= v.start && i <= v.end);
-        ed.textAttribute = lit ? 0x70 : ed.config.colorText;
+        ed.textAttribute = lit ? kBlockAttribute : ed.config.colorText;
         PutText(ed, v.lines[size_t(i)], 1, row);
     }
 }

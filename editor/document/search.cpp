@@ -35,7 +35,7 @@ constexpr std::array<uint8_t, 256> kFold = [] {
 uint8_t EditSearchField(EditorState& ed, std::string& text, int row, bool& hebrew) {
     for (;;) {
         ed.machine.SetCursorPosition(8, row);
-        ed.textAttribute = 0x0F;
+        ed.textAttribute = kInputAttribute;
         FieldResult r = hebrew ? EditHebrewField(ed, text, kFieldWidth, false, true)
                                : EditField(ed, text, kFieldWidth, false, false, true);
         text = r.text.substr(0, kTextCapacity);
@@ -331,13 +331,13 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
 SearchInput AskSearchText(EditorState& ed, bool replace) {
     const int bottom = replace ? 17 : 15;
     NormalCursor(ed);
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 5, 10, 75, bottom);
-    ed.textAttribute = 0xF7;
+    ed.textAttribute = kCaptionAttribute;
     if (replace) PutText(ed, " \x19 הפלחהו שופיח "_cp862, 33, 10);
     else PutText(ed, " \x19 שופיח "_cp862, 36, 10);
     PutText(ed, " הפש תפלחה - TAB "_cp862, 32, bottom);
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     if (replace) PutText(ed, " :תזורחמה תא ףילחהל"_cp862, 54, 12);
     else PutText(ed, " :שופיחל תזורחמה תא בותכ"_cp862, 49, 12);
     PutText(ed, "[", 7, 13);
@@ -346,7 +346,7 @@ SearchInput AskSearchText(EditorState& ed, bool replace) {
         PutText(ed, " :תזורחמב"_cp862, 64, 14);
         PutText(ed, "[", 7, 15);
         PutText(ed, "]", 73, 15);
-        ed.textAttribute = 0x0F;
+        ed.textAttribute = kInputAttribute;
         PutText(ed, std::string(65, '\xFA'), 8, 15);
         const std::string shown = ed.replaceText.substr(0, kFieldWidth);
         PutText(ed, shown, ed.hebrewMode ? 73 - int(shown.size()) : 8, 15);
@@ -384,16 +384,16 @@ void KeySearchReplace(EditorState& ed) {
 }
 
 void KeyGoToLine(EditorState& ed) {
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 30, 10, 50, 15);
-    ed.textAttribute = 0xF7;
+    ed.textAttribute = kCaptionAttribute;
     PutText(ed, " הרושל רבעמ "_cp862, 35, 10);
-    ed.textAttribute = 0x7F;
+    ed.textAttribute = kWindowAttribute;
     PutText(ed, ":הרושה רפסמ"_cp862, 35, 12);
     PutText(ed, "[", 38, 13);
     PutText(ed, "]", 43, 13);
     ed.machine.SetCursorPosition(39, 13);
-    ed.textAttribute = 0x0F;
+    ed.textAttribute = kInputAttribute;
     FieldResult f = EditNumberField(ed, "", 4);
     ed.redrawAll = true;
     if (f.text.empty() || (f.scan != kScanEnter && f.scan != kScanKeypadEnter)) return;

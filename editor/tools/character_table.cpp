@@ -21,7 +21,7 @@ int MarkerColumn(int n) { return 24 + 2 * (n % 16); }
 int RowOf(int n) { return 6 + n / 16; }
 
 void DrawMarkers(EditorState& ed, int n, bool shown) {
-    ed.textAttribute = shown ? 0x0F : kWindowAttribute;
+    ed.textAttribute = shown ? kMarkerAttribute : kWindowAttribute;
     PutText(ed, shown ? "\x10" : " ", MarkerColumn(n), RowOf(n));
     PutText(ed, shown ? "\x11" : " ", MarkerColumn(n) + 2, RowOf(n));
 }

@@ -25,7 +25,7 @@ void SwitchOff(EditorState& ed) {
 void UseTwentyFiveRows(EditorState& ed) {
     if (ed.textBottomRow == 24) return;
     ed.textBottomRow = 24;
-    ed.textAttribute = 0x07;
+    ed.textAttribute = kPlainAttribute;
     for (int row = 26; row <= ed.machine.Rows(); ++row) PutText(ed, std::string(kColumns, ' '), 1, row);
     DrawScreenFrame(ed);
     ed.redrawAll = true;

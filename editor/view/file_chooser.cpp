@@ -18,6 +18,7 @@ namespace qm {
 namespace {
 
 constexpr int kListRows = 16;
+constexpr int kPageRows = kListRows - 1;  // End and a page turn keep the last row free
 constexpr int kRowWidth = 41;
 constexpr size_t kTypeAheadWidth = 12;
 
@@ -96,7 +97,7 @@ struct ListPosition {
 // Brings entry `found` into view as the type-ahead does.
 void ShowFound(ListPosition& pos, int found, int count) {
     pos.selected = found;
-    if (found < pos.top || found > pos.top + 14) pos.top = found > count - 14 ? count - 15 : found;
+    if (found < pos.top || found > pos.top + kPageRows - 1) pos.top = found > count - (kPageRows - 1) ? count - kPageRows : found;
     pos.top = std::max(pos.top, 1);
 }
 
@@ -263,22 +264,22 @@ ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read)
             break;
         case kScanDown:
             if (pos.selected < count) ++pos.selected;
-            if (pos.selected > pos.top + 15) ++pos.top;
+            if (pos.selected > pos.top + kListRows - 1) ++pos.top;
             break;
         case kScanHome:
             pos = {};
             break;
         case kScanEnd:
             pos.selected = count;
-            if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
+            if (pos.selected > pos.top + kPageRows - 1) pos.top = std::max(pos.selected - kPageRows, 1);
             break;
         case kScanPageUp:
-            pos.selected = pos.selected <= 15 ? 1 : pos.selected - 15;
+            pos.selected = pos.selected <= kPageRows ? 1 : pos.selected - kPageRows;
             if (pos.selected < pos.top) pos.top = pos.selected;
             break;
         case kScanPageDown:
-            pos.selected = std::min(pos.selected + 15, count);
-            if (pos.selected > pos.top + 14) pos.top = std::max(pos.selected - 15, 1);
+            pos.selected = std::min(pos.selected + kPageRows, count);
+            if (pos.selected > pos.top + kPageRows - 1) pos.top = std::max(pos.selected - kPageRows, 1);
             break;
         case kScanEsc:
             return done({ChooserOutcome::Kind::Cancelled, {}});

@@ -148,7 +148,7 @@ void DrawHints(EditorState& ed, int top) {
 }
 
 void DrawLines(EditorState& ed, int top) {
-    ed.textAttribute = 0x30;
+    ed.textAttribute = kHelpTextAttribute;
     for (int i = 0; i < kRows; ++i) {
         const std::string_view text = kHelpLines[size_t(top - 1 + i)];
         PutText(ed, std::string(size_t(kWidth) - text.size(), ' ') + std::string(text), 8, 4 + i);

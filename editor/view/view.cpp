@@ -21,8 +21,6 @@ namespace qm {
 
 namespace {
 
-constexpr uint8_t kBlockAttribute = 0x70;  // black on light grey
-
 constexpr auto kBanner = "■ Quillmaster " QM_VERSION " ■ by "_cp862;
 constexpr std::string_view kCredit = "the QM team";
 constexpr auto kCaptions = ":ה\"ס     :רוט      :הרוש"_cp862;  // line: column: total:
