@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/version.h"
 #include "config/config_program.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
@@ -298,7 +299,7 @@ TEST(ConfigCommandLine, HelpVersionAndUnknownOptions) {
         EXPECT_NE(out.find("Usage: qmconfig"), std::string::npos) << out;
         EXPECT_NE(out.find("UPD"), std::string::npos);
     }
-    EXPECT_EQ(Output("--version", code), "qmconfig (Quillmaster) 1.32\n");
+    EXPECT_EQ(Output("--version", code), "qmconfig (Quillmaster) " QM_VERSION "\n");
     EXPECT_EQ(code, 0);
     const std::string bad = Output("--colour", code);
     EXPECT_EQ(code, 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -54,8 +55,8 @@ struct Caller : ReaderSession {
         std::string& l = lines[size_t(line - 1)];
         l = typed + l;
         l.erase(l.find_last_not_of(' ') + 1);
-        lines[20] = "--- Quillmaster v1.32";
-        std::string want = "\x01XID: Quillmaster v1.32\n";
+        lines[20] = "--- Quillmaster v" QM_VERSION;
+        std::string want = "\x01XID: Quillmaster v" QM_VERSION "\n";
         for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + "\n";
         return want;
     }
@@ -105,7 +106,7 @@ TEST(CallerSession, OptionsThatAnswerWithoutEditing) {
         int code;
         std::string shown;
     } cases[] = {
-        {"--version", 0, "Quillmaster 1.32"},
+        {"--version", 0, "Quillmaster " QM_VERSION},
         {"--help @file", 1, "+N             start on line N"},
         {"-x @file", 1, "qmaster: unknown option '-x'; see 'qmaster --help'."},
     };

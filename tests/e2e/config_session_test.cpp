@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -80,7 +81,7 @@ TEST(ConfigSession, TheHebrewRightMarginSetInQmconfigIsOnTheEditorsRuler) {
     // The editor as the mail reader starts it: by full path, on the full
     // path of the message, from a directory of its own.
     in.Start("qmaster", Tmux::Quote(in.work + "/golded.msg"), in.root.path());
-    ASSERT_TRUE(in.WaitFor("Quillmaster 1.32")) << in.tmux->Capture();
+    ASSERT_TRUE(in.WaitFor("Quillmaster " QM_VERSION)) << in.tmux->Capture();
     ASSERT_TRUE(in.tmux->WaitFor([&](const std::string&) { return in.ColumnOf(2, ']') == 50; }))
         << in.tmux->Capture();
     EXPECT_EQ(in.ColumnOf(2, '['), 7);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "platform/cp862.h"
 #include "tests/support/reader_session.h"
 
@@ -29,8 +30,8 @@ struct Session : ReaderSession {
 };
 
 const std::string kTail = "\n--- GoldED+/LNX 1.1.5\n * Origin: lab (2:403/1)";
-const std::string kXid = "\x01XID: Quillmaster v1.32\n";
-const std::string kTearline = "\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)";
+const std::string kXid = "\x01XID: Quillmaster v" QM_VERSION "\n";
+const std::string kTearline = "\n--- Quillmaster v" QM_VERSION "\n * Origin: lab (2:403/1)";
 
 TEST(DocumentSession, MarkMoveAndCopyABlock) {
     Session s("one\ntwo\nthree\nfour\nfive\n" + kTail);

@@ -3,6 +3,7 @@
 // Alt+F5, the saved bytes and the record checked.
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -53,13 +54,13 @@ TEST(DrawingSession, ABoxWithACrossingLineIsSavedInBoxCharacters) {
     Press(t, "Escape");
     Press(t, "F10");
     EXPECT_EQ(s.ExitCode(), 0) << t.Capture();
-    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\n"
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v" QM_VERSION "\n"
                            "Hello!\xCD\xCD\xCD\xCD\n"
                            "  \xDA\xC4\xC4\xC4\xC4\xC4\xBF\n"
                            "  \xB3     \xB3\n"
                            "\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\n"
                            "  \xC0\xC4\xC4\xC4\xC4\xC4\xD9\n"
-                           "--- Quillmaster v1.32\n"
+                           "--- Quillmaster v" QM_VERSION "\n"
                            " * Origin: lab (2:403/1)\n");
     EXPECT_EQ(ReadConfigRecord(s.bin + "/QMaster.Cfg").lineDrawingSet, 2);
 }

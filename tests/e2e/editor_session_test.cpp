@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -43,7 +44,7 @@ TEST(EditorSession, ShowsTheMessageAndEscLeavesItUnchanged) {
     ASSERT_TRUE(s.tmux->WaitForText("AD> a quoted line")) << s.tmux->Capture();
     const std::vector<std::string> rows = s.tmux->Lines();
     ASSERT_GE(rows.size(), 25u);
-    EXPECT_NE(rows[0].find("Quillmaster 1.32"), std::string::npos);
+    EXPECT_NE(rows[0].find("Quillmaster " QM_VERSION), std::string::npos);
     EXPECT_NE(rows[0].find("[רבע]"), std::string::npos);  // Hebrew mode
     EXPECT_NE(rows[6].find("--- GoldED+/LNX 1.1.5"), std::string::npos);
     EXPECT_NE(rows[7].find(" * Origin: lab (2:403/1)"), std::string::npos);
@@ -79,8 +80,8 @@ TEST(EditorSession, HebrewLineAboveTheTearlineIsSavedByF10) {
     ASSERT_EQ(lines[19], "");
     ASSERT_EQ(lines[20].rfind("--- ", 0), 0u);
     lines[19] = "\xFF" + std::string(60, ' ') + "\x82\x81\x80";
-    lines[20] = "--- Quillmaster v1.32";
-    std::string want = "\x01XID: Quillmaster v1.32\n";
+    lines[20] = "--- Quillmaster v" QM_VERSION;
+    std::string want = "\x01XID: Quillmaster v" QM_VERSION "\n";
     for (size_t i = 0; i < lines.size(); ++i) want += lines[i] + "\n";
     EXPECT_EQ(s.Message(), want);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -47,12 +48,12 @@ TEST(MacroSession, RecordedUnderAltOneAndReplayedOnAnotherLine) {
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(s.Message(),
-              "\x01XID: Quillmaster v1.32\n"
+              "\x01XID: Quillmaster v" QM_VERSION "\n"
               "abHello!\n"
               "\n"
               " AD> a quoted line\n"
               "ab\n"
-              "--- Quillmaster v1.32\n"
+              "--- Quillmaster v" QM_VERSION "\n"
               " * Origin: lab (2:403/1)\n");
 }
 

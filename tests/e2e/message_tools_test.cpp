@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/version.h"
 #include "editor/message/uuencode.h"
 #include "tests/support/reader_session.h"
 
@@ -59,7 +60,7 @@ TEST(MessageTools, TheTemplatePutsACookieBeforeTheTearline) {
     EXPECT_EQ(rows[5].substr(0, 21), "--- GoldED+/LNX 1.1.5");
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHello\n\n... The only cookie\n--- Quillmaster v1.32\n"
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v" QM_VERSION "\nHello\n\n... The only cookie\n--- Quillmaster v" QM_VERSION "\n"
                                      " * Origin: lab (2:403/1)\n");
     EXPECT_FALSE(fs::exists(s.other + "/QMaster.Tmp"));
 }
@@ -88,8 +89,8 @@ TEST(MessageTools, CarbonCopiesAndCrossPostsFromTheRealListsAreSaved) {
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(s.Message(),
-              "\x01XID: Quillmaster v1.32\nHello\nXP:NETMAIL\nCC: Anna Bell  2:403/101\nCC: John Doe  2:403/100\n\n"
-              "--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
+              "\x01XID: Quillmaster v" QM_VERSION "\nHello\nXP:NETMAIL\nCC: Anna Bell  2:403/101\nCC: John Doe  2:403/100\n\n"
+              "--- Quillmaster v" QM_VERSION "\n * Origin: lab (2:403/1)\n");
     EXPECT_FALSE(fs::exists(s.other + "/QMaster.Tmp"));
 }
 

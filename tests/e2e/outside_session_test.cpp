@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -47,7 +48,7 @@ TEST(OutsideSession, AltRRunsTheCommandOnTheMessageAndShowsTheChange) {
     EXPECT_FALSE(fs::exists(s.other + "/QMaster.Del"));
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHowdy world\n\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v" QM_VERSION "\nHowdy world\n\n--- Quillmaster v" QM_VERSION "\n * Origin: lab (2:403/1)\n");
 }
 
 TEST(OutsideSession, AltRGivesTheNameThroughTheEnvironmentInsideACommandsSubstitution) {

@@ -1,6 +1,7 @@
 // Undo and redo in the real editor, started as a mail reader starts it.
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "tests/support/reader_session.h"
 
 namespace qm::test {
@@ -27,7 +28,7 @@ TEST(UndoSession, CtrlZTakesBackALineAndAltZPutsItBack) {
     ASSERT_TRUE(s.tmux->WaitForText("first")) << s.tmux->Capture();
     s.tmux->SendKeys({"F10"});
     EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v1.32\nHello!\nfirst\n--- Quillmaster v1.32\n * Origin: lab (2:403/1)\n");
+    EXPECT_EQ(s.Message(), "\x01XID: Quillmaster v" QM_VERSION "\nHello!\nfirst\n--- Quillmaster v" QM_VERSION "\n * Origin: lab (2:403/1)\n");
 }
 
 TEST(UndoSession, UndoingBackToTheSavedTextLeavesWithoutAsking) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "common/files.h"
+#include "common/version.h"
 #include "editor/control/read_key.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_ops.h"
@@ -95,7 +96,7 @@ TEST(CommandLine, AnswersWithoutEditing) {
         {{"m"}, -1, "", ""},
         {{"/?"}, 1, "QMaster.Exe [FileName...]", ""},
         {{"--help"}, 1, "+N             start on line N", ""},
-        {{"--version"}, 0, "Quillmaster 1.32\n", ""},
+        {{"--version"}, 0, "Quillmaster " QM_VERSION "\n", ""},
         {{"--bogus", "--help"}, 1, "", "qmaster: unknown option '--bogus'; see 'qmaster --help'.\n"},
     };
     for (const Case& c : cases) {
@@ -249,7 +250,7 @@ TEST(StartUp, LoadsTheMessageAndShowsTheFrame) {
     ASSERT_EQ(StartUp(t.ed), StartResult::Edit);
     EXPECT_EQ(t.ed.lineCount, 4);
     EXPECT_EQ(t.Text(1), " AD> quoted");
-    EXPECT_NE(t.machine.RowText(1).find("Quillmaster 1.32"), std::string::npos);
+    EXPECT_NE(t.machine.RowText(1).find("Quillmaster " QM_VERSION), std::string::npos);
     EXPECT_EQ(t.ed.textBottomRow, 24);
 }
 
@@ -433,7 +434,7 @@ TEST(Usage, EndsWithCodeOneWithoutTheEditorScreen) {
 TEST(Usage, HebrewLinesEndInColumnSeventyInBothCharacterSets) {
     const std::vector<std::string> lines = UsageLines();
     ASSERT_GE(lines.size(), 20u);
-    EXPECT_EQ(lines[1], "    Quillmaster v1.32, by the QM team, 1997");
+    EXPECT_EQ(lines[1], "    Quillmaster v" QM_VERSION ", by the QM team, 1997");
     EXPECT_EQ(Cp862ToUtf8(lines[2]), "    ∙ - ─ " + [] {
         std::string s;
         for (int i = 0; i < 33; ++i) s += "─";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "editor/state/editor_state.h"
 #include "editor/message/templates.h"
 #include "editor/message/writer.h"
@@ -48,7 +49,7 @@ struct LoadCase {
 TEST(LoadMessage, FileShapes) {
     const std::string x100(100, 'x');
     const std::vector<LoadCase> cases = {
-        {"our kludge line is dropped", "\x01XID: Quillmaster v1.32\r\nA\r\nB", {"A", "B"}, true},
+        {"our kludge line is dropped", "\x01XID: Quillmaster v" QM_VERSION "\r\nA\r\nB", {"A", "B"}, true},
         {"a second kludge right after it stays", "\x01XID: a\n\x01XID: b\nA\n", {"\x01XID: b", "A"}},
         {"a kludge further down goes too", "A\n\x01XID: x\nB\n", {"A", "B"}},
         {"a kludge as the only line", "\x01XID: x\n", {""}},

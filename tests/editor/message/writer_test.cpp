@@ -18,6 +18,7 @@
 
 #include "common/files.h"
 #include "common/run_error.h"
+#include "common/version.h"
 #include "editor/document/load.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
@@ -32,14 +33,14 @@ namespace {
 
 using test::TestEditor;
 
-const std::string kXid = "\x01XID: Quillmaster v1.32";
+const std::string kXid = "\x01XID: Quillmaster v" QM_VERSION;
 
 struct WriteCase {
     const char* name;
     std::vector<std::string> doc;
     std::string file;                         // expected bytes
     std::string tearline = "Quillmaster v@V";
-    std::string tearlineAfter = "Quillmaster v1.32";  // in the record afterwards
+    std::string tearlineAfter = "Quillmaster v" QM_VERSION;  // in the record afterwards
     bool crlf = false;
     uint8_t filler = 0xFF;
     bool lineEndAtEnd = false;  // the loaded file ended its last line
@@ -54,24 +55,24 @@ TEST(WriteMessageFile, Output) {
         {"one blank line", {""}, "\n"},
         {"trailing blanks trimmed, blank lines empty", {"a   ", std::string(80, ' '), "b"}, "a\n\nb"},
         {"origin on the last line", {"Hi", "--- GoldED+", " * Origin: Lab (2:403/1)"},
-         kXid + "\nHi\n--- Quillmaster v1.32\n * Origin: Lab (2:403/1)"},
+         kXid + "\nHi\n--- Quillmaster v" QM_VERSION "\n * Origin: Lab (2:403/1)"},
         {"origin on the last but one line", {"--- x", " * Origin: Lab (2:403/1)", ""},
          kXid + "\n--- x\n * Origin: Lab (2:403/1)\n\n"},
         {"origin third from the end", {" * Origin: o", "a", "b"}, " * Origin: o\na\nb"},
         {"origin in a one-line document", {" * Origin: o"}, kXid + "\n * Origin: o"},
-        {"tearline on the last line", {"a", "--- old"}, "a\n--- Quillmaster v1.32"},
+        {"tearline on the last line", {"a", "--- old"}, "a\n--- Quillmaster v" QM_VERSION},
         {"tearline third from the end stays", {"--- old", "a", "b"}, "--- old\na\nb", "Quillmaster v@V",
-         "Quillmaster v1.32"},
+         "Quillmaster v" QM_VERSION},
         {"four hyphens are no tearline", {"a", "----", "b"}, "a\n----\nb"},
-        {"@v and @V both replaced", {"a", "--- old", "b"}, "a\n--- x 1.32 y 1.32\nb", "x @v y @V",
-         "x 1.32 y 1.32"},
-        {"vorta in any case becomes the product name", {"--- old", "o"}, "--- Quillmaster v1.32\no",
-         "VoRtA 2.1", "Quillmaster v1.32"},
-        {"the product's Hebrew name too", {"--- old", "o"}, "--- Quillmaster v1.32\no",
-         "הטרוו 2.1"_cp862, "Quillmaster v1.32"},
+        {"@v and @V both replaced", {"a", "--- old", "b"}, "a\n--- x " QM_VERSION " y " QM_VERSION "\nb", "x @v y @V",
+         "x " QM_VERSION " y " QM_VERSION},
+        {"vorta in any case becomes the product name", {"--- old", "o"}, "--- Quillmaster v" QM_VERSION "\no",
+         "VoRtA 2.1", "Quillmaster v" QM_VERSION},
+        {"the product's Hebrew name too", {"--- old", "o"}, "--- Quillmaster v" QM_VERSION "\no",
+         "הטרוו 2.1"_cp862, "Quillmaster v" QM_VERSION},
         {"an empty tearline keeps the message's", {"a", "--- old"}, "a\n--- old", "", ""},
         {"filler before Hebrew", {" " + heb + "   "}, "\xFF" + heb},
-        {"the record's filler", {"     " + heb}, "~    " + heb, "Quillmaster v@V", "Quillmaster v1.32", false,
+        {"the record's filler", {"     " + heb}, "~    " + heb, "Quillmaster v@V", "Quillmaster v" QM_VERSION, false,
          '~'},
         {"no filler without Hebrew", {"  abc"}, "  abc"},
         {"no filler when column 1 is not blank", {"x " + heb}, "x " + heb},
@@ -79,15 +80,15 @@ TEST(WriteMessageFile, Output) {
         {"a quote in column 8 gets the filler", {" abcdef> " + heb}, "\xFF" "abcdef> " + heb},
         {"the origin line keeps its blank", {"a", " * Origin: " + heb}, kXid + "\na\n * Origin: " + heb},
         {"CR LF kept for a CR LF message", {"A", "--- t", " * Origin: o", ""},
-         kXid + "\r\nA\r\n--- t\r\n * Origin: o\r\n\r\n", "Quillmaster v@V", "Quillmaster v1.32", true},
-        {"CR LF, non-empty last line", {"A", "B"}, "A\r\nB", "Quillmaster v@V", "Quillmaster v1.32", true},
+         kXid + "\r\nA\r\n--- t\r\n * Origin: o\r\n\r\n", "Quillmaster v@V", "Quillmaster v" QM_VERSION, true},
+        {"CR LF, non-empty last line", {"A", "B"}, "A\r\nB", "Quillmaster v@V", "Quillmaster v" QM_VERSION, true},
         {"a last line that had its line end keeps it", {"A", "B"}, "A\nB\n", "Quillmaster v@V",
-         "Quillmaster v1.32", false, 0xFF, true},
-        {"with it an empty last line is one line end", {"A", ""}, "A\n\n", "Quillmaster v@V", "Quillmaster v1.32",
+         "Quillmaster v" QM_VERSION, false, 0xFF, true},
+        {"with it an empty last line is one line end", {"A", ""}, "A\n\n", "Quillmaster v@V", "Quillmaster v" QM_VERSION,
          false, 0xFF, true},
-        {"and the origin line ends too", {"--- t", " * Origin: o"}, kXid + "\n--- Quillmaster v1.32\n * Origin: o\n",
-         "Quillmaster v@V", "Quillmaster v1.32", false, 0xFF, true},
-        {"in CR LF", {"A", "B"}, "A\r\nB\r\n", "Quillmaster v@V", "Quillmaster v1.32", true, 0xFF, true},
+        {"and the origin line ends too", {"--- t", " * Origin: o"}, kXid + "\n--- Quillmaster v" QM_VERSION "\n * Origin: o\n",
+         "Quillmaster v@V", "Quillmaster v" QM_VERSION, false, 0xFF, true},
+        {"in CR LF", {"A", "B"}, "A\r\nB\r\n", "Quillmaster v@V", "Quillmaster v" QM_VERSION, true, 0xFF, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,11 +108,11 @@ TEST(WriteMessageFile, TearlineLineChangesOnScreenToo) {
     TestEditor t;
     t.SetLines({"a", "--- GoldED+/LNX 1.1.5", " * Origin: x"});
     ASSERT_TRUE(WriteMessageFile(t.ed, "m", false));
-    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v1.32"));
+    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v" QM_VERSION));
     // Later writes find the substituted text.
     t.ed.lineTable[2] = PadLine("--- other");
     ASSERT_TRUE(WriteMessageFile(t.ed, "m", false));
-    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v1.32"));
+    EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v" QM_VERSION));
 }
 
 TEST(WriteMessageFile, StateAfterASave) {
@@ -300,7 +301,7 @@ TEST(WriteMessageFile, MissingDirectoryIsReported) {
 
 TEST(ReloadDocument, RestoresWhatWasWritten) {
     TestEditor t;
-    const std::vector<std::string> doc = {"a", " " + std::string("םולש"_cp862), "", "--- Quillmaster v1.32", " * Origin: o"};
+    const std::vector<std::string> doc = {"a", " " + std::string("םולש"_cp862), "", "--- Quillmaster v" QM_VERSION, " * Origin: o"};
     t.SetLines(doc);
     t.ed.lineFlags[1] = 0;  // flags stay with their lines
     ASSERT_TRUE(WriteMessageFile(t.ed, "QMaster.Tmp", false));
@@ -360,7 +361,7 @@ TEST(WriteMessageFile, GoldedReplyRoundTrip) {
     std::string expected = kXid + "\n" + original;
     const std::string theirs = "--- GoldED+/LNX 1.1.5-b20250401\n";
     ASSERT_NE(expected.find(theirs), std::string::npos);
-    expected.replace(expected.find(theirs), theirs.size(), "--- Quillmaster v1.32\n");
+    expected.replace(expected.find(theirs), theirs.size(), "--- Quillmaster v" QM_VERSION "\n");
     ASSERT_EQ(expected.back(), '\n');
     EXPECT_EQ(t.dir.Read("golded.msg"), expected);
     EXPECT_EQ(t.ed.exitCode, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "platform/cp862.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,7 +48,7 @@ TEST(SpellingWords, SkipLinesThatAreNotProse) {
         " > quoted wrold",
         "MB> quoted with initials",
         "\x01MSGID: 2:5020/1 abcd",
-        "--- Quillmaster v1.32",
+        "--- Quillmaster v" QM_VERSION,
         " * Origin: Somewhere (2:5020/1)",
         "SEEN-BY: 5020/1",
         "-- begin uuencode file.zip --",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/support/editor_fixture.h"
@@ -72,7 +73,7 @@ TEST(ViewFrame, TopAndStatusLines) {
     ShowAll(t);
 
     const std::string top = t.machine.RowBytes(1);
-    EXPECT_EQ(top.substr(0, 25), " " + std::string("■ Quillmaster 1.32 ■ by "_cp862));
+    EXPECT_EQ(top.substr(0, 25), " " + std::string("■ Quillmaster " QM_VERSION " ■ by "_cp862));
     EXPECT_EQ(top.substr(37, 1), std::string("■"_cp862));
     EXPECT_EQ(Cells(t, 1, 40, 48), "[Eng]    ");
     EXPECT_EQ(Cells(t, 1, 51, 54), "   3");
@@ -162,7 +163,7 @@ TEST(ViewLines, ColourByKind) {
     struct Case { std::string text; uint8_t attr; };
     const std::vector<Case> cases = {
         {"... a tagline", 0x0A},
-        {"--- Quillmaster v1.32", 0x0B},
+        {"--- Quillmaster v" QM_VERSION, 0x0B},
         {"---- four hyphens", 0x03},
         {"-- two", 0x03},
         {" * Origin: somewhere (2:403/1)", 0x0D},
