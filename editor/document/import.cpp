@@ -56,8 +56,9 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
+// "(confirming loses the changes to the present document!)"
 const std::string_view kLoseChanges = "(!םייקה ךמסמב םייונישה דוביאל םורגי רושיא)"_cp862;
-const std::string_view kWarning = " הרהזא "_cp862;
+const std::string_view kWarning = " הרהזא "_cp862;  // warning
 
 }  // namespace
 
@@ -210,6 +211,7 @@ std::string AskImportName(EditorState& ed, std::string_view caption, int caption
 }
 
 void KeyImportFile(EditorState& ed) {
+    // "Import" / "type the name of the file you wish to import:"
     const std::string name = AskImportName(ed, " אובי "_cp862, 38, ":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
     if (name.empty()) return;
     // The markers count against the line limit too: all or nothing.
@@ -227,11 +229,12 @@ void KeyImportFile(EditorState& ed) {
 }
 
 void KeyLoadFile(EditorState& ed) {
+    // "Load a file" / "type the name of the file you wish to load:"
     const std::string name =
         AskImportName(ed, " ץבוק תניעט "_cp862, 35, ":ןועטל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
     if (name.empty()) return;
     if (!ed.documentSaved &&
-        ConfirmBox(ed, "?ךמסמה תא ןועטל"_cp862, kLoseChanges, kWarning, false) != 1)
+        ConfirmBox(ed, "?ךמסמה תא ןועטל"_cp862, kLoseChanges, kWarning, false) != 1)  // load the document?
         return;
     // Read before the document goes: a file that cannot be read leaves it.
     // A load for editing, by the message loader's rules: our own kludge
@@ -249,7 +252,7 @@ void KeyLoadFile(EditorState& ed) {
 }
 
 void KeyNewDocument(EditorState& ed) {
-    const int answer = ConfirmBox(ed, "?שדח ךמסמ ליחתהל"_cp862, kLoseChanges, kWarning, false);
+    const int answer = ConfirmBox(ed, "?שדח ךמסמ ליחתהל"_cp862, kLoseChanges, kWarning, false);  // start a new document?
     ed.redrawAll = true;
     if (answer != 1) return;
     EmptyDocument(ed);

@@ -334,16 +334,16 @@ SearchInput AskSearchText(EditorState& ed, bool replace) {
     ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 5, 10, 75, bottom);
     ed.textAttribute = kCaptionAttribute;
-    if (replace) PutText(ed, " \x19 הפלחהו שופיח "_cp862, 33, 10);
-    else PutText(ed, " \x19 שופיח "_cp862, 36, 10);
-    PutText(ed, " הפש תפלחה - TAB "_cp862, 32, bottom);
+    if (replace) PutText(ed, " \x19 הפלחהו שופיח "_cp862, 33, 10);  // search and replace
+    else PutText(ed, " \x19 שופיח "_cp862, 36, 10);                // search
+    PutText(ed, " הפש תפלחה - TAB "_cp862, 32, bottom);            // TAB - switch language
     ed.textAttribute = kWindowAttribute;
-    if (replace) PutText(ed, " :תזורחמה תא ףילחהל"_cp862, 54, 12);
-    else PutText(ed, " :שופיחל תזורחמה תא בותכ"_cp862, 49, 12);
+    if (replace) PutText(ed, " :תזורחמה תא ףילחהל"_cp862, 54, 12);  // replace the text:
+    else PutText(ed, " :שופיחל תזורחמה תא בותכ"_cp862, 49, 12);    // type the text to search for:
     PutText(ed, "[", 7, 13);
     PutText(ed, "]", 73, 13);
     if (replace) {
-        PutText(ed, " :תזורחמב"_cp862, 64, 14);
+        PutText(ed, " :תזורחמב"_cp862, 64, 14);  // with the text:
         PutText(ed, "[", 7, 15);
         PutText(ed, "]", 73, 15);
         ed.textAttribute = kInputAttribute;
@@ -387,9 +387,9 @@ void KeyGoToLine(EditorState& ed) {
     ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 30, 10, 50, 15);
     ed.textAttribute = kCaptionAttribute;
-    PutText(ed, " הרושל רבעמ "_cp862, 35, 10);
+    PutText(ed, " הרושל רבעמ "_cp862, 35, 10);  // go to line
     ed.textAttribute = kWindowAttribute;
-    PutText(ed, ":הרושה רפסמ"_cp862, 35, 12);
+    PutText(ed, ":הרושה רפסמ"_cp862, 35, 12);  // line number:
     PutText(ed, "[", 38, 13);
     PutText(ed, "]", 43, 13);
     ed.machine.SetCursorPosition(39, 13);

@@ -90,7 +90,7 @@ namespace {
 
 // The product word in Hebrew; held here, outside the template below, where
 // clang would not emit the literal's instantiation.
-const std::string kProductWordHebrew{std::string_view("הטרוו"_cp862)};
+const std::string kProductWordHebrew{std::string_view("הטרוו"_cp862)};  // vorta
 
 // The message as the writer writes it, handed on a line at a time (with its
 // line end) so that a rescue needs no second copy of the text in memory.

@@ -383,8 +383,8 @@ void KeyToggleAutoAlign(EditorState& ed) {
     ed.autoAlignOn = !ed.autoAlignOn;
     ed.config.autoAlignment = ed.autoAlignOn ? 1 : 0;
     SaveConfigNow(ed);
-    // "Automatic alignment": "is now on" / "was cancelled"
-    InfoBox(ed, " יטמוטוא רושי "_cp862,
+    InfoBox(ed, " יטמוטוא רושי "_cp862,  // automatic alignment
+            // "the automatic alignment is now on" : "the automatic alignment was cancelled"
             ed.autoAlignOn ? std::string_view("תעכ לעפומ יטמוטואה רושיה"_cp862) : "לטוב יטמוטואה רושיה"_cp862, "");
     ed.redrawAll = true;
 }
@@ -393,8 +393,8 @@ void KeyToggleQuoteLock(EditorState& ed) {
     ed.quoteLockOn = !ed.quoteLockOn;
     ed.config.lockQuotedLines = ed.quoteLockOn ? 1 : 0;
     SaveConfigNow(ed);
-    // "Locking of quoted lines": "is now on" / "was cancelled"
-    InfoBox(ed, " תוטטוצמ תורוש תליענ "_cp862,
+    InfoBox(ed, " תוטטוצמ תורוש תליענ "_cp862,  // locking of quoted lines
+            // "locking of the quoted lines is now on" : "... was cancelled"
             ed.quoteLockOn ? std::string_view("תעכ תלעפומ תוטטוצמה תורושה תליענ"_cp862) : "הלטוב תוטטוצמה תורושה תליענ"_cp862,
             "");
     ed.redrawAll = true;
