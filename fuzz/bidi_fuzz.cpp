@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/line_width.h"
 #include "editor/text/bidi_layout.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 std::vector<std::string> Cells(const qm::VisualParagraph& p) {
     std::vector<std::string> out;
     for (const auto& l : p.lines) {
-        if (l.cells.size() != 80) abort();
+        if (l.cells.size() != qm::kLineWidth) abort();
         out.push_back(l.cells);
     }
     if (out.empty() || p.lines.back().continues) abort();
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.direction = qm::BidiDirection(data[3] / 2 % 3);
     std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
     Cells(qm::LogicalToVisual(text, o));
-    qm::VisualToLogical({text.substr(0, 80)}, o);
+    qm::VisualToLogical({text.substr(0, qm::kLineWidth)}, o);
 
     // The round trips below hold for margins at least 40 columns apart and
     // for text whose blanks stand alone (a run of them where a line is
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same bytes as visual lines.
     std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size(); at += 80) lines.push_back(text.substr(at, 80));
+    for (size_t at = 0; at < text.size(); at += qm::kLineWidth) lines.push_back(text.substr(at, qm::kLineWidth));
     const std::string read = qm::VisualToLogical(lines, o);
     if (read.find("  ") != std::string::npos) return 0;  // lines standing apart read with runs of blanks
     const std::string again = qm::VisualToLogical(Cells(qm::LogicalToVisual(read, o)), o);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::ConfigRecord r = qm::PrepareConfigFile(dir, true);
     if (qm::FileSize(path) != static_cast<long long>(qm::kConfigRecordSize)) abort();
     if (qm::DecodeConfigRecord(qm::EncodeConfigRecord(r)) != r) abort();
-    if (r.externalCommand.size() > 61 || r.goldedDirectory.size() > 39 || r.englishTabStops.size() > 80) abort();
+    if (r.externalCommand.size() > 61 || r.goldedDirectory.size() > 39 || r.englishTabStops.size() > qm::kLineWidth) abort();
     for (const auto& e : r.emphasis)
         if (e.marker.size() > 4) abort();
     // A second start finds nothing left to do.

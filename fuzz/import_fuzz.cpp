@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string forward, backward;
         const size_t first = k;
         while (k < text->lines.size()) {
-            if (text->lines[k].size() != 80) abort();
+            if (text->lines[k].size() != qm::kLineWidth) abort();
             if (text->flags[k++] != 0) break;
         }
         for (size_t i = first; i < k; ++i) forward += nonBlank(text->lines[i]);

@@ -67,14 +67,14 @@ inline size_t CheckedReplace(EditorState& ed, HeadlessMachine& machine, const ui
     using namespace replace_check;
     auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
     const int from = ed.currentLine + 1 + next() % 4;
-    const int column = next() % 80;
+    const int column = next() % kLineWidth;
     const int length = next() % 8 + 1;
     std::string replacement;
     for (int n = next() % 76; n > 0 && i < size; --n) replacement += char(data[i++]);
     if (from > ed.lineCount) return i;
 
     // What the start of the main loop's turn does to the text first.
-    if ((ed.cursorColumn == 0 || ed.cursorColumn > 80) && !ed.columnLock) ed.cursorColumn = 1;
+    if ((ed.cursorColumn == 0 || ed.cursorColumn > kLineWidth) && !ed.columnLock) ed.cursorColumn = 1;
     FlagAt(ed, ed.lineCount) = 1;
     RefreshView(ed);
 
@@ -137,8 +137,8 @@ inline size_t CheckedReplace(EditorState& ed, HeadlessMachine& machine, const ui
     before[0].replace(size_t(FindInLine(before[0], search, finalMem) - 1), search.size(), ed.replaceText);
     const std::vector<Line> after(ed.lineTable.begin() + n, ed.lineTable.begin() + last + shift + 1);
     if (Letters(before, hebrew) != Letters(after, hebrew)) abort();
-    const int width = hebrew ? std::clamp(ed.rightMarginHe, 1, 80) - std::clamp(ed.leftMarginHe, 2, 80) + 1
-                             : std::clamp(ed.rightMarginEn, 1, 79) - std::clamp(ed.leftMarginEn, 1, 80) + 1;
+    const int width = hebrew ? std::clamp(ed.rightMarginHe, 1, kLineWidth) - std::clamp(ed.leftMarginHe, 2, kLineWidth) + 1
+                             : std::clamp(ed.rightMarginEn, 1, kLineWidth - 1) - std::clamp(ed.leftMarginEn, 1, kLineWidth) + 1;
     const std::vector<std::string> words = Words(before, hebrew);
     const bool uncut = std::all_of(words.begin(), words.end(), [&](const std::string& w) { return int(w.size()) < width - 1; });
     if (uncut && words != Words(after, hebrew)) abort();

@@ -91,18 +91,18 @@ TEST_F(Dialogs, ErrorBoxLayout) {
     ErrorBox(s, "0123456789", "abcdefghijklmnopqrstu");  // 10 and 21 long: w = 30
     EXPECT_EQ(Cp862ToUtf8(Bytes(25, 12, 1)), "┌");
     EXPECT_EQ(Cp862ToUtf8(Bytes(55, 19, 1)), "┘");
-    EXPECT_EQ(machine.Attr(25, 12), 0x4F);
-    EXPECT_EQ(machine.Attr(30, 16), 0x4F);
-    EXPECT_EQ(machine.Attr(56, 13), 0x07);  // shadow
+    EXPECT_EQ(machine.Attr(25, 12), kErrorWindowAttribute);
+    EXPECT_EQ(machine.Attr(30, 16), kErrorWindowAttribute);
+    EXPECT_EQ(machine.Attr(56, 13), kShadowAttribute);  // shadow
     EXPECT_EQ(Bytes(38, 12, 6), std::string(" הלקת "_cp862));
-    EXPECT_EQ(machine.Attr(38, 12), 0xF4);
+    EXPECT_EQ(machine.Attr(38, 12), kErrorCaptionAttribute);
     EXPECT_EQ(Bytes(35, 14, 10), "0123456789");
     EXPECT_EQ(Bytes(30, 15, 21), "abcdefghijklmnopqrstu");
     EXPECT_EQ(Bytes(37, 17, 7), std::string(" רושיא "_cp862));
-    EXPECT_EQ(machine.Attr(37, 17), 0xE4);
+    EXPECT_EQ(machine.Attr(37, 17), kErrorButtonAttribute);
     EXPECT_EQ(Cp862ToUtf8(Bytes(44, 17, 1)), "▄");
     EXPECT_EQ(Cp862ToUtf8(Bytes(38, 18, 7)), "▀▀▀▀▀▀▀");
-    EXPECT_EQ(machine.Attr(38, 18), 0x40);
+    EXPECT_EQ(machine.Attr(38, 18), kErrorShadowAttribute);
     EXPECT_TRUE(machine.CursorHidden());
     EXPECT_TRUE(s.redrawAll);
 }
@@ -151,14 +151,14 @@ TEST_F(Dialogs, InfoBoxLayoutAndOnlyATypedKeyEnds) {
     EXPECT_EQ(machine.dryCalls, 2);  // nor does the click
     EXPECT_TRUE(machine.ScriptEmpty());
     EXPECT_EQ(Cp862ToUtf8(Bytes(25, 12, 1)), "┌");
-    EXPECT_EQ(machine.Attr(30, 16), 0x7F);
+    EXPECT_EQ(machine.Attr(30, 16), kWindowAttribute);
     EXPECT_EQ(Bytes(37, 12, 7), std::string(" ןויסנ "_cp862));
-    EXPECT_EQ(machine.Attr(37, 12), 0xF7);
+    EXPECT_EQ(machine.Attr(37, 12), kCaptionAttribute);
     EXPECT_EQ(Bytes(35, 14, 10), "0123456789");
     EXPECT_EQ(Bytes(37, 17, 7), std::string(" רושיא "_cp862));
-    EXPECT_EQ(machine.Attr(37, 17), 0xF7);
-    EXPECT_EQ(machine.Attr(44, 17), 0x70);
-    EXPECT_EQ(machine.Attr(38, 18), 0x70);
+    EXPECT_EQ(machine.Attr(37, 17), kCaptionAttribute);
+    EXPECT_EQ(machine.Attr(44, 17), kBarAttribute);
+    EXPECT_EQ(machine.Attr(38, 18), kBarAttribute);
     EXPECT_TRUE(s.redrawAll);
 }
 
@@ -250,15 +250,15 @@ TEST_F(Dialogs, ConfirmBoxButtonsAndTypeAheadDiscarded) {
     Keys({kRight, kEsc});
     EXPECT_EQ(ConfirmBox(s, "?ןכ", "", " הרהזא "_cp862, false), 2);
     EXPECT_EQ(Bytes(37, 12, 7), std::string(" הרהזא "_cp862));
-    EXPECT_EQ(machine.Attr(37, 12), 0xF4);
+    EXPECT_EQ(machine.Attr(37, 12), kErrorCaptionAttribute);
     // Right made yes the selected button.
     EXPECT_EQ(Bytes(35, 17, 4), std::string(" ןכ "_cp862));
-    EXPECT_EQ(machine.Attr(35, 17), 0xE4);
+    EXPECT_EQ(machine.Attr(35, 17), kErrorButtonAttribute);
     EXPECT_EQ(Bytes(42, 17, 4), std::string(" אל "_cp862));
-    EXPECT_EQ(machine.Attr(42, 17), 0xF4);
+    EXPECT_EQ(machine.Attr(42, 17), kErrorCaptionAttribute);
     EXPECT_EQ(Cp862ToUtf8(Bytes(39, 17, 1)), "▄");
     EXPECT_EQ(Cp862ToUtf8(Bytes(36, 18, 4)), "▀▀▀▀");
-    EXPECT_EQ(machine.Attr(46, 17), 0x40);
+    EXPECT_EQ(machine.Attr(46, 17), kErrorShadowAttribute);
     EXPECT_TRUE(s.redrawAll);
 }
 
@@ -437,8 +437,8 @@ TEST_F(Dialogs, PickList) {
     menu.count = 3;
     menu.column = 31;
     menu.row = 11;
-    menu.normalAttribute = 0x7F;
-    menu.selectedAttribute = 0x20;
+    menu.normalAttribute = kWindowAttribute;
+    menu.selectedAttribute = kSelectedAttribute;
     menu.width = 6;
     menu.rowStep = 2;
     menu.start = 2;
@@ -463,7 +463,7 @@ TEST_F(Dialogs, PickList) {
     EXPECT_EQ(PickList(s, menu), 2);
     EXPECT_EQ(s.queued.size(), 1u);
     EXPECT_EQ(Bytes(31, 11, 6), "     " + std::string("א"_cp862));
-    EXPECT_EQ(machine.Attr(31, 11), 0x7F);
+    EXPECT_EQ(machine.Attr(31, 11), kWindowAttribute);
     EXPECT_EQ(Bytes(31, 13, 6), "   abc");
     EXPECT_EQ(machine.Attr(36, 13), 0x20);
     EXPECT_EQ(Bytes(31, 15, 8), "abcdefgh");
@@ -511,7 +511,7 @@ TEST_F(SaveAs, WritesUnderTheNewName) {
     EXPECT_EQ(t.machine.RowBytes(12).substr(48, 25), std::string(" :הרימשל ץבוקה םש תא בותכ"_cp862));
     EXPECT_EQ(t.machine.Char(7, 13), '[');
     EXPECT_EQ(t.machine.Char(73, 13), ']');
-    EXPECT_EQ(t.machine.Attr(8, 13), 0x0F);
+    EXPECT_EQ(t.machine.Attr(8, 13), kInputAttribute);
 }
 
 TEST_F(SaveAs, ExistingFileAnsweredNoOrEscWritesNothing) {

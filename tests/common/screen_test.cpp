@@ -256,8 +256,8 @@ TEST_F(Screen, WriteCentredAndReadingBox) {
     EXPECT_TRUE(machine.CursorHidden());
     EXPECT_TRUE(s.redrawAll);
     EXPECT_EQ(machine.RowBytes(7).substr(29, 22), std::string("...ןתמה אנא .ץבוק ארוק"_cp862));
-    EXPECT_EQ(machine.Attr(30, 7), 0x7F);
-    EXPECT_EQ(machine.Attr(57, 9), 0x07);
+    EXPECT_EQ(machine.Attr(30, 7), kWindowAttribute);
+    EXPECT_EQ(machine.Attr(57, 9), kShadowAttribute);
 }
 
 TEST(Files, ExistsDeleteAndCurrentDirectory) {

@@ -119,10 +119,10 @@ TEST(MarginsDialog, RangesFollowTheValuesOfTheOtherMargins) {
     EXPECT_EQ(m.RowBytes(14).substr(22, 6), "(1-74)");
     EXPECT_EQ(m.RowBytes(15).substr(22, 6), "(2-79)");
     EXPECT_EQ(m.RowBytes(12).substr(30, 2), "9\xFA");
-    EXPECT_EQ(m.Attr(31, 12), 0x0F);
-    EXPECT_EQ(m.Attr(34, 12), 0x7F);
+    EXPECT_EQ(m.Attr(31, 12), kInputAttribute);
+    EXPECT_EQ(m.Attr(34, 12), kWindowAttribute);
     EXPECT_EQ(m.RowBytes(10).substr(32, 15), std::string(" םיילושה ןוויכ "_cp862));
-    EXPECT_EQ(m.Attr(33, 10), 0xF7);
+    EXPECT_EQ(m.Attr(33, 10), kCaptionAttribute);
     EXPECT_EQ(m.Char(21, 11), 0xFF) << "the box is filled with FFh";
     EXPECT_FALSE(m.CursorHidden());
 }
@@ -196,12 +196,12 @@ TEST(GeneralDialog, LabelsAndValuesAreWhereTheyBelong) {
     EXPECT_EQ(m.RowBytes(4).substr(50, 3), "O\xFF:");
     EXPECT_EQ(m.RowBytes(4).substr(9, 9), "(255)\xFF\xFF\xFF:") << "the filler FFh itself in column 16";
     EXPECT_EQ(m.RowBytes(9).substr(9, 16), "Quillmaster v@V\xFA");
-    EXPECT_EQ(m.Attr(10, 9), 0x0F);
+    EXPECT_EQ(m.Attr(10, 9), kInputAttribute);
     EXPECT_EQ(m.RowBytes(9).substr(58, 2), "\xFA\xFF") << "the tearline field is 50 columns wide";
     EXPECT_EQ(m.RowBytes(10).substr(10, 2), "(\"");
     EXPECT_EQ(m.RowBytes(21).substr(9, 13), "C:\\Fd\\GoldED\xFA");
     EXPECT_EQ(m.RowBytes(21).substr(47, 3), "\xFA\xFF:") << "39 columns, the label at 50";
-    EXPECT_EQ(m.Attr(50, 21), 0x7F);
+    EXPECT_EQ(m.Attr(50, 21), kWindowAttribute);
 }
 
 // --- Colours and the colour picker ---

@@ -206,7 +206,7 @@ TEST(MainMenu, BesideAProgramTheUserMayNotWriteTheRecordIsSavedAsTheUsersOwn) {
 // A screen full of one character, as the editor left it.
 void FillScreen(HeadlessMachine& m) {
     for (int r = 1; r <= m.Rows(); ++r)
-        for (int c = 1; c <= 80; ++c) {
+        for (int c = 1; c <= kColumns; ++c) {
             m.CellChar(c, r) = 'Z';
             m.CellAttr(c, r) = 0x1E;
         }
@@ -251,8 +251,8 @@ TEST(ConfigStart, AloneItClearsTheScreenShowsNoClockAndHandsTheScreenBack) {
         return true;
     };
     ASSERT_TRUE(p.Run(false));
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(p.machine.RowBytes(r), std::string(80, ' '));
-    EXPECT_EQ(p.machine.Attr(40, 12), 0x07);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(p.machine.RowBytes(r), std::string(kColumns, ' '));
+    EXPECT_EQ(p.machine.Attr(40, 12), kPlainAttribute);
     EXPECT_TRUE(p.machine.Blink());
     EXPECT_FALSE(p.machine.CursorHidden());
     // First run in an empty directory: the record is made with the defaults.
@@ -266,14 +266,14 @@ TEST(MainMenu, MenuItemsAndTheirPlaces) {
     const HeadlessMachine& m = p.machine;
     EXPECT_EQ(m.RowText(8).substr(0, 21), std::string(21, ' '));
     EXPECT_NE(m.RowText(8).find("─ הרוצת ─"), std::string::npos);
-    EXPECT_EQ(m.Attr(37, 8), 0xF7);
+    EXPECT_EQ(m.Attr(37, 8), kCaptionAttribute);
     const char* items[] = {"םיילושה ןוויכ ", "םיעבצה יוניש ", "םייללכ םינוויכ ", "תושגדהה ןוויכ ",
                            "םיצבק אוביל תוזורחמ ינוויכ "};
     for (int i = 0; i < 5; ++i) {
         const std::string entry = Cp862ToUtf8(m.RowBytes(10 + 2 * i).substr(25, 28));
         const std::string want = items[i];
         EXPECT_EQ(entry.substr(entry.size() - want.size()), want);
-        EXPECT_EQ(m.Attr(26, 10 + 2 * i), i == 1 ? 0x20 : 0x7F);
+        EXPECT_EQ(m.Attr(26, 10 + 2 * i), i == 1 ? kSelectedAttribute : kWindowAttribute);
     }
     EXPECT_TRUE(m.CursorHidden());
 }

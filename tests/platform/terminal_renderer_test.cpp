@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cp862.h"
+#include "platform/machine.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_modes.h"
 
@@ -189,7 +190,7 @@ TEST(TerminalRenderer, PaletteCodesAreTheNearestOfTheVgaColours) {
 
 TEST(TerminalRenderer, SendsOnlyTheCellsThatChanged) {
     Screen s;
-    for (int col = 1; col <= 80; ++col) s.Put(col, 5, "═"_cp862.data[0], 0x1F);
+    for (int col = 1; col <= kColumns; ++col) s.Put(col, 5, "═"_cp862.data[0], 0x1F);
     ScreenRenderer r;
     Vt vt;
     vt.Write(r.Frame(s.cells, 25, false, kHidden));
@@ -247,7 +248,7 @@ TEST(TerminalRenderer, CursorPositionShapeAndVisibility) {
     EXPECT_EQ(small.find("\x1b[?25l"), std::string::npos);
     vt.Write(small);
     for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) s.Put(col, row, uint8_t('a' + (row + col) % 26), uint8_t(row));
+        for (int col = 1; col <= kColumns; ++col) s.Put(col, row, uint8_t('a' + (row + col) % 26), uint8_t(row));
     std::string frame = r.Frame(s.cells, 25, false, {8, 3, CursorShape::Block});
     EXPECT_EQ(frame.rfind("\x1b[?25l", 0), 0u);
     vt.Write(frame);

@@ -58,11 +58,11 @@ struct TestEditor {
     // 80), each ending its paragraph; the cursor goes to line 1.
     void SetLines(const std::vector<std::string>& lines) {
         ed.lineCount = lines.empty() ? 1 : int(lines.size());
-        ed.lineTable.assign(size_t(ed.lineCount) + 1, Line(80, ' '));
+        ed.lineTable.assign(size_t(ed.lineCount) + 1, Line(kLineWidth, ' '));
         ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
         for (size_t i = 0; i < lines.size(); ++i) {
-            Line l = lines[i].substr(0, 80);
-            l.resize(80, ' ');
+            Line l = lines[i].substr(0, kLineWidth);
+            l.resize(kLineWidth, ' ');
             ed.lineTable[i + 1] = l;
         }
         ed.currentLine = 1;

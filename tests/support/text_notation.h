@@ -80,8 +80,8 @@ inline ParsedRow ParseRow(std::string_view row) {
         plain = std::string(row);
     }
     std::string bytes = Utf8ToCp862(plain);
-    if (bytes.size() > 80) throw std::invalid_argument("row longer than 80 columns: " + plain);
-    bytes.resize(80, ' ');
+    if (bytes.size() > kLineWidth) throw std::invalid_argument("row longer than 80 columns: " + plain);
+    bytes.resize(kLineWidth, ' ');
     r.text = bytes;
     return r;
 }
@@ -91,7 +91,7 @@ inline ParsedRow ParseRow(std::string_view row) {
 // line 1 and keeps its column. The view starts at line 1.
 inline void SetDoc(EditorState& ed, const std::vector<std::string>& rows) {
     int n = rows.empty() ? 1 : int(rows.size());
-    ed.lineTable.assign(size_t(n) + 1, Line(80, ' '));
+    ed.lineTable.assign(size_t(n) + 1, Line(kLineWidth, ' '));
     ed.lineFlags.assign(size_t(n) + 1, 1);
     ed.lineCount = n;
     ed.currentLine = 1;

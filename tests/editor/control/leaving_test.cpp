@@ -242,8 +242,8 @@ TEST(FinalCleanUp, HandsTheScreenBack) {
     EXPECT_TRUE(t.machine.Blink());
     EXPECT_FALSE(t.machine.CursorHidden());
     EXPECT_FALSE(t.machine.mouseVisible);
-    EXPECT_EQ(t.machine.Attr(40, 12), 0x07);
-    EXPECT_EQ(t.machine.RowText(1), std::string(80, ' '));
+    EXPECT_EQ(t.machine.Attr(40, 12), kPlainAttribute);
+    EXPECT_EQ(t.machine.RowText(1), std::string(kColumns, ' '));
 }
 
 }  // namespace

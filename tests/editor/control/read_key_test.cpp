@@ -147,11 +147,11 @@ TEST(Mouse, ClicksBecomeKeys) {
         {2, 20, 3, 5, 20, {0x40, 0}},          // right button: F6 too
         {1, 79, 24, 26, 79, {}},
         {1, 10, 30, 1, 1, {}},                 // below the screen: nothing
-        {1, 80, 3, 1, 1, {0x48, 0xE0}},        // ruler: up arrow
-        {1, 80, 24, 1, 1, {0x50, 0xE0}},       // down arrow
-        {1, 80, 4, 1, 1, {0x49, 0xE0}},        // above the thumb: PgUp
-        {1, 80, 6, 1, 1, {}},                  // on the thumb
-        {1, 80, 9, 1, 1, {0x51, 0xE0}},        // below the thumb: PgDn
+        {1, kColumns, 3, 1, 1, {0x48, 0xE0}},        // ruler: up arrow
+        {1, kColumns, 24, 1, 1, {0x50, 0xE0}},       // down arrow
+        {1, kColumns, 4, 1, 1, {0x49, 0xE0}},        // above the thumb: PgUp
+        {1, kColumns, 6, 1, 1, {}},                  // on the thumb
+        {1, kColumns, 9, 1, 1, {0x51, 0xE0}},        // below the thumb: PgDn
         {1, 25, 25, 1, 1, {0x3B, 0}},          // [F1-help]
         {1, 40, 25, 1, 1, {0x0F, 0x09}},       // [TAB-language]
         {1, 50, 25, 1, 1, {0x0F, 0x00}},       // [SHIFT+TAB-push]
@@ -193,10 +193,10 @@ TEST(Mouse, LeftClickOnTheUpArrowScrollsThroughTheMainLoop) {
     t.ed.mousePresent = true;
     t.ed.topLine = 10;
     t.ed.currentLine = 10;
-    t.machine.PushMouse(1, 80, 3);
+    t.machine.PushMouse(1, kColumns, 3);
     EXPECT_TRUE(MainLoopTurn(t.ed));  // the click pushes Up
     EXPECT_EQ(t.ed.queuedKeyCount, 1);
-    t.machine.PushMouse(0, 80, 3);
+    t.machine.PushMouse(0, kColumns, 3);
     EXPECT_TRUE(MainLoopTurn(t.ed));  // Up from the stack
     EXPECT_EQ(t.ed.queuedKeyCount, 0);
     EXPECT_EQ(t.ed.keyScan, 0x48);

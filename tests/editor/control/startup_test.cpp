@@ -427,7 +427,7 @@ TEST(Usage, EndsWithCodeOneWithoutTheEditorScreen) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(t.machine.programCalls.empty());
-    EXPECT_EQ(t.machine.RowText(1), std::string(80, ' '));
+    EXPECT_EQ(t.machine.RowText(1), std::string(kColumns, ' '));
     EXPECT_NE(out.find("QMaster.Exe [FileName...] [/E] [/T] [/M] [/C=<FileName...>] [/?]"), std::string::npos);
 }
 

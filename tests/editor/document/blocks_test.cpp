@@ -350,7 +350,7 @@ TEST(BlockViewer, ScreenKeysAndSearch) {
     t.machine.onDry = [&](HeadlessMachine& m) {
         seen.push_back(m.RowText(t.ed.textTopRow));
         for (int r = t.ed.textTopRow; r <= t.ed.textBottomRow; ++r)
-            if (m.Attr(1, r) == 0x70) seen.back() += " @" + m.RowText(r).substr(0, 3);
+            if (m.Attr(1, r) == kBlockAttribute) seen.back() += " @" + m.RowText(r).substr(0, 3);
         if (next < steps.size()) {
             for (Key k : test::Keys(steps[next])) m.PushKey(k);
         } else if (next == steps.size()) {

@@ -189,7 +189,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
             for (int reach : reaches) {
                 // The match line's text from its anchored end to the far
                 // margin + reach (English margin 75, Hebrew margin 7).
-                const int width = reach == 99 ? (hebrew ? 64 : 80) : (hebrew ? 64 - 7 + 1 : 75) + reach;
+                const int width = reach == 99 ? (hebrew ? 64 : kLineWidth) : (hebrew ? 64 - 7 + 1 : 75) + reach;
                 const std::string tail = atEnd ? " " + cat : " " + cat + " " + end;
                 std::string fill;
                 while (fill.size() + tail.size() < size_t(width)) fill += (fill.empty() ? "" : " ") + word;
@@ -240,7 +240,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                             // them no further out than it was.
                             const Line& l = t.ed.lineTable[size_t(k)];
                             const int limit = std::max(reach, 0);
-                            EXPECT_TRUE(hebrew ? IsBlank(l, 1, 6 - limit) : IsBlank(l, 76 + limit, 80))
+                            EXPECT_TRUE(hebrew ? IsBlank(l, 1, 6 - limit) : IsBlank(l, 76 + limit, kLineWidth))
                                 << "line " << k << " past the margin: " << Cp862ToUtf8(l);
                         }
                         EXPECT_EQ(WordsInOrder(paragraph, hebrew), expected);
@@ -253,8 +253,8 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                             const Line& l = t.ed.lineTable[size_t(t.ed.currentLine)];
                             // (On the line's last column when it ends at its edge.)
                             const int c = t.ed.cursorColumn;
-                            const int next = hebrew ? (c == 1 && l[0] != ' ' ? 1 : c + 1) : (c == 80 && l[79] != ' ' ? 80 : c - 1);
-                            ASSERT_TRUE(next >= 1 && next <= 80);
+                            const int next = hebrew ? (c == 1 && l[0] != ' ' ? 1 : c + 1) : (c == kLineWidth && l[kLineWidth - 1] != ' ' ? kLineWidth : c - 1);
+                            ASSERT_TRUE(next >= 1 && next <= kLineWidth);
                             EXPECT_EQ(l[size_t(next - 1)], hebrew ? r.text.front() : r.text.back())
                                 << test::ShowDoc(t.ed);
                         }
@@ -360,8 +360,8 @@ TEST(Replace, ALineOfTheOtherLanguageGrowsWhereItHasRoom) {
          {EndAt(70, "םכתא ןיבהל לכוי")}},
         {"Hebrew line near the margin, English mode", false, EndAt(74, "םכתא ןיבה"), "ןיבה", "ןיבהל לכוי",
          {EndAt(75, "םכתא ןיבהל לכוי")}},
-        {"Hebrew line at the edge, English mode", false, EndAt(80, "םכתא ןיבה"), "ןיבה", "ןיבהל לכוי",
-         {EndAt(80, "םכתא ןיבהל לכוי")}},
+        {"Hebrew line at the edge, English mode", false, EndAt(kLineWidth, "םכתא ןיבה"), "ןיבה", "ןיבהל לכוי",
+         {EndAt(kLineWidth, "םכתא ןיבהל לכוי")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,7 +386,7 @@ TEST(Replace, LinesBelowItKeepTheirLayoutUnlessTheWrapChangedThem) {
     DocEditor t(true);
     std::string words = "QQQQQQ cat";
     while (test::VisibleWidth(words) < 73) words += " גבא";  // "abc"
-    SetDoc(t.ed, {"x", EndAt(80, words) + "↩", "Dear Avi,", "end"});
+    SetDoc(t.ed, {"x", EndAt(kLineWidth, words) + "↩", "Dear Avi,", "end"});
     t.ed.searchText = "cat";
     t.ed.replaceText = "cat kitten";
     t.Press({"{21:06}{Enter}", "{Enter}"});

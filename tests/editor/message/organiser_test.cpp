@@ -159,10 +159,10 @@ TEST(Organiser, CellsOfRowsBorderAndStatus) {
         // After Ins on the first entry and "nb": the highlight on "nB0", row 14.
         EXPECT_EQ(m.Char(11, 4), 0x10);
         EXPECT_EQ(m.Char(11, 5), ' ');
-        EXPECT_EQ(m.Attr(12, 4), 0x7F);
-        EXPECT_EQ(m.Attr(12, 14), 0xF7);
-        EXPECT_EQ(m.Attr(68, 14), 0xF7);
-        EXPECT_EQ(m.Attr(69, 14), 0x7F);
+        EXPECT_EQ(m.Attr(12, 4), kWindowAttribute);
+        EXPECT_EQ(m.Attr(12, 14), kCaptionAttribute);
+        EXPECT_EQ(m.Attr(68, 14), kCaptionAttribute);
+        EXPECT_EQ(m.Attr(69, 14), kWindowAttribute);
         EXPECT_EQ(m.RowBytes(14).substr(11, 57), Row(entries[10]));
         EXPECT_EQ(m.RowBytes(21).substr(11, 4), "nB7 ");
         // " nb " framed by "──" pairs to 40 characters, centred on column 40.

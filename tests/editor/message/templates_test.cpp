@@ -286,7 +286,7 @@ TEST(AdoptTagline, DialogCellsAndCreateError) {
     };
     EXPECT_THROW(KeyAdoptTagline(t.ed), ScriptExhausted);  // waits in the error box
     EXPECT_NE(dialog.find(Cp862ToUtf8(" היגוע/ןייל-גט ץומיא "_cp862)), std::string::npos);
-    EXPECT_EQ(fieldAttr, 0x0F);
+    EXPECT_EQ(fieldAttr, kInputAttribute);
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":םשב ץבוק רוציל ןתינ אל"_cp862)), std::string::npos);
     EXPECT_NE(t.machine.ScreenText().find("no/such/dir/c.txt"), std::string::npos);
 }

@@ -53,7 +53,7 @@ TEST(WriteMessageFile, Output) {
         {"an empty last line ends in a bare line end", {"A", ""}, "A\n\n"},
         {"one line", {"X"}, "X"},
         {"one blank line", {""}, "\n"},
-        {"trailing blanks trimmed, blank lines empty", {"a   ", std::string(80, ' '), "b"}, "a\n\nb"},
+        {"trailing blanks trimmed, blank lines empty", {"a   ", std::string(kLineWidth, ' '), "b"}, "a\n\nb"},
         {"origin on the last line", {"Hi", "--- GoldED+", " * Origin: Lab (2:403/1)"},
          kXid + "\nHi\n--- Quillmaster v" QM_VERSION "\n * Origin: Lab (2:403/1)"},
         {"origin on the last but one line", {"--- x", " * Origin: Lab (2:403/1)", ""},
@@ -139,7 +139,7 @@ TEST(WriteMessageFile, ProgressBarFillsTheWindow) {
     EXPECT_NE(t.machine.RowText(5).find(Cp862ToUtf8(" הרימש עצבמ "_cp862)), std::string::npos);
     for (int c = 15; c <= 64; ++c) {
         EXPECT_EQ(t.machine.Char(c, 6), 0xFE) << c;
-        EXPECT_EQ(t.machine.Attr(c, 6), 0x7F) << c;
+        EXPECT_EQ(t.machine.Attr(c, 6), kWindowAttribute) << c;
     }
 }
 

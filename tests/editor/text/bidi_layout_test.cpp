@@ -108,7 +108,7 @@ TEST(BidiLayout, WrapsAtTheMarginsAndMarksContinuations) {
     const std::string url = "https://example.org/" + Rep("a", 90);
     const VisualParagraph u = LogicalToVisual(url, Defaults());
     ASSERT_EQ(u.lines.size(), 2u);
-    EXPECT_EQ(u.lines[0].cells, url.substr(0, 80));
+    EXPECT_EQ(u.lines[0].cells, url.substr(0, kLineWidth));
     EXPECT_EQ(VisualToLogical(Cells(u), Defaults()), url);
     const std::string mail = "ראו https://example.org/" + Rep("b", 50) + " שם";
     const VisualParagraph m = LogicalToVisual(mail, Defaults());

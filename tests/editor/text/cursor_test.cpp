@@ -71,8 +71,8 @@ TEST(Cursor, MovementTable) {
         {"English End cycle", false, {At(5, "a|bc")}, "End End End End",
          {{1, 8, 1}, {1, 70, 1}, {1, 79, 1}, {1, 8, 1}}},
         // Text reaching the screen edge: the cycle goes on from the edge.
-        {"English End with text to column 80", false, {"|" + std::string(80, 'x')}, "End End End End",
-         {{1, 80, 1}, {1, 70, 1}, {1, 79, 1}, {1, 80, 1}}},
+        {"English End with text to column 80", false, {"|" + std::string(kLineWidth, 'x')}, "End End End End",
+         {{1, kLineWidth, 1}, {1, 70, 1}, {1, kLineWidth - 1, 1}, {1, kLineWidth, 1}}},
         {"Hebrew End with text to column 1", true, {std::string(39, 'x') + "|x"}, "End End End",
          {{1, 1, 1}, {1, 7, 1}, {1, 1, 1}}},
         {"Hebrew End on a blank line", true, {At(40, "|")}, "End End End End",
@@ -86,7 +86,7 @@ TEST(Cursor, MovementTable) {
         {"Down follows", false, WithCursor(hundred, 22, 5), "Down", {{23, 5, 2}}},
         {"Down on the last line", false, WithCursor(hundred, 100, 5), "Down", {{100, 5, 79}}, 79},
         {"PgDn", false, WithCursor(hundred, 1, 5), "PgDn PgDn", {{22, 5, 22}, {43, 5, 43}}},
-        {"PgDn near the end", false, WithCursor(hundred, 90, 5), "PgDn", {{100, 5, 79}}, 80},
+        {"PgDn near the end", false, WithCursor(hundred, 90, 5), "PgDn", {{100, 5, kLineWidth - 1}}, kLineWidth},
         {"PgDn keeps the view full", false, WithCursor(hundred, 70, 5), "PgDn", {{91, 5, 79}}, 60},
         {"PgDn on a short document", false, WithCursor(Numbered(10), 3, 5), "PgDn", {{10, 5, 1}}},
         {"PgUp near the start", false, WithCursor(hundred, 15, 5), "PgUp", {{1, 5, 1}}, 10},
@@ -177,7 +177,7 @@ TEST(Cursor, MovementNeverChangesTheText) {
     }
     EXPECT_EQ(t.ed.lineTable, before);
     EXPECT_GE(t.ed.cursorColumn, 1);
-    EXPECT_LE(t.ed.cursorColumn, 80);
+    EXPECT_LE(t.ed.cursorColumn, kLineWidth);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(LineOps, WordDeletionPushesItsKeys) {
         {"an indent stays", false, "{CBS}", "   abc|", 3, "   |"},
         {"inside a word only its part before the cursor", false, "{CBS}", "ab c|de", 2, "ab|de"},
         {"Hebrew: the word right of the cursor", true, "{CBS}", EndAt(64, "| de abc"), 3, EndAt(64, "| abc")},
-        {"Hebrew: a word ending in column 80 goes whole", true, "{CBS}", EndAt(80, "| xyz"), 3, At(80, "|")},
+        {"Hebrew: a word ending in column 80 goes whole", true, "{CBS}", EndAt(kLineWidth, "| xyz"), 3, At(kLineWidth, "|")},
         {"the word after and the space after it", false, "{CDel}", "|ab cd", 3, "|cd"},
         {"the last word leaves no spaces behind to eat", false, "{CDel}", "ab |cd", 2, "ab |"},
         {"a word ending in column 80 goes whole", false, "{CDel}", At(78, "|xyz"), 3, At(78, "|")},
@@ -181,7 +181,7 @@ TEST(LineOps, Margins) {
         {"Ctrl+] English", false, 60, "{1B:1D}", {64, 7, 1, 60}},
         {"Ctrl+] Hebrew", true, 70, "{1B:1D}", {70, 7, 1, 75}},
         {"Ctrl+] at column 1", false, 1, "{1B:1D}", {64, 7, 1, 75}},
-        {"Ctrl+] at column 80", true, 80, "{1B:1D}", {64, 7, 1, 75}},
+        {"Ctrl+] at column 80", true, kLineWidth, "{1B:1D}", {64, 7, 1, 75}},
         {"Ctrl+] left of the left margin", true, 5, "{1B:1D}", {64, 7, 1, 75}},
         {"Ctrl+[ Hebrew", true, 10, "{1A:1B}", {64, 10, 1, 75}},
         {"Ctrl+[ Hebrew at column 1", true, 1, "{1A:1B}", {64, 7, 1, 75}},
@@ -227,9 +227,9 @@ TEST(LineOps, NextTabStop) {
         {"English: the margin comes first", false, 5, 75, {20}, 30, 75},
         {"English: the left margin on the way", false, 5, 75, {10}, 3, 5},
         {"English: past the last stop wraps to the first", false, 5, 75, {3}, 77, 3},
-        {"English: a stop in column 80 is taken", false, 5, 75, {80}, 77, 80},
+        {"English: a stop in column 80 is taken", false, 5, 75, {kLineWidth}, 77, kLineWidth},
         {"English: no stop at all ends at a margin", false, 5, 75, {}, 77, 5},
-        {"English: margins off the grid cannot loop", false, 0, 0, {}, 10, 80},
+        {"English: margins off the grid cannot loop", false, 0, 0, {}, 10, kLineWidth},
         {"Hebrew: the next stop leftwards", true, 7, 64, {50}, 60, 50},
         {"Hebrew: no stop ends at the left margin", true, 7, 64, {}, 60, 7},
         {"Hebrew: past the left end wraps to the right", true, 7, 64, {70}, 5, 70},
@@ -241,7 +241,7 @@ TEST(LineOps, NextTabStop) {
         Editor t(c.hebrew);
         (c.hebrew ? t.ed.leftMarginHe : t.ed.leftMarginEn) = c.left;
         (c.hebrew ? t.ed.rightMarginHe : t.ed.rightMarginEn) = c.right;
-        std::string map(80, '-');
+        std::string map(kLineWidth, '-');
         for (int s : c.stops) map[size_t(s - 1)] = '+';
         (c.hebrew ? t.ed.config.hebrewTabStops : t.ed.config.englishTabStops) = map;
         SetDoc(t.ed, {"x"});
@@ -332,8 +332,8 @@ TEST(LineOps, SavedSwitchesWriteTheRecord) {
         t.ed.cursorColumn = hebrew ? 64 : 75;
         t.Press("{0C:1F}");
         EXPECT_FALSE(t.dir.Exists("QMaster.Cfg"));
-        EXPECT_EQ(t.ed.config.englishTabStops, std::string(80, '-'));
-        EXPECT_EQ(t.ed.config.hebrewTabStops, std::string(80, '-'));
+        EXPECT_EQ(t.ed.config.englishTabStops, std::string(kLineWidth, '-'));
+        EXPECT_EQ(t.ed.config.hebrewTabStops, std::string(kLineWidth, '-'));
     }
 }
 

@@ -71,7 +71,7 @@ TEST(LineStore, OperationsAtTheEdges) {
         {"remove an inner line", five, [](EditorState& e) { RemoveLine(e, 2); }, {"a", "c", "d", "e"}, 0},
         {"remove the only line blanks it", {"x"}, [](EditorState& e) { RemoveLine(e, 1); }, {""}, 0},
         {"replace the document: each line ends its paragraph", {"a↩", "b"},
-         [](EditorState& e) { ReplaceDocument(e, {"x", std::string(90, 'y')}); }, {"x", std::string(80, 'y')}, 0},
+         [](EditorState& e) { ReplaceDocument(e, {"x", std::string(90, 'y')}); }, {"x", std::string(kLineWidth, 'y')}, 0},
         {"replace with nothing leaves one blank line", five, [](EditorState& e) { ReplaceDocument(e, {}); },
          {""}, 0},
         {"replace keeping the flags by line number, not a spare buffer's", {"a↩", "b"},
@@ -132,10 +132,10 @@ TEST(LineStore, BlockBoundsStayOnTheirLines) {
         {"a line inserted below", 5, 8, [](EditorState& e) { InsertLines(e, 9, 1); }, 5, 8},
         {"a lone start moved down", 5, 0, [](EditorState& e) { InsertLines(e, 1, 1); }, 6, 0},
         {"a range above replaced by more lines", 5, 8,
-         [](EditorState& e) { ReplaceLineRange(e, 1, 2, {Line(80, 'x'), Line(80, 'y'), Line(80, 'z')}, {1, 1, 1}); },
+         [](EditorState& e) { ReplaceLineRange(e, 1, 2, {Line(kLineWidth, 'x'), Line(kLineWidth, 'y'), Line(kLineWidth, 'z')}, {1, 1, 1}); },
          6, 9},
         {"the block's own lines replaced by fewer", 5, 8,
-         [](EditorState& e) { ReplaceLineRange(e, 5, 4, {Line(80, 'x'), Line(80, 'y')}, {1, 1}); }, 5, 6},
+         [](EditorState& e) { ReplaceLineRange(e, 5, 4, {Line(kLineWidth, 'x'), Line(kLineWidth, 'y')}, {1, 1}); }, 5, 6},
         {"a reload shorter than the block", 5, 8,
          [](EditorState& e) { ReplaceDocument(e, {"a", "b", "c", "d", "e", "f"}, Flags::Stay); }, 5, 6},
         {"a reload that ends above the block", 5, 8,
@@ -218,10 +218,10 @@ TEST(LineStore, RingKeepsTheNewest300) {
 
 TEST(LineStore, IsBlank) {
     const Line l = PadLine("  x ");
-    EXPECT_TRUE(IsBlank(l, 81, 80));
+    EXPECT_TRUE(IsBlank(l, kLineWidth + 1, kLineWidth));
     EXPECT_TRUE(IsBlank(l, 1, 2));
     EXPECT_FALSE(IsBlank(l, 1, 3));
-    EXPECT_TRUE(IsBlank(l, 4, 80));
+    EXPECT_TRUE(IsBlank(l, 4, kLineWidth));
     EXPECT_TRUE(IsBlank(l, 5, 200)) << "columns past the line are blank";
 }
 

@@ -29,9 +29,9 @@ std::vector<Doc> Documents() {
     std::vector<std::string> quoted;
     for (int i = 0; i < 12; ++i) {
         std::string r = " AB> quoted text line " + std::to_string(i) + " ";
-        while (VisibleWidth(r) < 80) r += "word ";
-        quoted.push_back(r.substr(0, 80));
-        quoted.push_back(Rep("x", 80));  // one word to column 80
+        while (VisibleWidth(r) < kLineWidth) r += "word ";
+        quoted.push_back(r.substr(0, kLineWidth));
+        quoted.push_back(Rep("x", kLineWidth));  // one word to column 80
         quoted.push_back("");
     }
     docs.push_back({"quoted lines reaching column 80", quoted});
@@ -49,12 +49,12 @@ std::vector<Doc> Documents() {
         }
         hebrew.push_back("");
     }
-    hebrew.push_back(Rep("א", 80));  // Hebrew to column 1
+    hebrew.push_back(Rep("א", kLineWidth));  // Hebrew to column 1
     docs.push_back({"Hebrew paragraphs", hebrew});
 
     std::vector<std::string> near(kMaxLines - 8, "filler line");
-    near[10] = Rep("y", 80);
-    near[20] = EndAt(80, Rep("ש", 40) + " " + Rep("ת", 39));
+    near[10] = Rep("y", kLineWidth);
+    near[20] = EndAt(kLineWidth, Rep("ש", 40) + " " + Rep("ת", 39));
     docs.push_back({"near 6000 lines", near});
     return docs;
 }

@@ -334,8 +334,8 @@ TEST(Reformat, NothingIsLost) {
         std::vector<std::string> rows;
         int lines = pick(1, 6);
         for (int i = 0; i < lines; ++i) {
-            std::string row(80, ' ');
-            int from = pick(1, 80), to = pick(from, 80);
+            std::string row(kLineWidth, ' ');
+            int from = pick(1, kLineWidth), to = pick(from, kLineWidth);
             for (int c = from; c <= to; ++c) row[size_t(c - 1)] = pick(0, 3) == 0 ? ' ' : char('a' + pick(0, 25));
             if (pick(0, 2) != 0) row += kMore;
             rows.push_back(row);

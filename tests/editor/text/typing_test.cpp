@@ -110,7 +110,7 @@ TEST(Typing, WrapAtBothMargins) {
          {EndAt(64, "|t↩"), EndAt(64, "Hi Moshe,")}},
         {"overwrite at column 1 of an English line takes it whole", He, {"|Dear Avi,"}, "{Ins}t",
          {EndAt(64, "| אear Avi,")}},
-        {"English typed before a right-aligned Hebrew line", En, {"|" + EndAt(80, "םלוע םולש")}, "x",
+        {"English typed before a right-aligned Hebrew line", En, {"|" + EndAt(kLineWidth, "םלוע םולש")}, "x",
          {"x|↩", "םלוע םולש"}},
         {"a word wider than the margins is still broken at the margin", He,
          {Rep("x", 60) + "   |"}, "t",
@@ -146,7 +146,7 @@ TEST(Typing, Enter) {
         {"no prefix with the cursor before the quote mark", En, {" A|B> hello"}, "{Enter}",
          {" A", "|B> hello"}},
         {"a part too wide for the margin keeps all its characters", He, {Rep("א", 70) + "|" + Rep("ג", 10)},
-         "{Enter}", {EndAt(80, Rep("ג", 9)), Rep("א", 70) + "|ג"}},
+         "{Enter}", {EndAt(kLineWidth, Rep("ג", 9)), Rep("א", 70) + "|ג"}},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -275,12 +275,12 @@ TEST(Typing, WrapKeepsWordsWholeInEveryMode) {
         Utf8ToCp862("ולש םולש הז והשמ ךורא רתוי ידכ תוארל הפיא הרובש הלימה שוריפ לש ןכות הרוש תחא דוע");
     enum Text { English, HebrewTo80, HebrewToMargin };
     int failures = 0;
-    for (int k = 0; k < 2 * 2 * 2 * 3 * 3 * 80; ++k) {
+    for (int k = 0; k < 2 * 2 * 2 * 3 * 3 * kLineWidth; ++k) {
         const bool he = k % 2 == 0, insert = k / 2 % 2 == 0, push = k / 4 % 2 == 1;
         const Text text = Text(k / 8 % 3);
         const int at = k / 24 % 3, len = k / 72 + 1;
-        std::string row(80, ' ');
-        const int end = text == HebrewTo80 ? 80 : 64;
+        std::string row(kLineWidth, ' ');
+        const int end = text == HebrewTo80 ? kLineWidth : 64;
         if (text == English) row.replace(0, size_t(len), english.substr(0, size_t(len)));
         else if (len <= end) row.replace(size_t(end - len), size_t(len), hebrew.substr(hebrew.size() - size_t(len)));
         else continue;
@@ -291,8 +291,8 @@ TEST(Typing, WrapKeepsWordsWholeInEveryMode) {
         t.SetLines({row, "next line"});
         const int lead = LeadingSpaces(row), trail = TrailingSpaces(row);
         const int c = at == 0   ? LineStartColumn(t.ed)
-                      : at == 1 ? (he ? std::max(lead, 1) : std::min(81 - trail, 80))
-                                : (lead + 81 - trail) / 2;
+                      : at == 1 ? (he ? std::max(lead, 1) : std::min(kLineWidth + 1 - trail, kLineWidth))
+                                : (lead + kLineWidth + 1 - trail) / 2;
         t.ed.cursorColumn = c;
         std::string wide = row;
         const char typed = he != push ? char(0x80) : 't';
@@ -309,7 +309,7 @@ TEST(Typing, WrapKeepsWordsWholeInEveryMode) {
         std::vector<std::string> words;
         for (int n = 1; n <= t.ed.lineCount; ++n) {
             for (std::string& w : WordsOf(t.ed.lineTable[size_t(n)])) words.push_back(w);
-            if (n < t.ed.lineCount && IsBlank(t.ed.lineTable[size_t(n)], 1, 80) &&
+            if (n < t.ed.lineCount && IsBlank(t.ed.lineTable[size_t(n)], 1, kLineWidth) &&
                 t.ed.lineFlags[size_t(n)] == 0 && ++failures <= 10)
                 ADD_FAILURE() << "empty line inside the paragraph: " << where;
         }

@@ -31,7 +31,7 @@ TEST(Alignment, RulesPlaceTheTextAndKeepEveryCharacter) {
         {"odd room: the odd blank in front", "abc", AlignRule::CentreMargins, 1, 10, Blanks(4) + "abc"},
         {"inner blanks stay", "  a  b  ", AlignRule::Left, 5, 70, Blanks(4) + "a  b"},
         {"a blank line stays", "", AlignRule::CentreScreen, 1, 75, ""},
-        {"a full line stays", std::string(80, 'y'), AlignRule::CentreScreen, 1, 75, std::string(80, 'y')},
+        {"a full line stays", std::string(kLineWidth, 'y'), AlignRule::CentreScreen, 1, 75, std::string(kLineWidth, 'y')},
         // Too long for its place: moved only until it ends in column 80.
         {"too long for the left margin", long75, AlignRule::Left, 10, 64, Blanks(5) + long75},
         {"too long between the margins", long75, AlignRule::CentreMargins, 7, 64, Blanks(5) + long75},

@@ -76,7 +76,7 @@ TEST(CharacterTable, TableMarkersAndBottomLine) {
     std::vector<std::string> bottoms;
     t.machine.onDry = [&](HeadlessMachine& m) {
         EXPECT_FALSE(m.mouseVisible);
-        bottoms.push_back(m.RowText(22).substr(0, 80 * 3));
+        bottoms.push_back(m.RowText(22).substr(0, kColumns * 3));
         if (bottoms.size() == 1) {
             // Every glyph in its cell; 100 (64h: row 6, column 4 of the table) marked.
             EXPECT_EQ(m.Char(25, 6), 0x00);
@@ -84,7 +84,7 @@ TEST(CharacterTable, TableMarkersAndBottomLine) {
             EXPECT_EQ(m.Char(33, 12), 100);
             EXPECT_EQ(m.Char(32, 12), 0x10);
             EXPECT_EQ(m.Char(34, 12), 0x11);
-            EXPECT_EQ(m.Attr(32, 12), 0x0F);
+            EXPECT_EQ(m.Attr(32, 12), kMarkerAttribute);
             m.PushKey(0x0F, 0x09);  // Tab: character 9
         } else {
             EXPECT_EQ(m.Char(32, 12), ' ');  // the old markers are gone

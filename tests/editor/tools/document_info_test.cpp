@@ -52,7 +52,7 @@ TEST(DocumentInfo, PagesAtLinesPerPage) {
 
 TEST(DocumentInfo, CtrlDShowsTheFiguresAndSwitchesUntilAKey) {
     TestEditor t;
-    std::vector<std::string> rows(20, std::string(80, 'x'));
+    std::vector<std::string> rows(20, std::string(kLineWidth, 'x'));
     rows[0] = "> quoted";
     SetDoc(t.ed, rows);
     t.ed.config.linesPerPage = 6;
@@ -73,7 +73,7 @@ TEST(DocumentInfo, CtrlDShowsTheFiguresAndSwitchesUntilAKey) {
         std::string marks;
         for (int row = 16; row <= 20; ++row) marks += char(m.Char(63, row));
         EXPECT_EQ(marks, " x  x");
-        EXPECT_EQ(m.Attr(37, 5), 0xF7);
+        EXPECT_EQ(m.Attr(37, 5), kCaptionAttribute);
         m.PushKey(0x1E, 'a');
         return true;
     };

@@ -52,7 +52,7 @@ TEST(HandwritingFont, AltHHandsTheFileToTheScreenAndBackAndSavesTheSwitch) {
         EXPECT_EQ(f.Saved(), 1);
         EXPECT_EQ(f.ed.textBottomRow, 24);  // the font gives 25 rows
         EXPECT_NE(f.machine.RowText(25).find("F1"), std::string::npos);
-        EXPECT_EQ(f.machine.RowText(26), std::string(80, ' '));
+        EXPECT_EQ(f.machine.RowText(26), std::string(kColumns, ' '));
         f.AltH();
         EXPECT_TRUE(f.machine.font.empty());
         EXPECT_EQ(f.machine.VideoMode(), 3);

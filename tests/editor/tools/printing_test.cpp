@@ -40,7 +40,7 @@ struct Printing : test::TestEditor {
 
 std::string Padded(std::string_view s) {
     std::string l(s);
-    l.resize(80, ' ');
+    l.resize(kLineWidth, ' ');
     return l;
 }
 

@@ -104,10 +104,10 @@ TEST(Help, LinesAreRightAlignedToColumn70AndOnlyScrollingKeysRepaintThem) {
         if (!poked) {
             for (int row = 4; row <= 21; ++row) {
                 EXPECT_NE(m.Char(70, row), ' ') << row;
-                EXPECT_EQ(m.Attr(70, row), 0x30);
+                EXPECT_EQ(m.Attr(70, row), kHelpTextAttribute);
                 EXPECT_EQ(m.Char(71, row), ' ');
             }
-            EXPECT_EQ(m.Attr(38, 2), 0xF3);
+            EXPECT_EQ(m.Attr(38, 2), kHelpCaptionAttribute);
             m.Video()[(4 - 1) * 160 + (70 - 1) * 2] = '#';
             m.PushKey(0x1E, 'a');
             poked = true;

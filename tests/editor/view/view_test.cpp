@@ -78,7 +78,7 @@ TEST(ViewFrame, TopAndStatusLines) {
     EXPECT_EQ(Cells(t, 1, 40, 48), "[Eng]    ");
     EXPECT_EQ(Cells(t, 1, 51, 54), "   3");
     EXPECT_EQ(Cells(t, 1, 56, 79), std::string(":ה\"ס  12 :רוט    2 :הרוש"_cp862));
-    EXPECT_EQ(AttrMap(t, 1, 1, 80, 0x4E), std::string(80, 'X'));
+    EXPECT_EQ(AttrMap(t, 1, 1, kColumns, 0x4E), std::string(kColumns, 'X'));
 
     const std::string status = t.machine.RowBytes(25);
     EXPECT_EQ(status.substr(0, 14), " MSG.TXT      ");
@@ -86,7 +86,7 @@ TEST(ViewFrame, TopAndStatusLines) {
               std::string(":ץבוק │ [F1-הרזע]  [TAB-הפש]  [SHIFT+TAB-הפיחד] │    k │ 13:05:09 "_cp862)
                   .replace(50, 3, Cells(t, 25, 65, 67)));
     EXPECT_EQ(std::stoi(Cells(t, 25, 65, 67)), FreeMemoryKilobytes(ed));
-    EXPECT_EQ(AttrMap(t, 25, 1, 80, 0x4E), std::string(80, 'X'));
+    EXPECT_EQ(AttrMap(t, 25, 1, kColumns, 0x4E), std::string(kColumns, 'X'));
 
     // Hebrew mode and push mode change the indicator; the column counts from
     // the Hebrew right margin, signed.
@@ -153,8 +153,8 @@ TEST(ViewFrame, Layouts) {
             ASSERT_EQ(Cells(t, row, 1, 79), std::string(79, ' ')) << row;
             ASSERT_EQ(AttrMap(t, row, 1, 79, 0x03), std::string(79, 'X')) << row;
         }
-        EXPECT_EQ(t.machine.Char(80, c.top), 0x18);
-        EXPECT_EQ(t.machine.Char(80, c.bottom), 0x19);
+        EXPECT_EQ(t.machine.Char(kColumns, c.top), 0x18);
+        EXPECT_EQ(t.machine.Char(kColumns, c.bottom), 0x19);
         EXPECT_EQ(t.machine.CursorRow(), c.top);
     }
 }
@@ -192,8 +192,8 @@ TEST(ViewLines, BlockWinsOverKind) {
     t.ed.blockEnd = 2;
     t.ed.blockMarked = true;
     ShowAll(t);
-    EXPECT_EQ(t.machine.Attr(1, 3), 0x70);
-    EXPECT_EQ(t.machine.Attr(1, 4), 0x70);
+    EXPECT_EQ(t.machine.Attr(1, 3), kBlockAttribute);
+    EXPECT_EQ(t.machine.Attr(1, 4), kBlockAttribute);
     EXPECT_EQ(t.machine.Attr(1, 5), 0x03);
     // A start marked with F6 and no end yet shows on its own.
     t.ed.blockMarked = false;
@@ -203,7 +203,7 @@ TEST(ViewLines, BlockWinsOverKind) {
     t.ed.redrawAll = true;
     RefreshView(t.ed);
     EXPECT_EQ(t.machine.Attr(1, 3), 0x0E);
-    EXPECT_EQ(t.machine.Attr(1, 6), 0x70);
+    EXPECT_EQ(t.machine.Attr(1, 6), kBlockAttribute);
 }
 
 TEST(ViewLines, DrawingAnchor) {
@@ -213,9 +213,9 @@ TEST(ViewLines, DrawingAnchor) {
     t.ed.drawAnchorLine = 2;
     t.ed.drawAnchorColumn = 3;
     ShowAll(t);
-    EXPECT_EQ(AttrMap(t, 4, 1, 6, 0x70), "..X...");
+    EXPECT_EQ(AttrMap(t, 4, 1, 6, kBlockAttribute), "..X...");
     EXPECT_EQ(t.machine.Char(3, 4), 'i');
-    EXPECT_EQ(AttrMap(t, 3, 1, 6, 0x70), "......");
+    EXPECT_EQ(AttrMap(t, 3, 1, 6, kBlockAttribute), "......");
 }
 
 // One line at column 1 with the default emphasis table; the map shows which
@@ -310,8 +310,8 @@ TEST(ViewEmphases, StretchAtTheLineEnd) {
         t.ed.verticalRulerOn = ruler;
         t.SetLines({std::string(76, ' ') + "*ab*"});
         ShowAll(t);
-        EXPECT_EQ(AttrMap(t, 3, 76, 80, 0x0C), ruler ? ".XXX." : ".XXXX");
-        EXPECT_EQ(t.machine.Char(80, 3), ruler ? 0x18 : '*');
+        EXPECT_EQ(AttrMap(t, 3, 76, kColumns, 0x0C), ruler ? ".XXX." : ".XXXX");
+        EXPECT_EQ(t.machine.Char(kColumns, 3), ruler ? 0x18 : '*');
     }
 }
 
@@ -323,20 +323,20 @@ TEST(ViewRulers, HorizontalMarksAndCursorCell) {
     ed.leftMarginEn = 1;
     ed.rightMarginEn = 75;
     ed.indentEn = 5;
-    ed.config.englishTabStops = std::string(80, '-');
+    ed.config.englishTabStops = std::string(kLineWidth, '-');
     ed.config.englishTabStops[19] = '+';
     ed.cursorColumn = 10;
     ShowAll(t);
-    std::string expected(80, '-');
+    std::string expected(kLineWidth, '-');
     expected[0] = '[';
     expected[74] = ']';
     expected[5] = '|';
     expected[19] = '+';
     EXPECT_EQ(t.machine.RowBytes(2), expected);
-    std::string attrs(80, '.');
+    std::string attrs(kColumns, '.');
     attrs[9] = 'X';
-    EXPECT_EQ(AttrMap(t, 2, 1, 80, 0x4E), attrs);
-    EXPECT_EQ(AttrMap(t, 2, 1, 80, 0x04), std::string(9, 'X') + "." + std::string(70, 'X'));
+    EXPECT_EQ(AttrMap(t, 2, 1, kColumns, 0x4E), attrs);
+    EXPECT_EQ(AttrMap(t, 2, 1, kColumns, 0x04), std::string(9, 'X') + "." + std::string(70, 'X'));
 
     // Hebrew: the indent counts leftwards from the right margin; a stop on a
     // margin column wins over the margin mark.
@@ -344,18 +344,18 @@ TEST(ViewRulers, HorizontalMarksAndCursorCell) {
     ed.leftMarginHe = 7;
     ed.rightMarginHe = 64;
     ed.indentHe = 3;
-    ed.config.hebrewTabStops = std::string(80, '-');
+    ed.config.hebrewTabStops = std::string(kLineWidth, '-');
     ed.config.hebrewTabStops[29] = '+';
     ed.config.hebrewTabStops[63] = '+';
-    ed.cursorColumn = 80;
+    ed.cursorColumn = kLineWidth;
     RefreshView(ed);
-    expected = std::string(80, '-');
+    expected = std::string(kLineWidth, '-');
     expected[6] = '[';
     expected[60] = '|';
     expected[29] = '+';
     expected[63] = '+';
     EXPECT_EQ(t.machine.RowBytes(2), expected);
-    EXPECT_EQ(t.machine.Attr(80, 2), 0x4E);
+    EXPECT_EQ(t.machine.Attr(kColumns, 2), 0x4E);
     EXPECT_EQ(t.machine.Attr(10, 2), 0x04);
 }
 
@@ -391,12 +391,12 @@ TEST(ViewRulers, VerticalThumb) {
         DrawScreenFrame(t.ed);
         DrawRulers(t.ed);
         const int top = t.ed.textTopRow, bottom = t.ed.textBottomRow;
-        EXPECT_EQ(t.machine.Char(80, top), 0x18);
-        EXPECT_EQ(t.machine.Char(80, bottom), 0x19);
+        EXPECT_EQ(t.machine.Char(kColumns, top), 0x18);
+        EXPECT_EQ(t.machine.Char(kColumns, bottom), 0x19);
         for (int row = top + 1; row < bottom; ++row) {
             const bool thumb = row >= c.first && row <= c.last;
-            EXPECT_EQ(t.machine.Char(80, row), uint8_t((thumb ? "█"_cp862 : "░"_cp862).data[0])) << row;
-            EXPECT_EQ(t.machine.Attr(80, row), t.ed.config.colorVerticalRuler);
+            EXPECT_EQ(t.machine.Char(kColumns, row), uint8_t((thumb ? "█"_cp862 : "░"_cp862).data[0])) << row;
+            EXPECT_EQ(t.machine.Attr(kColumns, row), t.ed.config.colorVerticalRuler);
         }
         // The mouse reads the same place back.
         EXPECT_EQ(top + t.ed.thumbStart, c.first);
@@ -408,10 +408,10 @@ TEST(ViewRulers, OffMeansUntouched) {
     TestEditor t;
     t.ed.horizontalRulerOn = false;
     t.ed.verticalRulerOn = false;
-    t.SetLines({std::string(80, 'q')});
+    t.SetLines({std::string(kLineWidth, 'q')});
     ShowAll(t);
-    EXPECT_EQ(t.machine.RowBytes(2), std::string(80, 'q'));
-    EXPECT_EQ(Cells(t, 3, 80, 80), " ");
+    EXPECT_EQ(t.machine.RowBytes(2), std::string(kLineWidth, 'q'));
+    EXPECT_EQ(Cells(t, 3, kColumns, kColumns), " ");
 }
 
 // Poisons the cells of a row so that a repaint shows.
