@@ -32,7 +32,7 @@ void PutText(ScreenState& s, std::string_view text, int column, int row) {
     // would fall outside the screen are dropped.
     std::span<uint8_t> video = s.machine.Video();
     const long size = long(video.size());
-    long offset = (long(row) - 1) * 160 + (long(column) - 1) * 2;
+    long offset = (long(row) - 1) * kRowBytes + (long(column) - 1) * 2;
     long first = 0;
     if (offset < 0) {
         first = (-offset + 1) / 2;

@@ -6,7 +6,7 @@
 namespace qm {
 
 HeadlessMachine::HeadlessMachine(int rows)
-    : rows_(rows == 50 ? 50 : 25), video_(50 * 160), graphics_(64000) {
+    : rows_(rows == 50 ? 50 : 25), video_(50 * kRowBytes), graphics_(64000) {
     for (size_t i = 0; i < video_.size(); i += 2) {
         video_[i] = ' ';
         video_[i + 1] = 0x07;

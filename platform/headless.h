@@ -60,8 +60,8 @@ public:
     // --- Screen inspection ---
     std::string RowText(int row) const;  // UTF-8 through the CP862 glyph table
     std::string RowBytes(int row) const; // raw CP862 characters
-    uint8_t Char(int column, int row) const { return video_[(row - 1) * 160 + (column - 1) * 2]; }
-    uint8_t Attr(int column, int row) const { return video_[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+    uint8_t Char(int column, int row) const { return video_[(row - 1) * kRowBytes + (column - 1) * 2]; }
+    uint8_t Attr(int column, int row) const { return video_[(row - 1) * kRowBytes + (column - 1) * 2 + 1]; }
     std::string ScreenText() const;      // all rows joined with '\n'
     int CursorFirst() const { return cursorFirst_; }
     int CursorLast() const { return cursorLast_; }
@@ -100,7 +100,7 @@ public:
     std::function<int(const ProgramCall&)> onProgram;
 
     // Machine
-    std::span<uint8_t> Video() override { return {video_.data(), size_t(rows_) * 160}; }
+    std::span<uint8_t> Video() override { return {video_.data(), size_t(rows_) * kRowBytes}; }
     int Rows() const override { return rows_; }
     void SetCursorPosition(int column, int row) override;
     int CursorColumn() const override { return cursorColumn_; }

@@ -39,6 +39,7 @@ struct TerminalGone : InputGone {
 };
 
 inline constexpr int kColumns = 80;  // cells in a row of the text screen
+inline constexpr int kRowBytes = kColumns * 2;  // a row of video memory: character and attribute of each cell
 
 // A paste stands among the keys as this key, which no keyboard sends; the
 // text comes from TakePaste once ReadKey has returned it.
@@ -52,8 +53,8 @@ public:
     // rows * 160 bytes: character then attribute for each cell.
     virtual std::span<uint8_t> Video() = 0;
     virtual int Rows() const = 0;  // 25 or 50
-    uint8_t& CellChar(int column, int row) { return Video()[(row - 1) * 160 + (column - 1) * 2]; }
-    uint8_t& CellAttr(int column, int row) { return Video()[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+    uint8_t& CellChar(int column, int row) { return Video()[(row - 1) * kRowBytes + (column - 1) * 2]; }
+    uint8_t& CellAttr(int column, int row) { return Video()[(row - 1) * kRowBytes + (column - 1) * 2 + 1]; }
 
     // Cursor, 1-based. A move outside the screen is ignored (BIOS behaviour).
     virtual void SetCursorPosition(int column, int row) = 0;

@@ -147,9 +147,9 @@ void DrawDrawingHint(EditorState& ed) {
 
 void DrawRulers(EditorState& ed) {
     if (ed.horizontalRulerOn) {
-        std::string ruler(kColumns, '-');
+        std::string ruler(kLineWidth, '-');  // a mark for each column of a line
         auto mark = [&ruler](int column, char c) {
-            if (column >= 1 && column <= kColumns) ruler[size_t(column - 1)] = c;
+            if (column >= 1 && column <= kLineWidth) ruler[size_t(column - 1)] = c;
         };
         const std::string* stops;
         if (ed.hebrewMode) {
@@ -167,7 +167,7 @@ void DrawRulers(EditorState& ed) {
             if ((*stops)[c] == '+') ruler[c] = '+';
         ed.textAttribute = ed.config.colorHorizontalRuler;
         PutClipped(ed, ruler, 1, 2);
-        if (ed.cursorColumn >= 1 && ed.cursorColumn <= kColumns)
+        if (ed.cursorColumn >= 1 && ed.cursorColumn <= kLineWidth)
             ed.machine.CellAttr(ed.cursorColumn, 2) = ed.config.colorStatusLines;
     }
     if (ed.verticalRulerOn && ed.textBottomRow > ed.textTopRow) {

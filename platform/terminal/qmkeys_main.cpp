@@ -33,7 +33,7 @@ public:
         int rows = m_.Rows();
         if (next_ > rows) {
             auto v = m_.Video();
-            std::copy(v.begin() + kTop * 160, v.begin() + rows * 160, v.begin() + (kTop - 1) * 160);
+            std::copy(v.begin() + kTop * qm::kRowBytes, v.begin() + rows * qm::kRowBytes, v.begin() + (kTop - 1) * qm::kRowBytes);
             next_ = rows;
         }
         Put(next_, text);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/machine.h"
+
 namespace qm::term {
 
 namespace {
@@ -18,7 +20,6 @@ constexpr char kMagic[] = "QMSCREEN1";  // then rows, cursor column, cursor row,
 constexpr size_t kMagicSize = sizeof kMagic - 1;
 constexpr size_t kHeaderSize = kMagicSize + 3;
 constexpr int kMostRows = 50;
-constexpr size_t kRowBytes = 160;
 
 }  // namespace
 

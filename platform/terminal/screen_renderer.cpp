@@ -630,7 +630,7 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
 }
 
 std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor) {
-    rows = std::clamp(rows, 0, int(cells.size() / 160));
+    rows = std::clamp(rows, 0, int(cells.size() / kRowBytes));
     size_t count = size_t(rows) * kColumns;
     if (shadowRows_ != rows || shadow_.size() != count) {
         shadow_.assign(count, kUnknown);
@@ -648,7 +648,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     for (int r = 0; r < rows; ++r) {
         size_t start = size_t(r) * kColumns;
         // A row as last time shows on the terminal already (MoveRows copies it when it looks).
-        if (same || (lastValid_ && std::memcmp(cells.data() + start * 2, last_.data() + start * 2, 160) == 0))
+        if (same || (lastValid_ && std::memcmp(cells.data() + start * 2, last_.data() + start * 2, kRowBytes) == 0))
             continue;
         dirty_[size_t(r)] = 1;
         ++dirtyRows;
@@ -771,7 +771,7 @@ void ScreenRenderer::GraphicsToCells(std::span<const uint8_t> pixels,
         }
         nearest[p] = uint8_t(best);
     }
-    cells.assign(size_t(rows) * 160, 0);
+    cells.assign(size_t(rows) * kRowBytes, 0);
     int halves = rows * 2;
     for (int hr = 0; hr < halves; ++hr) {
         int y0 = hr * 200 / halves, y1 = std::max(y0 + 1, (hr + 1) * 200 / halves);

@@ -60,7 +60,7 @@ void WriteInVisualOrder(const std::string& text) {
 }
 
 TerminalMachine::TerminalMachine(int inFd, int outFd)
-    : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * 160) {
+    : in_(inFd), out_(outFd), decoder_({}, [this] { return NowMs(); }), video_(50 * kRowBytes) {
     for (size_t i = 0; i < video_.size(); i += 2) {
         video_[i] = ' ';
         video_[i + 1] = 0x07;

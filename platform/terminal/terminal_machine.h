@@ -60,7 +60,7 @@ public:
     void SetPrinterPatience(int milliseconds) { printerPatienceMs_ = milliseconds; }
 
     // Machine
-    std::span<uint8_t> Video() override { return {video_.data(), size_t(rows_) * 160}; }
+    std::span<uint8_t> Video() override { return {video_.data(), size_t(rows_) * kRowBytes}; }
     int Rows() const override { return rows_; }
     void SetCursorPosition(int column, int row) override;
     int CursorColumn() const override { return cursorColumn_; }
