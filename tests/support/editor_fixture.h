@@ -57,14 +57,7 @@ struct TestEditor {
     // Replaces the document with these lines (CP862 bytes, padded or cut to
     // 80), each ending its paragraph; the cursor goes to line 1.
     void SetLines(const std::vector<std::string>& lines) {
-        ed.lineCount = lines.empty() ? 1 : int(lines.size());
-        ed.lineTable.assign(size_t(ed.lineCount) + 1, Line(80, ' '));
-        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            Line l = lines[i].substr(0, 80);
-            l.resize(80, ' ');
-            ed.lineTable[i + 1] = l;
-        }
+        ReplaceDocument(ed, {lines.begin(), lines.end()});
         ed.currentLine = 1;
         ed.topLine = 1;
     }
