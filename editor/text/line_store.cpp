@@ -247,13 +247,13 @@ void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
     else if (d.blockEnd > d.lineCount) d.blockEnd = d.lineCount;
 }
 
-void DeleteLineToRing(EditorState& ed, int n) {
+void DeleteLineToRing(LineStoreState& ed, int n) {
     CheckLine(ed, n);
     if (n != ed.lineCount || !IsBlank(ed.lineTable[size_t(n)], 1, 80)) PushToRing(ed, ed.lineTable[size_t(n)]);
     DeleteLines(ed, n, 1);
 }
 
-void DeleteLinesToRing(EditorState& ed, int first, int count) {
+void DeleteLinesToRing(LineStoreState& ed, int first, int count) {
     Storage& d = Writable(ed);
     if (count <= 0) return;
     CheckLine(ed, first);
@@ -273,7 +273,7 @@ void DeleteLinesToRing(EditorState& ed, int first, int count) {
     FreeSpare(ed);
 }
 
-void PushToRing(EditorState& ed, std::string_view text) {
+void PushToRing(LineStoreState& ed, std::string_view text) {
     ed.undeleteTop = ed.undeleteTop >= kRingSize ? 1 : ed.undeleteTop + 1;
     if (ed.undeleteCount < kRingSize) ++ed.undeleteCount;
     if (ed.undeleteRing.size() < size_t(kRingSize) + 1) ed.undeleteRing.resize(size_t(kRingSize) + 1);

@@ -57,12 +57,12 @@ void DeleteLines(Document& ed, int at, int count);
 // line of a one-line document is left, blank.
 void RemoveLine(Document& ed, int n);
 // Ctrl+Y: line n into the ring (unless it is a blank last line), then removed.
-void DeleteLineToRing(EditorState& ed, int n);
+void DeleteLineToRing(LineStoreState& ed, int n);
 // Block deletion: every line into the ring, then removed; only a deletion of
 // the whole document leaves a blank line behind.
-void DeleteLinesToRing(EditorState& ed, int first, int count);
+void DeleteLinesToRing(LineStoreState& ed, int first, int count);
 // The line (padded to 80) becomes the newest entry of the ring of 300.
-void PushToRing(EditorState& ed, std::string_view text);
+void PushToRing(LineStoreState& ed, std::string_view text);
 // True when columns from..to of text are all blanks (or from > to).
 // Columns past the end of text count as blanks.
 bool IsBlank(std::string_view text, int from, int to);
