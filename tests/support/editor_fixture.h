@@ -57,7 +57,13 @@ struct TestEditor {
     // Replaces the document with these lines (CP862 bytes, padded or cut to
     // 80), each ending its paragraph; the cursor goes to line 1.
     void SetLines(const std::vector<std::string>& lines) {
-        ReplaceDocument(ed, {lines.begin(), lines.end()});
+        // Blank lines first, then each text copied into its line's own bytes,
+        // as SetDoc does.
+        ReplaceDocument(ed, std::vector<Line>(lines.empty() ? 1 : lines.size(), Line(80, ' ')));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line l = PadLine(lines[i]);
+            LineAt(ed, int(i) + 1) = l;
+        }
         ed.currentLine = 1;
         ed.topLine = 1;
     }
