@@ -10,12 +10,26 @@
 
 #include <regex>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "editor/state/line_store_state.h"
 #include "tests/support/source_lines.h"
 
 namespace qm {
 namespace {
+
+// What the compiler holds: the views take no write, and no document is
+// copied (a copy's views would show the first one's storage).
+template <class View, class Value>
+constexpr bool Writable = std::is_assignable_v<View, Value>;
+static_assert(!Writable<decltype((std::declval<Document&>().lineCount)), int>);
+static_assert(!Writable<decltype((std::declval<Document&>().blockStart)), int>);
+static_assert(!Writable<decltype((std::declval<Document&>().blockMarked)), bool>);
+static_assert(!Writable<decltype((std::declval<Document&>().lineTable[1])), Line>);
+static_assert(!Writable<decltype((std::declval<Document&>().lineFlags[1])), uint8_t>);
+static_assert(!std::is_copy_constructible_v<Document> && !std::is_copy_assignable_v<Document>);
 
 const char* const kFields = "lineTable|lineFlags|lineCount|blockStart|blockEnd|blockMarked|touchedFirst|touchedLast|"
                             "linesMoved|savedLines";
