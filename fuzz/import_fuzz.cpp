@@ -67,9 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     qm::EditorState ed(machine);
     ed.config = record;
-    ed.lineCount = 3;
-    ed.lineTable.assign(4, qm::PadLine("x"));
-    ed.lineFlags.assign(4, 1);
+    qm::ReplaceDocument(ed, {"x", "x", "x"});
     const bool inserted = qm::InsertTextFile(ed, path, 2);
     const bool fits = !text->more && text->lines.size() <= size_t(qm::kMaxLines - 3);
     if (inserted != fits) abort();

@@ -14,35 +14,63 @@ inline constexpr int kMaxLines = 6000;
 inline constexpr int kRingSize = 300;
 
 // The lines, their paragraph flags, the block bounds and what the undo
-// history must look at: changed only through the line store's functions
-// (line_store.h), which keep all of them in step.
-struct Document {
-    // Index 0 is unused so that line n is lineTable[n], as the rest of the
-    // editor counts lines from 1. An entry above lineCount is a spare buffer
-    // (AddLineBuffer) until the next insertion or deletion.
-    std::vector<Line> lineTable = std::vector<Line>(2, Line(kLineWidth, ' '));
-    std::vector<uint8_t> lineFlags = std::vector<uint8_t>(2, 1);  // 1 = ends its paragraph
-    int lineCount = 1;
-
-    // What the undo history has to look at: the lines handed out for
-    // writing, inserted or moved into place since it last looked (kept in
-    // the lines' present numbers), and whether the whole document was
-    // replaced (then it looks at all of it).
-    int touchedFirst = kMaxLines + 1;
-    int touchedLast = 0;
-    bool linesMoved = true;
-
+// history must look at. Everyone reads them by their names; only the line
+// store (line_store.h) writes them, through DocumentStorage, so that its
+// functions keep all of them in step.
+class Document {
+public:
     // The writer's own line changes since the undo history last looked: the
     // line (in its present number) and its text before and after.
     struct SavedLine {
         int line;
         Line before, after;
     };
-    std::vector<SavedLine> savedLines;
 
-    int blockStart = 0;
-    int blockEnd = 0;
-    bool blockMarked = false;
+private:
+    struct Storage {
+        std::vector<Line> lineTable = std::vector<Line>(2, Line(kLineWidth, ' '));
+        std::vector<uint8_t> lineFlags = std::vector<uint8_t>(2, 1);
+        int lineCount = 1;
+        int touchedFirst = kMaxLines + 1;
+        int touchedLast = 0;
+        bool linesMoved = true;
+        std::vector<SavedLine> savedLines;
+        int blockStart = 0;
+        int blockEnd = 0;
+        bool blockMarked = false;
+    };
+    // Declared before the views, so that it stands when they are bound to it.
+    Storage storage_;
+    friend struct DocumentStorage;
+
+public:
+    Document() = default;
+    // Never copied: the views of a copy would be bound to the first one's storage.
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The views: every field read by its name, as a const reference, so a
+    // write outside the line store does not compile.
+    //
+    // Index 0 is unused so that line n is lineTable[n], as the rest of the
+    // editor counts lines from 1. An entry above lineCount is a spare buffer
+    // (AddLineBuffer) until the next insertion or deletion.
+    const std::vector<Line>& lineTable = storage_.lineTable;
+    const std::vector<uint8_t>& lineFlags = storage_.lineFlags;  // 1 = ends its paragraph
+    const int& lineCount = storage_.lineCount;
+
+    // What the undo history has to look at: the lines handed out for
+    // writing, inserted or moved into place since it last looked (kept in
+    // the lines' present numbers), whether the whole document was replaced
+    // (then it looks at all of it), and the writer's own line changes.
+    const int& touchedFirst = storage_.touchedFirst;
+    const int& touchedLast = storage_.touchedLast;
+    const bool& linesMoved = storage_.linesMoved;
+    const std::vector<SavedLine>& savedLines = storage_.savedLines;
+
+    const int& blockStart = storage_.blockStart;
+    const int& blockEnd = storage_.blockEnd;
+    const bool& blockMarked = storage_.blockMarked;
 };
 
 // The document with the cursor, the view's first line and the undelete ring.

@@ -10,54 +10,69 @@
 
 namespace qm {
 
+// The line store's way to the document's storage: nobody else names it.
+struct DocumentStorage {
+    using Storage = Document::Storage;
+    static Storage& Of(Document& ed) { return ed.storage_; }
+};
+
 namespace {
+
+using Storage = DocumentStorage::Storage;
+Storage& Writable(Document& ed) { return DocumentStorage::Of(ed); }
 
 // Makes sure table entries 0..n exist (n <= kMaxLines).
 void EnsureEntries(Document& ed, int n) {
+    Storage& d = Writable(ed);
     if (n > kMaxLines) throw RunError(201, "line table full");
     // Grown by an eighth, not doubled: a long document's table would
     // otherwise be held twice over while it moves.
-    if (ed.lineTable.capacity() < size_t(n) + 1)
-        ed.lineTable.reserve(std::min(size_t(kMaxLines) + 1, size_t(n) + 1 + size_t(n) / 8 + 16));
-    if (ed.lineTable.size() < size_t(n) + 1) ed.lineTable.resize(size_t(n) + 1, BlankLine());
-    if (ed.lineFlags.size() < size_t(n) + 1) ed.lineFlags.resize(size_t(n) + 1, 0);
+    if (d.lineTable.capacity() < size_t(n) + 1)
+        d.lineTable.reserve(std::min(size_t(kMaxLines) + 1, size_t(n) + 1 + size_t(n) / 8 + 16));
+    if (d.lineTable.size() < size_t(n) + 1) d.lineTable.resize(size_t(n) + 1, BlankLine());
+    if (d.lineFlags.size() < size_t(n) + 1) d.lineFlags.resize(size_t(n) + 1, 0);
 }
 
 // Frees the buffers above the document.
 void FreeSpare(Document& ed) {
-    ed.lineTable.resize(size_t(ed.lineCount) + 1);
-    ed.lineFlags.resize(size_t(ed.lineCount) + 1);
+    Storage& d = Writable(ed);
+    d.lineTable.resize(size_t(d.lineCount) + 1);
+    d.lineFlags.resize(size_t(d.lineCount) + 1);
 }
 
 // Lines at..at+count-1 go behind the last line, the lines after them move
 // up in their place (by their handles, not their bytes).
 void MoveToEnd(Document& ed, int at, int count) {
+    Storage& d = Writable(ed);
     auto n = [](int k) { return long(k); };
-    std::rotate(ed.lineTable.begin() + n(at), ed.lineTable.begin() + n(at + count),
-                ed.lineTable.begin() + n(ed.lineCount + 1));
-    std::rotate(ed.lineFlags.begin() + n(at), ed.lineFlags.begin() + n(at + count),
-                ed.lineFlags.begin() + n(ed.lineCount + 1));
+    std::rotate(d.lineTable.begin() + n(at), d.lineTable.begin() + n(at + count),
+                d.lineTable.begin() + n(d.lineCount + 1));
+    std::rotate(d.lineFlags.begin() + n(at), d.lineFlags.begin() + n(at + count),
+                d.lineFlags.begin() + n(d.lineCount + 1));
 }
 
 void Touch(Document& ed, int n) {
-    ed.touchedFirst = std::min(ed.touchedFirst, n);
-    ed.touchedLast = std::max(ed.touchedLast, n);
+    Storage& d = Writable(ed);
+    d.touchedFirst = std::min(d.touchedFirst, n);
+    d.touchedLast = std::max(d.touchedLast, n);
 }
 
 // The undo history's bounds in the lines' new places: lines above the first
 // noted one and below the last one are the lines it last saw.
 void NoteInserted(Document& ed, int at, int count) {
-    if (ed.touchedLast >= at) ed.touchedLast += count;
-    for (auto& s : ed.savedLines)
+    Storage& d = Writable(ed);
+    if (d.touchedLast >= at) d.touchedLast += count;
+    for (auto& s : d.savedLines)
         if (s.line >= at) s.line += count;
     Touch(ed, at);
     Touch(ed, at + count - 1);
 }
 
 void NoteRemoved(Document& ed, int at, int count) {
-    if (ed.touchedLast >= at + count) ed.touchedLast -= count;
-    std::erase_if(ed.savedLines, [&](const auto& s) { return s.line >= at && s.line < at + count; });
-    for (auto& s : ed.savedLines)
+    Storage& d = Writable(ed);
+    if (d.touchedLast >= at + count) d.touchedLast -= count;
+    std::erase_if(d.savedLines, [&](const auto& s) { return s.line >= at && s.line < at + count; });
+    for (auto& s : d.savedLines)
         if (s.line >= at + count) s.line -= count;
     Touch(ed, at);  // also the line left blank where the removed ones reached the end
 }
@@ -65,8 +80,9 @@ void NoteRemoved(Document& ed, int at, int count) {
 // The block keeps to its lines: lines at..at+count-1 came in, and every
 // bound at or below them moved down with its line.
 void BlockLinesInserted(Document& ed, int at, int count) {
-    if (ed.blockStart >= at) ed.blockStart += count;
-    if (ed.blockEnd >= at) ed.blockEnd += count;
+    Storage& d = Writable(ed);
+    if (d.blockStart >= at) d.blockStart += count;
+    if (d.blockEnd >= at) d.blockEnd += count;
 }
 
 // Lines at..at+count-1 went. A bound on a line below them moves up with it;
@@ -74,19 +90,20 @@ void BlockLinesInserted(Document& ed, int at, int count) {
 // left, and a block with no line left (or a lone start on a removed line)
 // is unmarked.
 void BlockLinesRemoved(Document& ed, int at, int count) {
-    if (!ed.blockMarked || count <= 0) return;
+    Storage& d = Writable(ed);
+    if (!d.blockMarked || count <= 0) return;
     const int last = at + count - 1;
-    const bool startGone = ed.blockStart >= at && ed.blockStart <= last;
-    if (ed.blockEnd == 0) {
+    const bool startGone = d.blockStart >= at && d.blockStart <= last;
+    if (d.blockEnd == 0) {
         if (startGone) ClearBlockBounds(ed);
-        else if (ed.blockStart > last) ed.blockStart -= count;
+        else if (d.blockStart > last) d.blockStart -= count;
         return;
     }
-    if (ed.blockStart > last) ed.blockStart -= count;
-    else if (startGone) ed.blockStart = at;
-    if (ed.blockEnd > last) ed.blockEnd -= count;
-    else if (ed.blockEnd >= at) ed.blockEnd = at - 1;
-    if (ed.blockStart > ed.blockEnd) ClearBlockBounds(ed);
+    if (d.blockStart > last) d.blockStart -= count;
+    else if (startGone) d.blockStart = at;
+    if (d.blockEnd > last) d.blockEnd -= count;
+    else if (d.blockEnd >= at) d.blockEnd = at - 1;
+    if (d.blockStart > d.blockEnd) ClearBlockBounds(ed);
 }
 
 // Lines first..first+count-1 became `added` other lines. Bounds below them
@@ -94,7 +111,8 @@ void BlockLinesRemoved(Document& ed, int at, int count) {
 // lines, and one on the old last line goes to the new last line, so that a
 // block around the range stays around it.
 void ReplacedBlockLines(Document& ed, int first, int count, int added) {
-    if (!ed.blockMarked || (count == 0 && added == 0)) return;
+    Storage& d = Writable(ed);
+    if (!d.blockMarked || (count == 0 && added == 0)) return;
     if (added == 0) {
         BlockLinesRemoved(ed, first, count);
         return;
@@ -109,8 +127,8 @@ void ReplacedBlockLines(Document& ed, int first, int count, int added) {
         else if (b == last) b = newLast;
         else if (b >= first) b = std::min(b, newLast);
     };
-    move(ed.blockStart);
-    if (ed.blockEnd > 0) move(ed.blockEnd);
+    move(d.blockStart);
+    if (d.blockEnd > 0) move(d.blockEnd);
 }
 
 void CheckLine(const Document& ed, int n) {
@@ -140,53 +158,58 @@ Line PadLine(std::string_view s) {
 }
 
 void AddLineBuffer(Document& ed) {
-    EnsureEntries(ed, ed.lineCount + 1);
-    ed.lineTable[size_t(ed.lineCount) + 1] = BlankLine();
+    Storage& d = Writable(ed);
+    EnsureEntries(ed, d.lineCount + 1);
+    d.lineTable[size_t(d.lineCount) + 1] = BlankLine();
 }
 
 void InsertBlankLines(Document& ed, int at, int count) {
+    Storage& d = Writable(ed);
     if (count <= 0) return;
-    if (at < 1 || at > ed.lineCount + 1) throw RunError(201, "line number out of range");
+    if (at < 1 || at > d.lineCount + 1) throw RunError(201, "line number out of range");
+    EnsureEntries(ed, d.lineCount + count);
     NoteInserted(ed, at, count);
     BlockLinesInserted(ed, at, count);
-    EnsureEntries(ed, ed.lineCount + count);
     // The buffers above the document take the place of the new lines: the
     // lines move by their handles, not their bytes.
     auto n = [](int k) { return long(k); };
-    std::rotate(ed.lineTable.begin() + n(at), ed.lineTable.begin() + n(ed.lineCount + 1),
-                ed.lineTable.begin() + n(ed.lineCount + count + 1));
-    std::rotate(ed.lineFlags.begin() + n(at), ed.lineFlags.begin() + n(ed.lineCount + 1),
-                ed.lineFlags.begin() + n(ed.lineCount + count + 1));
+    std::rotate(d.lineTable.begin() + n(at), d.lineTable.begin() + n(d.lineCount + 1),
+                d.lineTable.begin() + n(d.lineCount + count + 1));
+    std::rotate(d.lineFlags.begin() + n(at), d.lineFlags.begin() + n(d.lineCount + 1),
+                d.lineFlags.begin() + n(d.lineCount + count + 1));
     for (int k = at; k < at + count; ++k) {
-        ed.lineTable[size_t(k)].assign(kLineWidth, ' ');
-        ed.lineFlags[size_t(k)] = 0;
+        d.lineTable[size_t(k)].assign(kLineWidth, ' ');
+        d.lineFlags[size_t(k)] = 0;
     }
+    d.lineCount += count;
 }
 
 void DeleteLines(Document& ed, int at, int count) {
+    Storage& d = Writable(ed);
     if (count <= 0) return;
     CheckLine(ed, at);
-    count = std::min(count, ed.lineCount - at + 1);
+    count = std::min(count, d.lineCount - at + 1);
     NoteRemoved(ed, at, count);
     // Lines that reach the end leave line `at` in its place, blank.
-    if (at + count == ed.lineCount + 1) BlockLinesRemoved(ed, at + 1, count - 1);
+    if (at + count == d.lineCount + 1) BlockLinesRemoved(ed, at + 1, count - 1);
     else BlockLinesRemoved(ed, at, count);
     MoveToEnd(ed, at, count);
-    if (at + count == ed.lineCount + 1) {
+    if (at + count == d.lineCount + 1) {
         // Lines reaching the end leave line `at` behind as a blank line.
-        ed.lineTable[size_t(at)] = BlankLine();
+        d.lineTable[size_t(at)] = BlankLine();
         --count;
     }
-    ed.lineCount -= count;
+    d.lineCount -= count;
     FreeSpare(ed);
 }
 
 void RemoveLine(Document& ed, int n) {
+    Storage& d = Writable(ed);
     CheckLine(ed, n);
-    if (n == ed.lineCount && n > 1) {
+    if (n == d.lineCount && n > 1) {
         NoteRemoved(ed, n, 1);
         BlockLinesRemoved(ed, n, 1);
-        --ed.lineCount;
+        --d.lineCount;
         FreeSpare(ed);
     } else {
         DeleteLines(ed, n, 1);
@@ -194,61 +217,63 @@ void RemoveLine(Document& ed, int n) {
 }
 
 void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
-    ed.linesMoved = true;
+    Storage& d = Writable(ed);
+    d.linesMoved = true;
     if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
     if (lines.empty()) lines.push_back(BlankLine());
     for (Line& l : lines)
         if (l.size() != kLineWidth) l = PadLine(l);
-    const int oldCount = ed.lineCount;
-    ed.lineCount = int(lines.size());
+    const int oldCount = d.lineCount;
+    d.lineCount = int(lines.size());
     // The lines' own vector becomes the table (entry 0 unused): the old
     // document goes before a second table could be made.
-    ed.lineTable.clear();
-    ed.lineTable.shrink_to_fit();
+    d.lineTable.clear();
+    d.lineTable.shrink_to_fit();
     lines.insert(lines.begin(), BlankLine());
-    ed.lineTable = std::move(lines);
+    d.lineTable = std::move(lines);
     if (flags == Flags::Stay) {
-        ed.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
-        ed.lineFlags.resize(size_t(ed.lineCount) + 1, 1);
+        d.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
+        d.lineFlags.resize(size_t(d.lineCount) + 1, 1);
     } else {
-        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+        d.lineFlags.assign(size_t(d.lineCount) + 1, 1);
     }
     // A reload keeps the lines' numbers: the writer's lines that it brought
     // back as written are still the writer's.
-    std::erase_if(ed.savedLines, [&](const auto& s) {
-        return flags != Flags::Stay || s.line > ed.lineCount || ed.lineTable[size_t(s.line)] != s.after;
+    std::erase_if(d.savedLines, [&](const auto& s) {
+        return flags != Flags::Stay || s.line > d.lineCount || d.lineTable[size_t(s.line)] != s.after;
     });
     // The bounds keep their numbers as far as the new text reaches.
-    if (ed.blockStart > ed.lineCount) ClearBlockBounds(ed);
-    else if (ed.blockEnd > ed.lineCount) ed.blockEnd = ed.lineCount;
+    if (d.blockStart > d.lineCount) ClearBlockBounds(ed);
+    else if (d.blockEnd > d.lineCount) d.blockEnd = d.lineCount;
 }
 
-void DeleteLineToRing(EditorState& ed, int n) {
+void DeleteLineToRing(LineStoreState& ed, int n) {
     CheckLine(ed, n);
     if (n != ed.lineCount || !IsBlank(ed.lineTable[size_t(n)], 1, kLineWidth)) PushToRing(ed, ed.lineTable[size_t(n)]);
     DeleteLines(ed, n, 1);
 }
 
-void DeleteLinesToRing(EditorState& ed, int first, int count) {
+void DeleteLinesToRing(LineStoreState& ed, int first, int count) {
+    Storage& d = Writable(ed);
     if (count <= 0) return;
     CheckLine(ed, first);
-    count = std::min(count, ed.lineCount - first + 1);
+    count = std::min(count, d.lineCount - first + 1);
     NoteRemoved(ed, first, count);
     // The whole document leaves line 1 in its place, blank.
-    if (count == ed.lineCount) BlockLinesRemoved(ed, 2, count - 1);
+    if (count == d.lineCount) BlockLinesRemoved(ed, 2, count - 1);
     else BlockLinesRemoved(ed, first, count);
     for (int k = first; k < first + count; ++k)
-        if (k != ed.lineCount || !IsBlank(ed.lineTable[size_t(k)], 1, kLineWidth)) PushToRing(ed, ed.lineTable[size_t(k)]);
+        if (k != d.lineCount || !IsBlank(d.lineTable[size_t(k)], 1, kLineWidth)) PushToRing(ed, d.lineTable[size_t(k)]);
     MoveToEnd(ed, first, count);
-    if (count == ed.lineCount) {
-        ed.lineTable[1] = BlankLine();
+    if (count == d.lineCount) {
+        d.lineTable[1] = BlankLine();
         --count;
     }
-    ed.lineCount -= count;
+    d.lineCount -= count;
     FreeSpare(ed);
 }
 
-void PushToRing(EditorState& ed, std::string_view text) {
+void PushToRing(LineStoreState& ed, std::string_view text) {
     ed.undeleteTop = ed.undeleteTop >= kRingSize ? 1 : ed.undeleteTop + 1;
     if (ed.undeleteCount < kRingSize) ++ed.undeleteCount;
     if (ed.undeleteRing.size() < size_t(kRingSize) + 1) ed.undeleteRing.resize(size_t(kRingSize) + 1);
@@ -277,7 +302,7 @@ void FollowCursorDown(EditorState& ed) {
     if (ed.currentLine > ed.topLine + ViewRows(ed) - 1) ++ed.topLine;
 }
 
-bool CanAddLines(const EditorState& ed, int n) { return n <= 0 || ed.lineCount + n <= kMaxLines; }
+bool CanAddLines(const Document& ed, int n) { return n <= 0 || ed.lineCount + n <= kMaxLines; }
 
 bool CheckCanAddLines(EditorState& ed, int n) {
     if (CanAddLines(ed, n)) return true;
@@ -290,66 +315,71 @@ bool InsertLines(EditorState& ed, int at, int count) {
     if (count <= 0) return true;
     if (!CheckCanAddLines(ed, count)) return false;
     InsertBlankLines(ed, at, count);
-    ed.lineCount += count;
     return true;
 }
 
 void ReplaceLineRange(Document& ed, int first, int count, const std::vector<Line>& lines,
                       const std::vector<uint8_t>& flags) {
-    const long total = long(ed.lineCount) - count + long(lines.size());
-    if (first < 1 || count < 0 || first + count > ed.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
+    Storage& d = Writable(ed);
+    const long total = long(d.lineCount) - count + long(lines.size());
+    if (first < 1 || count < 0 || first + count > d.lineCount + 1 || lines.size() != flags.size() || total < 1 ||
         total > kMaxLines)
         throw RunError(201, "line range out of range");
     if (count > 0) NoteRemoved(ed, first, count);
     if (!lines.empty()) NoteInserted(ed, first, int(lines.size()));
     ReplacedBlockLines(ed, first, count, int(lines.size()));
     FreeSpare(ed);
-    auto at = ed.lineTable.begin() + first;
-    at = ed.lineTable.erase(at, at + count);
-    ed.lineTable.insert(at, lines.begin(), lines.end());
-    auto fat = ed.lineFlags.begin() + first;
-    fat = ed.lineFlags.erase(fat, fat + count);
-    ed.lineFlags.insert(fat, flags.begin(), flags.end());
-    ed.lineCount = int(total);
+    auto at = d.lineTable.begin() + first;
+    at = d.lineTable.erase(at, at + count);
+    d.lineTable.insert(at, lines.begin(), lines.end());
+    auto fat = d.lineFlags.begin() + first;
+    fat = d.lineFlags.erase(fat, fat + count);
+    d.lineFlags.insert(fat, flags.begin(), flags.end());
+    d.lineCount = int(total);
 }
 
 void ClearBlockBounds(Document& ed) {
-    ed.blockMarked = false;
-    ed.blockStart = 0;
-    ed.blockEnd = 0;
+    Storage& d = Writable(ed);
+    d.blockMarked = false;
+    d.blockStart = 0;
+    d.blockEnd = 0;
 }
 
 void SetBlockBounds(Document& ed, int start, int end) {
+    Storage& d = Writable(ed);
     if (start == 0) {
         ClearBlockBounds(ed);
         return;
     }
-    if (start < 1 || start > ed.lineCount || (end != 0 && (end < start || end > ed.lineCount)))
+    if (start < 1 || start > d.lineCount || (end != 0 && (end < start || end > d.lineCount)))
         throw RunError(201, "block bounds out of range");
-    ed.blockMarked = true;
-    ed.blockStart = start;
-    ed.blockEnd = end;
+    d.blockMarked = true;
+    d.blockStart = start;
+    d.blockEnd = end;
 }
 
 std::vector<Document::SavedLine> TakeSavedLines(Document& ed) {
+    Storage& d = Writable(ed);
     std::vector<LineStoreState::SavedLine> saved;
-    saved.swap(ed.savedLines);
+    saved.swap(d.savedLines);
     return saved;
 }
 
 void DocumentLooked(Document& ed) {
-    ed.touchedFirst = kMaxLines + 1;
-    ed.touchedLast = 0;
-    ed.linesMoved = false;
+    Storage& d = Writable(ed);
+    d.touchedFirst = kMaxLines + 1;
+    d.touchedLast = 0;
+    d.linesMoved = false;
 }
 
 void WriteSavedLine(Document& ed, int n, std::string_view text) {
+    Storage& d = Writable(ed);
     Line after = PadLine(text);
     CheckLine(ed, n);
     Touch(ed, n);
-    Line& line = ed.lineTable[size_t(n)];
+    Line& line = d.lineTable[size_t(n)];
     if (line == after) return;
-    ed.savedLines.push_back({n, line, after});
+    d.savedLines.push_back({n, line, after});
     line = std::move(after);
 }
 
@@ -376,7 +406,7 @@ std::string CheckDocument(const Document& ed) {
     return std::string();
 }
 
-int FreeMemoryKilobytes(const EditorState& ed) {
+int FreeMemoryKilobytes(const Document& ed) {
     constexpr long kHeap = 600L * 1024;
     constexpr long kLineBuffer = kLineWidth + 1;
     constexpr long kFixed = kMaxLines * 4L + kMaxLines + kRingSize * kLineBuffer;  // table, flags, ring
@@ -384,24 +414,25 @@ int FreeMemoryKilobytes(const EditorState& ed) {
     return int(std::clamp((kHeap - used) / 1024, 0L, 999L));
 }
 
-const Line& LineAt(const EditorState& ed, int n) {
+const Line& LineAt(const Document& ed, int n) {
     if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineTable.size()) throw RunError(201, "line out of range");
     return ed.lineTable[size_t(n)];
 }
 
-Line& LineAt(EditorState& ed, int n) {
-    Line& line = const_cast<Line&>(LineAt(std::as_const(ed), n));
+Line& LineAt(Document& ed, int n) {
+    LineAt(std::as_const(ed), n);
     Touch(ed, n);
-    return line;
+    return Writable(ed).lineTable[size_t(n)];
 }
 
 const Line& CurrentLine(const EditorState& ed) { return LineAt(ed, ed.currentLine); }
 Line& CurrentLine(EditorState& ed) { return LineAt(ed, ed.currentLine); }
 
-uint8_t& FlagAt(EditorState& ed, int n) {
-    if (n < 1 || n > ed.lineCount || size_t(n) >= ed.lineFlags.size()) throw RunError(201, "line out of range");
+uint8_t& FlagAt(Document& ed, int n) {
+    Storage& d = Writable(ed);
+    if (n < 1 || n > d.lineCount || size_t(n) >= d.lineFlags.size()) throw RunError(201, "line out of range");
     Touch(ed, n);
-    return ed.lineFlags[size_t(n)];
+    return d.lineFlags[size_t(n)];
 }
 
 std::pair<int, int> ParagraphAround(const Document& ed, int n) {

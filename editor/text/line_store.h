@@ -28,9 +28,9 @@ int TrailingSpaces(std::string_view text);
 // writing note the line for the undo history, which looks only at noted
 // lines (and at those the functions below insert or remove): change lines
 // through them.
-Line& LineAt(EditorState& ed, int n);
-const Line& LineAt(const EditorState& ed, int n);
-uint8_t& FlagAt(EditorState& ed, int n);
+Line& LineAt(Document& ed, int n);
+const Line& LineAt(const Document& ed, int n);
+uint8_t& FlagAt(Document& ed, int n);
 // The cursor's line, checked as LineAt.
 Line& CurrentLine(EditorState& ed);
 const Line& CurrentLine(const EditorState& ed);
@@ -45,9 +45,10 @@ void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags = Flags:
 
 // Makes table entry lineCount + 1 a spare blank buffer; lineCount stays.
 void AddLineBuffer(Document& ed);
-// Moves lines at..lineCount down by count and blanks lines at..at+count-1
-// (flags cleared). The buffers of lineCount+1..lineCount+count must exist;
-// lineCount stays. at may be lineCount + 1 (room at the end).
+// Inserts count blank lines (flags cleared) before line at
+// (1..lineCount + 1), taking the spare buffers above the document first;
+// past kMaxLines it is a range-check error. InsertLines is the form that
+// tells the user.
 void InsertBlankLines(Document& ed, int at, int count);
 // Removes lines at..at+count-1; removing lines that reach the end leaves
 // line at as a blank line.
@@ -56,12 +57,12 @@ void DeleteLines(Document& ed, int at, int count);
 // line of a one-line document is left, blank.
 void RemoveLine(Document& ed, int n);
 // Ctrl+Y: line n into the ring (unless it is a blank last line), then removed.
-void DeleteLineToRing(EditorState& ed, int n);
+void DeleteLineToRing(LineStoreState& ed, int n);
 // Block deletion: every line into the ring, then removed; only a deletion of
 // the whole document leaves a blank line behind.
-void DeleteLinesToRing(EditorState& ed, int first, int count);
+void DeleteLinesToRing(LineStoreState& ed, int first, int count);
 // The line (padded to 80) becomes the newest entry of the ring of 300.
-void PushToRing(EditorState& ed, std::string_view text);
+void PushToRing(LineStoreState& ed, std::string_view text);
 // True when columns from..to of text are all blanks (or from > to).
 // Columns past the end of text count as blanks.
 bool IsBlank(std::string_view text, int from, int to);
@@ -75,7 +76,7 @@ void GoToLine(EditorState& ed, int n);
 void FollowCursorDown(EditorState& ed);
 
 // The line limit: true when n more lines fit below kMaxLines.
-bool CanAddLines(const EditorState& ed, int n);
+bool CanAddLines(const Document& ed, int n);
 // As CanAddLines, but tells the user (an error box) when the lines do not fit.
 bool CheckCanAddLines(EditorState& ed, int n);
 // Checked insertion of count blank lines before line at (1..lineCount+1):
@@ -117,6 +118,6 @@ std::string CheckDocument(const Document& ed);
 
 // Free memory as the status line shows it, in KB: a notional 600 KB heap
 // less the line table, flags, ring and the document's line buffers.
-int FreeMemoryKilobytes(const EditorState& ed);
+int FreeMemoryKilobytes(const Document& ed);
 
 }  // namespace qm

@@ -40,7 +40,7 @@ Line Fit80Right(const std::string& s) {  // padded on the right
     return s + Spaces(kLineWidth - int(s.size()));
 }
 
-bool LineBlank(EditorState& ed, int n) { return IsBlank(LineAt(ed, n), 1, kLineWidth); }
+bool LineBlank(const Document& ed, int n) { return IsBlank(LineAt(ed, n), 1, kLineWidth); }
 
 // Pulls words from the lines below into line k and onwards while the lines
 // continue their paragraph. A line emptied into the one above goes; the

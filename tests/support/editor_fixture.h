@@ -57,13 +57,12 @@ struct TestEditor {
     // Replaces the document with these lines (CP862 bytes, padded or cut to
     // 80), each ending its paragraph; the cursor goes to line 1.
     void SetLines(const std::vector<std::string>& lines) {
-        ed.lineCount = lines.empty() ? 1 : int(lines.size());
-        ed.lineTable.assign(size_t(ed.lineCount) + 1, Line(kLineWidth, ' '));
-        ed.lineFlags.assign(size_t(ed.lineCount) + 1, 1);
+        // Blank lines first, then each text copied into its line's own bytes,
+        // as SetDoc does.
+        ReplaceDocument(ed, std::vector<Line>(lines.empty() ? 1 : lines.size(), Line(kLineWidth, ' ')));
         for (size_t i = 0; i < lines.size(); ++i) {
-            Line l = lines[i].substr(0, kLineWidth);
-            l.resize(kLineWidth, ' ');
-            ed.lineTable[i + 1] = l;
+            const Line l = PadLine(lines[i]);
+            LineAt(ed, int(i) + 1) = l;
         }
         ed.currentLine = 1;
         ed.topLine = 1;

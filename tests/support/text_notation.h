@@ -28,6 +28,7 @@
 
 #include "editor/control/main_loop.h"
 #include "editor/state/editor_state.h"
+#include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -90,17 +91,16 @@ inline ParsedRow ParseRow(std::string_view row) {
 // current line with cursorColumn there; without a mark the cursor goes to
 // line 1 and keeps its column. The view starts at line 1.
 inline void SetDoc(EditorState& ed, const std::vector<std::string>& rows) {
-    int n = rows.empty() ? 1 : int(rows.size());
-    ed.lineTable.assign(size_t(n) + 1, Line(kLineWidth, ' '));
-    ed.lineFlags.assign(size_t(n) + 1, 1);
-    ed.lineCount = n;
+    // Blank lines first, then each row copied into its line's own bytes: the
+    // lines stand together in memory, for the benchmarks that scan them.
+    ReplaceDocument(ed, std::vector<Line>(rows.empty() ? 1 : rows.size(), Line(kLineWidth, ' ')));
     ed.currentLine = 1;
     ed.topLine = 1;
     bool marked = false;
     for (int i = 0; i < int(rows.size()); ++i) {
-        ParsedRow r = ParseRow(rows[size_t(i)]);
-        ed.lineTable[size_t(i) + 1] = r.text;
-        ed.lineFlags[size_t(i) + 1] = r.flag;
+        const ParsedRow r = ParseRow(rows[size_t(i)]);
+        LineAt(ed, i + 1) = r.text;
+        FlagAt(ed, i + 1) = r.flag;
         if (r.cursor) {
             if (marked) throw std::invalid_argument("cursor marks in two rows");
             marked = true;

@@ -252,7 +252,7 @@ TEST(OutsideCommand, EachAtFIsReplacedOnce) {
 struct Outside : test::TestEditor {
     Outside() {
         SetLines({"first line", "second", "third of them"});
-        ed.lineFlags = {1, 1, 0, 1};  // entry 0 unused
+        FlagAt(ed, 2) = 0;
         for (const char* l : {"gone 1", "gone 2", "gone 3"}) PushToRing(ed, l);
         ed.currentLine = 2;
     }

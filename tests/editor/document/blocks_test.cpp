@@ -89,9 +89,7 @@ TEST(Blocks, CopyAndMoveAboveBelowAndInside) {
         SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.cursor));
         DocEditor t;
         t.Numbered(30);
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 5;
-        t.ed.blockEnd = 7;
+        SetBlockBounds(t.ed, 5, 7);
         t.ed.currentLine = c.cursor;
         t.ed.documentSaved = true;
         t.Press(c.keys);
@@ -168,9 +166,7 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
             if (t.TextUtf8(n) == "B1") first = n;
             if (t.TextUtf8(n) == "B2") last = n;
         }
-        t.ed.blockMarked = true;
-        t.ed.blockStart = first;
-        t.ed.blockEnd = last;
+        SetBlockBounds(t.ed, first, last);
         const std::string marked = t.Range(first, last);
         t.Press(c.keys);
         ASSERT_TRUE(t.ed.blockMarked);
@@ -206,9 +202,7 @@ TEST(Blocks, ARefusedCopyOrMoveSaysWhy) {
         SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.cursor) + (c.complete ? "" : " start only"));
         DocEditor t;
         t.Numbered(10);
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 5;
-        t.ed.blockEnd = c.complete ? 7 : 0;
+        SetBlockBounds(t.ed, 5, c.complete ? 7 : 0);
         t.ed.currentLine = c.cursor;
         const std::vector<std::string> before = t.Lines();
         std::string box;
@@ -229,9 +223,7 @@ TEST(Blocks, ARefusedCopyOrMoveSaysWhy) {
 TEST(Blocks, MovingTheLastLinesUpLeavesOneBlankLineAtTheEnd) {
     DocEditor t;
     t.Numbered(10);
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 8;
-    t.ed.blockEnd = 10;
+    SetBlockBounds(t.ed, 8, 10);
     t.ed.currentLine = 2;
     t.Press("{F8}");
     EXPECT_EQ(t.Lines(), (std::vector<std::string>{"L1", "L8", "L9", "L10", "L2", "L3", "L4", "L5", "L6", "L7", ""}));
@@ -241,9 +233,7 @@ TEST(Blocks, DeletingTheWholeDocumentLeavesOneBlankLine) {
     DocEditor t;
     t.Numbered(30, 30);
     t.ed.topLine = 9;
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 1;
-    t.ed.blockEnd = 30;
+    SetBlockBounds(t.ed, 1, 30);
     t.Press("{63:00}");
     EXPECT_EQ(t.Lines(), std::vector<std::string>{""});
     EXPECT_EQ(t.ed.currentLine, 1);
@@ -256,10 +246,9 @@ TEST(Blocks, CopiedLinesTakeTheInsertRules) {
     DocEditor t;
     // Final mem in the text and the margin filler in column 1.
     test::SetDoc(t.ed, {"x", "y", "z"});
-    t.ed.lineTable[1] = PadLine("\xFF" "a\x8D" "b");
-    t.ed.lineFlags[1] = 0;
-    t.ed.blockMarked = true;
-    t.ed.blockStart = t.ed.blockEnd = 1;
+    LineAt(t.ed, 1) = PadLine("\xFF" "a\x8D" "b");
+    FlagAt(t.ed, 1) = 0;
+    SetBlockBounds(t.ed, 1, 1);
     t.ed.currentLine = 3;
     t.Press("{F7}");
     EXPECT_EQ(t.Text(3), " aOb");
@@ -270,11 +259,9 @@ TEST(Blocks, CopiedLinesTakeTheInsertRules) {
 TEST(Blocks, LineHoldingLineEndBytesIsCopiedWhole) {
     DocEditor t;
     t.Numbered(3, 3);
-    t.ed.lineTable[1] = PadLine("a\rb\nc\x1A" "d");
-    t.ed.lineTable[2] = PadLine("after");
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 1;
-    t.ed.blockEnd = 2;
+    LineAt(t.ed, 1) = PadLine("a\rb\nc\x1A" "d");
+    LineAt(t.ed, 2) = PadLine("after");
+    SetBlockBounds(t.ed, 1, 2);
     t.Press("{F8}");
     EXPECT_EQ(t.ed.lineCount, 3);
     EXPECT_EQ(t.Text(1), "a\rb\nc\x1A" "d");
@@ -285,9 +272,7 @@ TEST(Blocks, LineHoldingLineEndBytesIsCopiedWhole) {
 TEST(Blocks, CopyPastTheLineLimitIsRefusedWhole) {
     DocEditor t;
     t.Numbered(5998, 1);
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 10;
-    t.ed.blockEnd = 12;
+    SetBlockBounds(t.ed, 10, 12);
     std::string box;
     t.EnterOnFirstBox(box);
     t.Press("{F7}");

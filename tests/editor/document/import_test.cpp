@@ -143,9 +143,7 @@ TEST(ImportFile, AboveAndInsideABlockTheBoundsKeepToTheirLines) {
         t.Numbered(9, c.line);
         t.ed.config.importFileBegin = "M1";
         t.ed.config.importFileEnd = "M2";
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 4;
-        t.ed.blockEnd = 6;
+        SetBlockBounds(t.ed, 4, 6);
         t.dir.Write("a.txt", "x\n");
         t.Press("{F3}a.txt{Enter}");
         EXPECT_EQ(t.Range(t.ed.blockStart, t.ed.blockEnd), c.block);
@@ -207,9 +205,7 @@ TEST(LoadFile, ReplacesTheDocument) {
         t.Numbered(8, 6);
         t.ed.topLine = 3;
         t.ed.pushMode = true;
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 7;
-        t.ed.blockEnd = 8;
+        SetBlockBounds(t.ed, 7, 8);
         t.ed.messageFileName = "/tmp/golded.msg";
         t.ed.documentSaved = c.saved;
         t.dir.Write("other.txt", "a\nb\n");
@@ -256,9 +252,7 @@ TEST(NewDocument, AlwaysAsks) {
         DocEditor t;
         t.Numbered(5, 3);
         t.ed.documentSaved = true;
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 4;
-        t.ed.blockEnd = 0;
+        SetBlockBounds(t.ed, 4, 0);
         t.Press({"{F4}", yes ? "{Left}{Enter}" : "{Enter}"});
         EXPECT_EQ(t.ed.lineCount, yes ? 1 : 5);
         EXPECT_EQ(t.ed.blockMarked, !yes);
@@ -364,9 +358,7 @@ TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
         DocEditor t;
         t.Numbered(9, 3);
         t.ed.cursorColumn = 2;
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 5;
-        t.ed.blockEnd = 7;
+        SetBlockBounds(t.ed, 5, 7);
         t.ed.documentSaved = false;  // Ctrl+L asks too
         t.ed.messageFileName = t.dir / "golded.msg";
         t.dir.Write("a.txt", "x\ny\n");

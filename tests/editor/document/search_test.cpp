@@ -211,8 +211,8 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                                      std::to_string(reach) + (atEnd ? ", match at the end" : "") + ", " + r.name);
                         DocEditor t(hebrew);
                         t.SetLines({"before it", above, matchLine, below, "after it"});
-                        t.ed.lineFlags[2] = 0;
-                        t.ed.lineFlags[3] = 0;
+                        FlagAt(t.ed, 2) = 0;
+                        FlagAt(t.ed, 3) = 0;
                         t.ed.insertMode = m.insert;
                         t.ed.pushMode = m.push;
                         t.ed.autoAlignOn = m.align;
@@ -449,9 +449,7 @@ TEST(Replace, TheBlockKeepsItsLines) {
         // A full line taking a replacement of 75: two lines more.
         SetDoc(t.ed, {"x", std::string(36, 'a') + " cat " + std::string(39, 'b'), "next line", "", "below one",
                       "below two"});
-        t.ed.blockMarked = true;
-        t.ed.blockStart = c.start;
-        t.ed.blockEnd = c.end;
+        SetBlockBounds(t.ed, c.start, c.end);
         t.ed.searchText = "cat";
         t.ed.replaceText = std::string(37, 'x') + " " + std::string(37, 'y');
         t.Press({"{21:06}{Enter}", "{Enter}"});

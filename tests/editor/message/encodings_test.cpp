@@ -127,9 +127,7 @@ TEST(Rot13, CharactersBlocksAndTyping) {
     TestEditor t;
     const std::string hebrew = "םולש"_cp862;
     t.SetLines({"Hello 12!", "x" + hebrew, "Keep"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 1;
-    t.ed.blockEnd = 2;
+    SetBlockBounds(t.ed, 1, 2);
     KeyRot13(t.ed);
     EXPECT_EQ(t.Text(1), "Uryyb 12!");
     EXPECT_EQ(t.Text(2), "k" + hebrew);
@@ -140,7 +138,7 @@ TEST(Rot13, CharactersBlocksAndTyping) {
     EXPECT_EQ(t.Text(1), "Hello 12!");
 
     t.ed.documentSaved = true;
-    t.ed.blockEnd = 0;  // only a start: no text changes, the document counts as changed
+    SetBlockBounds(t.ed, 1, 0);  // only a start: no text changes, the document counts as changed
     KeyRot13(t.ed);
     EXPECT_EQ(t.Text(1), "Hello 12!");
     EXPECT_FALSE(t.ed.documentSaved);
@@ -149,10 +147,9 @@ TEST(Rot13, CharactersBlocksAndTyping) {
 TEST(Rot13, ABlockReachingPastTheEndTurnsTheLinesThatAreLeft) {
     // An outside program can hand back a shorter file with the block kept.
     TestEditor t;
-    t.SetLines({"Keep", "abc"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 2;
-    t.ed.blockEnd = 9;
+    t.SetLines({"Keep", "abc", "3", "4", "5", "6", "7", "8", "9"});
+    SetBlockBounds(t.ed, 2, 9);
+    ReplaceDocument(t.ed, {"Keep", "abc"}, Flags::Stay);
     KeyRot13(t.ed);
     EXPECT_EQ(t.Text(1), "Keep");
     EXPECT_EQ(t.Text(2), "nop");

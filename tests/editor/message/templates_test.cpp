@@ -197,9 +197,7 @@ std::vector<Key> Typed(const std::string& s) {
 TEST(AdoptTagline, NewFileThenAppendedWithASeparator) {
     TestEditor t;
     t.SetLines({"x", "Hello   ", "...World", "y"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 2;
-    t.ed.blockEnd = 3;
+    SetBlockBounds(t.ed, 2, 3);
     std::vector<Key> keys = Typed("tags.txt");
     keys.push_back(kEnter);
     AdoptWithKeys(t, keys);
@@ -226,8 +224,7 @@ TEST(AdoptTagline, ExistingFileKeepsItsShape) {
     for (const Case& c : cases) {
         TestEditor t;
         t.SetLines({"T"});
-        t.ed.blockMarked = true;
-        t.ed.blockStart = t.ed.blockEnd = 1;
+        SetBlockBounds(t.ed, 1, 1);
         t.dir.Write("c.txt", c.before);
         t.ed.cookieFileName = "c.txt";
         AdoptWithKeys(t, {kEnter});
@@ -239,10 +236,9 @@ TEST(AdoptTagline, ExistingFileKeepsItsShape) {
 TEST(AdoptTagline, ABlockReachingPastTheEndTakesTheLinesThatAreLeft) {
     // An outside program can hand back a shorter file with the block kept.
     TestEditor t;
-    t.SetLines({"x", "Last"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 2;
-    t.ed.blockEnd = 7;
+    t.SetLines({"x", "Last", "3", "4", "5", "6", "7"});
+    SetBlockBounds(t.ed, 2, 7);
+    ReplaceDocument(t.ed, {"x", "Last"}, Flags::Stay);
     t.ed.cookieFileName = "c.txt";
     AdoptWithKeys(t, {kEnter});
     EXPECT_EQ(t.dir.Read("c.txt"), "... Last\r\n");
@@ -252,14 +248,12 @@ TEST(AdoptTagline, NothingWithoutACompleteBlockOrAName) {
     TestEditor t;
     t.SetLines({"T"});
     t.ed.cookieFileName = "c.txt";
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 1;
-    t.ed.blockEnd = 0;  // only a start
+    SetBlockBounds(t.ed, 1, 0);  // only a start
     AdoptWithKeys(t, {});
     EXPECT_TRUE(t.machine.ScriptEmpty());
     EXPECT_FALSE(t.dir.Exists("c.txt"));
 
-    t.ed.blockEnd = 1;
+    SetBlockBounds(t.ed, 1, 1);
     AdoptWithKeys(t, {kEscape});
     EXPECT_FALSE(t.dir.Exists("c.txt")) << "Esc writes nothing";
     AdoptWithKeys(t, {Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, kEnter});
@@ -270,8 +264,7 @@ TEST(AdoptTagline, NothingWithoutACompleteBlockOrAName) {
 TEST(AdoptTagline, DialogCellsAndCreateError) {
     TestEditor t;
     t.SetLines({"T"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = t.ed.blockEnd = 1;
+    SetBlockBounds(t.ed, 1, 1);
     t.ed.cookieFileName = "no/such/dir/c.txt";
     std::string dialog;
     uint8_t fieldAttr = 0;
@@ -294,8 +287,7 @@ TEST(AdoptTagline, DialogCellsAndCreateError) {
 TEST(AdoptTagline, AFileTheUserMayNotWriteIsReportedAndKept) {
     TestEditor t;
     t.SetLines({"T"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = t.ed.blockEnd = 1;
+    SetBlockBounds(t.ed, 1, 1);
     t.dir.Write("c.txt", "A\r\n");
     chmod((t.dir / "c.txt").c_str(), 0444);
     t.ed.cookieFileName = "c.txt";
@@ -327,9 +319,7 @@ TEST(AdoptTagline, AFullDiskIsAnErrorBoxAndTheFileStaysAsItWas) {
         if (!disk.mounted()) GTEST_SKIP() << test::SmallTmpfs::kSkip;
         // More than the page the old file's last bytes stand in.
         t.SetLines(std::vector<std::string>(100, std::string(70, 'T')));
-        t.ed.blockMarked = true;
-        t.ed.blockStart = 1;
-        t.ed.blockEnd = 100;
+        SetBlockBounds(t.ed, 1, 100);
         if (c.old) t.dir.Write("full/c.txt", c.old);
         disk.Fill();
         t.ed.cookieFileName = t.dir / "full/c.txt";
@@ -403,8 +393,7 @@ TEST(AdoptTagline, NothingIsAppendedThroughAnotherUsersLinkOrFileHere) {
         TestEditor t;
         test::TempDir elsewhere(false);
         t.SetLines({"T"});
-        t.ed.blockMarked = true;
-        t.ed.blockStart = t.ed.blockEnd = 1;
+        SetBlockBounds(t.ed, 1, 1);
         const std::string victim = link ? elsewhere / "own.txt" : t.dir / "c.txt";
         std::ofstream(victim, std::ios::binary) << "A\n";
         if (link) {

@@ -110,7 +110,7 @@ TEST(WriteMessageFile, TearlineLineChangesOnScreenToo) {
     ASSERT_TRUE(WriteMessageFile(t.ed, "m", false));
     EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v" QM_VERSION));
     // Later writes find the substituted text.
-    t.ed.lineTable[2] = PadLine("--- other");
+    LineAt(t.ed, 2) = PadLine("--- other");
     ASSERT_TRUE(WriteMessageFile(t.ed, "m", false));
     EXPECT_EQ(t.ed.lineTable[2], PadLine("--- Quillmaster v" QM_VERSION));
 }
@@ -303,11 +303,11 @@ TEST(ReloadDocument, RestoresWhatWasWritten) {
     TestEditor t;
     const std::vector<std::string> doc = {"a", " " + std::string("םולש"_cp862), "", "--- Quillmaster v" QM_VERSION, " * Origin: o"};
     t.SetLines(doc);
-    t.ed.lineFlags[1] = 0;  // flags stay with their lines
+    FlagAt(t.ed, 1) = 0;  // flags stay with their lines
     ASSERT_TRUE(WriteMessageFile(t.ed, "QMaster.Tmp", false));
     ASSERT_EQ(t.dir.Read("QMaster.Tmp").substr(0, kXid.size()), kXid);
     t.SetLines({"something else"});
-    t.ed.lineFlags.assign(2, 0);
+    FlagAt(t.ed, 1) = 0;
     ReloadDocument(t.ed, "QMaster.Tmp");
     ASSERT_EQ(t.ed.lineCount, 5);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(t.ed.lineTable[size_t(n)], PadLine(doc[size_t(n - 1)])) << n;

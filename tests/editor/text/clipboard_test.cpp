@@ -161,11 +161,7 @@ TEST(CopyOut, TheParagraphOrTheBlockGoesOutInLogicalOrder) {
         TestEditor t;
         t.DefaultMargins();
         SetDoc(t.ed, c.doc);
-        if (c.blockStart) {
-            t.ed.blockStart = c.blockStart;
-            t.ed.blockEnd = c.blockEnd;
-            t.ed.blockMarked = true;
-        }
+        if (c.blockStart) SetBlockBounds(t.ed, c.blockStart, c.blockEnd);
         PressKeys(t.ed, t.machine, "{64:00}");
         ASSERT_EQ(t.machine.copied.size(), 1u) << c.name;
         EXPECT_EQ(t.machine.copied[0], c.copied) << c.name;

@@ -55,14 +55,12 @@ TEST(LineStore, OperationsAtTheEdges) {
         {"blank lines in the middle", {"a", "b"},
          [](EditorState& e) {
              InsertBlankLines(e, 2, 2);
-             e.lineCount += 2;
          },
          {"a", "↩", "↩", "b"}, 0},
         {"blank line before the first", {"a"},
          [](EditorState& e) {
              AddLineBuffer(e);
              InsertBlankLines(e, 1, 1);
-             e.lineCount += 1;
          },
          {"↩", "a"}, 0},
         {"checked insertion at the end", {"a"}, [](EditorState& e) { EXPECT_TRUE(InsertLines(e, 2, 2)); },
@@ -147,15 +145,21 @@ TEST(LineStore, BlockBoundsStayOnTheirLines) {
         std::vector<std::string> ten;
         for (int n = 1; n <= 10; ++n) ten.push_back(std::to_string(n));
         t.SetLines(ten);
-        t.ed.blockStart = c.start;
-        t.ed.blockEnd = c.end;
-        t.ed.blockMarked = true;
+        SetBlockBounds(t.ed, c.start, c.end);
         c.op(t.ed);
         EXPECT_EQ(t.ed.blockStart, c.newStart);
         EXPECT_EQ(t.ed.blockEnd, c.newEnd);
         EXPECT_EQ(t.ed.blockMarked, c.newStart != 0);
         EXPECT_EQ(CheckDocument(t.ed), "");
     }
+}
+
+// The line store never breaks its rules, so these cases break them past it:
+// a write through the read-only view of a field, which the compiler allows
+// only by a cast.
+template <class T>
+T& Spoil(const T& field) {
+    return const_cast<T&>(field);
 }
 
 TEST(LineStore, CheckDocumentNamesTheBrokenRule) {
@@ -166,33 +170,33 @@ TEST(LineStore, CheckDocumentNamesTheBrokenRule) {
     };
     const std::vector<Case> cases = {
         {"sound, with a spare buffer", [](EditorState& e) { AddLineBuffer(e); }, ""},
-        {"a short line", [](EditorState& e) { e.lineTable[2].resize(79); }, "line 2 has 79 bytes"},
+        {"a short line", [](EditorState& e) { Spoil(e.lineTable)[2].resize(79); }, "line 2 has 79 bytes"},
         {"a short spare buffer",
          [](EditorState& e) {
              AddLineBuffer(e);
-             e.lineTable[4].clear();
+             Spoil(e.lineTable)[4].clear();
          },
          "line 4 has 0 bytes"},
-        {"a flag of 2", [](EditorState& e) { e.lineFlags[3] = 2; }, "line 3 has flag 2"},
-        {"flags for fewer lines", [](EditorState& e) { e.lineFlags.pop_back(); }, "table of 4 lines, flags of 3"},
-        {"text in entry 0", [](EditorState& e) { e.lineTable[0][0] = 'x'; }, "entry 0 holds text"},
-        {"more lines than the table", [](EditorState& e) { e.lineCount = 4; }, "line table smaller"},
-        {"no line", [](EditorState& e) { e.lineCount = 0; }, "lineCount 0"},
+        {"a flag of 2", [](EditorState& e) { Spoil(e.lineFlags)[3] = 2; }, "line 3 has flag 2"},
+        {"flags for fewer lines", [](EditorState& e) { Spoil(e.lineFlags).pop_back(); }, "table of 4 lines, flags of 3"},
+        {"text in entry 0", [](EditorState& e) { Spoil(e.lineTable)[0][0] = 'x'; }, "entry 0 holds text"},
+        {"more lines than the table", [](EditorState& e) { Spoil(e.lineCount) = 4; }, "line table smaller"},
+        {"no line", [](EditorState& e) { Spoil(e.lineCount) = 0; }, "lineCount 0"},
         {"a block end past the last line",
          [](EditorState& e) {
-             e.blockMarked = true;
-             e.blockStart = 2;
-             e.blockEnd = 4;
+             Spoil(e.blockMarked) = true;
+             Spoil(e.blockStart) = 2;
+             Spoil(e.blockEnd) = 4;
          },
          "block bounds off the document"},
         {"an end above the start",
          [](EditorState& e) {
-             e.blockMarked = true;
-             e.blockStart = 3;
-             e.blockEnd = 2;
+             Spoil(e.blockMarked) = true;
+             Spoil(e.blockStart) = 3;
+             Spoil(e.blockEnd) = 2;
          },
          "block bounds off the document"},
-        {"bounds left behind by an unmarked block", [](EditorState& e) { e.blockStart = 2; },
+        {"bounds left behind by an unmarked block", [](EditorState& e) { Spoil(e.blockStart) = 2; },
          "bounds without a block"},
     };
     for (const Case& c : cases) {
@@ -271,7 +275,7 @@ TEST(LineStore, FollowCursorDownScrollsOneLine) {
 TEST(LineStore, LineLimitRefusesWithAMessage) {
     TestEditor t;
     t.SetLines(std::vector<std::string>(size_t(kMaxLines) - 1, "x"));
-    t.ed.lineTable[kMaxLines - 1] = PadLine("last");
+    LineAt(t.ed, kMaxLines - 1) = PadLine("last");
     EXPECT_TRUE(CanAddLines(t.ed, 1));
     EXPECT_FALSE(CanAddLines(t.ed, 2));
     EXPECT_TRUE(InsertLines(t.ed, kMaxLines, 1));

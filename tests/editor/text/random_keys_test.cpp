@@ -219,9 +219,7 @@ TEST(RandomKeys, ABlockStaysOnItsLines) {
             for (int i = 0; i < 1500; ++i) {
                 if (!t.ed.blockMarked) {
                     const int a = 1 + int(rng() % unsigned(t.ed.lineCount)), b = 1 + int(rng() % unsigned(t.ed.lineCount));
-                    t.ed.blockMarked = true;
-                    t.ed.blockStart = std::min(a, b);
-                    t.ed.blockEnd = rng() % 4 == 0 ? 0 : std::max(a, b);
+                    SetBlockBounds(t.ed, std::min(a, b), rng() % 4 == 0 ? 0 : std::max(a, b));
                 }
                 const fuzz::BlockBefore before = fuzz::BeforeKey(t.ed);
                 const Pick& k = keys[pick(rng)];

@@ -217,9 +217,7 @@ TEST(Reformat, JoinParagraphKey) {
         SCOPED_TRACE(c.name);
         Editor t;
         SetDoc(t.ed, c.before);
-        t.ed.blockMarked = c.blockStart != 0;
-        t.ed.blockStart = c.blockStart;
-        t.ed.blockEnd = c.blockEnd;
+        SetBlockBounds(t.ed, c.blockStart, c.blockEnd);
         t.Press("{AP}");
         EXPECT_EQ(ShowDoc(t.ed), Doc(c.after));
         EXPECT_FALSE(t.ed.blockMarked);
@@ -234,9 +232,7 @@ TEST(Reformat, JustifyAndRemoveSpacesKeys) {
     t.ed.hebrewMode = false;
     t.ed.rightMarginEn = 12;
     SetDoc(t.ed, {"a b c d" + kMore, "e  f g" + kMore, "hh", "|x"});
-    t.ed.blockMarked = true;
-    t.ed.blockStart = 1;
-    t.ed.blockEnd = 3;
+    SetBlockBounds(t.ed, 1, 3);
     t.Press("{F9}");
     EXPECT_EQ(ShowDoc(t.ed), Doc({"a   b   c  d" + kMore, "e     f    g" + kMore, "hh", "|x"}));
     EXPECT_FALSE(t.ed.blockMarked);

@@ -74,11 +74,9 @@ TEST(Alignment, AltXWorksOnTheLineOrTheMarkedBlock) {
         AlignEditor t;
         t.ed.hebrewMode = false;
         SetDoc(t.ed, {"one", "|two", "three"});
-        t.ed.lineFlags[2] = 0;
+        FlagAt(t.ed, 2) = 0;
         t.ed.documentSaved = true;
-        t.ed.blockMarked = c.marked;
-        t.ed.blockStart = c.blockStart;
-        t.ed.blockEnd = c.blockEnd;
+        if (c.marked) SetBlockBounds(t.ed, c.blockStart, c.blockEnd);
         t.AltX(c.downs);
         for (int n = 1; n <= 3; ++n) EXPECT_EQ(t.Text(n), c.expected[size_t(n - 1)]) << "line " << n;
         EXPECT_EQ(t.ed.lineFlags[2], 0);

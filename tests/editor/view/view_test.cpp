@@ -188,17 +188,13 @@ TEST(ViewLines, BlockWinsOverKind) {
     TestEditor t;
     DistinctColours(t.ed);
     t.SetLines({"Abc> quote", "text", "text", "text"});
-    t.ed.blockStart = 1;
-    t.ed.blockEnd = 2;
-    t.ed.blockMarked = true;
+    SetBlockBounds(t.ed, 1, 2);
     ShowAll(t);
     EXPECT_EQ(t.machine.Attr(1, 3), kBlockAttribute);
     EXPECT_EQ(t.machine.Attr(1, 4), kBlockAttribute);
     EXPECT_EQ(t.machine.Attr(1, 5), 0x03);
     // A start marked with F6 and no end yet shows on its own.
-    t.ed.blockMarked = false;
-    t.ed.blockStart = 4;
-    t.ed.blockEnd = 0;
+    SetBlockBounds(t.ed, 4, 0);
     BeginKey(t.ed, 0);
     t.ed.redrawAll = true;
     RefreshView(t.ed);
@@ -446,7 +442,7 @@ TEST(ViewRefresh, RepaintsOnlyWhatTheKeyChanged) {
     const Case full[] = {
         {"redrawAll", [](EditorState& e) { e.redrawAll = true; }},
         {"scroll", [](EditorState& e) { e.topLine = 2; e.currentLine = 3; }},
-        {"line count", [](EditorState& e) { e.lineCount = 39; }},
+        {"line count", [](EditorState& e) { RemoveLine(e, 40); }},
         {"Del", [](EditorState& e) { e.keyScan = kScanDel; }},
         {"Backspace joining lines", [](EditorState& e) { e.keyScan = kScanBackspace; --e.currentLine; }},
     };
