@@ -52,12 +52,12 @@ bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entri
 std::string ChooserRow(const FileEntry& entry);
 
 // The chooser between keys: the directory listed and its entries, the
-// selected and the first shown entry (both 1-based), the type-ahead text.
+// selected and the first shown entry (both 0-based), the type-ahead text.
 struct ChooserList {
     ChooserMask mask;
     std::vector<FileEntry> entries;  // never empty while the window is open
-    int selected = 1;
-    int top = 1;
+    int selected = 0;
+    int top = 0;
     std::string typed;
 };
 
