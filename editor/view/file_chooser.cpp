@@ -184,20 +184,23 @@ ChooserMask PrepareMask(std::string_view text) {
     return mask;
 }
 
+bool ListedInChooser(const ChooserMask& mask, std::string_view name) {
+    if (name.empty() || name == ".") return false;
+    if (name == "..") return mask.directory != "/" && MatchesPattern(mask.pattern, name);
+    const bool dotsWanted = !mask.pattern.empty() && mask.pattern[0] == '.';
+    return (name[0] != '.' || dotsWanted) && MatchesPattern(mask.pattern, name);
+}
+
+void SortChooserEntries(std::vector<FileEntry>& entries) { std::stable_sort(entries.begin(), entries.end(), Before); }
+
 bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entries) {
     entries.clear();
     DIR* d = ::opendir(mask.directory.c_str());
     if (!d) return false;
-    const bool dotsWanted = !mask.pattern.empty() && mask.pattern[0] == '.';
     errno = 0;
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name == ".") continue;
-        if (name == "..") {
-            if (mask.directory == "/" || !MatchesPattern(mask.pattern, name)) continue;
-        } else if ((name[0] == '.' && !dotsWanted) || !MatchesPattern(mask.pattern, name)) {
-            continue;
-        }
+        if (!ListedInChooser(mask, name)) continue;
         FileEntry f;
         f.real = name;
         struct stat st {};
@@ -212,7 +215,7 @@ bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entri
     }
     const int err = errno;
     ::closedir(d);
-    std::stable_sort(entries.begin(), entries.end(), Before);
+    SortChooserEntries(entries);
     errno = err;
     return true;
 }
@@ -295,7 +298,20 @@ ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read)
     return {};
 }
 
-namespace {
+ChooserStart OpenChooserList(std::string_view text, ChooserList& list) {
+    list = {};
+    list.mask = PrepareMask(text);
+    if (!ReadChooserDirectory(list.mask, list.entries))
+        return PathExists(ResolvePath(list.mask.directory)) ? ChooserStart::Unreadable : ChooserStart::NothingListed;
+    if (!list.entries.empty()) return ChooserStart::Listed;
+    // A name that is there but was not listed (a directory given with a
+    // wildcard-free name that ends in a pattern) is opened as a directory.
+    const std::string whole = list.mask.directory + list.mask.pattern;
+    if (!IsDirectory(ResolvePath(whole))) return ChooserStart::NothingListed;
+    list.mask = PrepareMask(whole + "/");
+    if (!ReadChooserDirectory(list.mask, list.entries)) return ChooserStart::Unreadable;
+    return list.entries.empty() ? ChooserStart::NothingListed : ChooserStart::Listed;
+}
 
 void DrawChooserFrame(ScreenState& s) {
     s.textAttribute = kWindowAttribute;
@@ -304,38 +320,32 @@ void DrawChooserFrame(ScreenState& s) {
     PutText(s, "]", 33, 21);
 }
 
-}  // namespace
+void DrawChooser(ScreenState& s, const ChooserList& list) {
+    DrawScrollList(s, Scroll(list), {20, 5, kRowWidth, kWindowAttribute, kSelectedAttribute},
+                   [&list](int i) { return ChooserRow(list.entries[size_t(i)]); });
+    NormalCursor(s);
+    s.textAttribute = kWindowAttribute;
+    PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
+    PutText(s, list.typed, 21, 21);
+    s.machine.SetCursorPosition(21 + int(list.typed.size()), 21);
+}
 
 std::string ChooseFile(ScreenState& s, std::string_view text) {
     HideCursor(s);
     ChooserList list;
-    list.mask = PrepareMask(text);
-    if (!ReadChooserDirectory(list.mask, list.entries)) {
-        if (PathExists(ResolvePath(list.mask.directory))) TellUnreadable(s, list.mask.directory);
-        return std::string(text);
-    }
-    if (list.entries.empty()) {
-        // A name that is there but was not listed (a directory given with a
-        // wildcard-free name that ends in a pattern) is opened as a directory.
-        const std::string whole = list.mask.directory + list.mask.pattern;
-        if (!IsDirectory(ResolvePath(whole))) return std::string(text);
-        list.mask = PrepareMask(whole + "/");
-        if (!ReadChooserDirectory(list.mask, list.entries)) {
+    switch (OpenChooserList(text, list)) {
+        case ChooserStart::Listed:
+            break;
+        case ChooserStart::Unreadable:
             TellUnreadable(s, list.mask.directory);
             return std::string(text);
-        }
-        if (list.entries.empty()) return std::string(text);
+        case ChooserStart::NothingListed:
+            return std::string(text);
     }
 
     DrawChooserFrame(s);
     for (;;) {
-        DrawScrollList(s, Scroll(list), {20, 5, kRowWidth, kWindowAttribute, kSelectedAttribute},
-                       [&list](int i) { return ChooserRow(list.entries[size_t(i)]); });
-        NormalCursor(s);
-        s.textAttribute = kWindowAttribute;
-        PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
-        PutText(s, list.typed, 21, 21);
-        s.machine.SetCursorPosition(21 + int(list.typed.size()), 21);
+        DrawChooser(s, list);
         const Key k = s.ReadKey(false, false);
         HideCursor(s);
         const ChooserOutcome o = ChooserKey(list, k);
