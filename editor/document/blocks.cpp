@@ -11,6 +11,7 @@
 #include "editor/document/search.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
+#include "editor/view/scroll_list.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -112,95 +113,52 @@ void KeyMoveBlock(EditorState& ed) {
 
 namespace {
 
+// The page keys move the lines shown with the cursor; a line found goes to
+// the top row unless more than two rows would stay empty under the last.
+constexpr ScrollListRules kViewerScroll{PageMove::Scroll, JumpMove::ToTop, true, 2};
+
 struct Viewer {
     std::vector<Line> lines{Line()};  // lines[i] is viewer line i
-    int count = 0;
-    int cursor = 1;
-    int top = 1;
+    ScrollList scroll;                 // over lines 1 to scroll.count, counted from 0
     bool started = false;
     int start = 0;
     int end = 0;
+    int Cursor() const { return scroll.selected + 1; }
 };
 
 void DrawViewerRows(EditorState& ed, const Viewer& v) {
-    for (int row = ed.textTopRow; row <= ed.textBottomRow; ++row) {
-        const int i = v.top + row - ed.textTopRow;
-        if (i > v.count) {
-            ed.textAttribute = ed.config.colorText;
-            PutText(ed, std::string(kColumns, ' '), 1, row);
-            continue;
-        }
-        const bool lit = i == v.cursor || i == v.start || (v.start > 0 && i >= v.start && i <= v.end);
-        ed.textAttribute = lit ? kBlockAttribute : ed.config.colorText;
-        PutText(ed, v.lines[size_t(i)], 1, row);
-    }
-}
-
-// The viewer's cursor to line n, its top following as GoToLine moves topLine.
-void ViewerGoTo(Viewer& v, int n, int rows) {
-    if (n < 1 || n > v.count) return;
-    v.cursor = n;
-    if (n < v.top || n > v.top + rows - 1) v.top = n;
-    if (v.count > rows && v.top > v.count - rows + 3) v.top = v.count - rows + 1;
+    auto lit = [&v](int i) {
+        const int n = i + 1;
+        return n == v.Cursor() || n == v.start || (v.start > 0 && n >= v.start && n <= v.end);
+    };
+    DrawScrollList(ed, v.scroll, {1, ed.textTopRow, kColumns, ed.config.colorText, kBlockAttribute},
+                   [&v](int i) { return v.lines[size_t(i + 1)]; }, lit);
 }
 
 // One key of the viewer; false when it ends the viewer.
 bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
-    const int r = ed.textBottomRow - ed.textTopRow;  // R'
     uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
+    if (ScrollListKey(v.scroll, scan, kViewerScroll)) return true;
     switch (scan) {
-        case kScanUp:
-            if (v.cursor > 1) --v.cursor;
-            if (v.cursor < v.top) --v.top;
-            break;
-        case kScanDown:
-            if (v.cursor < v.count) ++v.cursor;
-            if (v.cursor > v.top + r) ++v.top;
-            break;
-        case kScanPageDown:
-            if (v.count - v.cursor < r) {
-                v.cursor = v.count;
-                v.top = v.count <= r ? 1 : v.count - r;
-            } else {
-                v.cursor += r;
-                v.top = std::min(v.top + r, v.count - r);
-            }
-            break;
-        case kScanPageUp:
-            if (v.cursor <= r) {
-                v.cursor = 1;
-                v.top = 1;
-            } else {
-                v.cursor -= r;
-                v.top = v.top <= r ? 1 : v.top - r;
-            }
-            break;
-        case kScanHome:
-            v.cursor = 1;
-            v.top = 1;
-            break;
-        case kScanEnd:
-            v.cursor = v.count;
-            v.top = v.count <= r ? 1 : v.count - r;
-            break;
         case kScanEnter:
-            if (v.count == 0) break;  // a file without lines has none to mark
+            if (v.scroll.count == 0) break;  // a file without lines has none to mark
             if (!v.started || v.end > 0) {
-                v.start = v.cursor;
+                v.start = v.Cursor();
                 v.end = 0;
                 v.started = true;
-            } else if (v.cursor < v.start) {
+            } else if (v.Cursor() < v.start) {
                 v.end = v.start;
-                v.start = v.cursor;
+                v.start = v.Cursor();
             } else {
-                v.end = v.cursor;
+                v.end = v.Cursor();
             }
             break;
         case kScanF: {  // search the viewer's lines
             if (AskSearchText(ed, false).scan != kScanEnter) break;
-            const int n = FindNextLine(v.lines, v.cursor, v.count, ed.searchText, ed.config.finalMemCharacter);
+            const int n =
+                FindNextLine(v.lines, v.Cursor(), v.scroll.count, ed.searchText, ed.config.finalMemCharacter);
             if (n == 0) TellSearchNotFound(ed);
-            else ViewerGoTo(v, n, r + 1);
+            else ScrollListJump(v.scroll, n - 1, kViewerScroll);
             break;
         }
         case kScanEsc:
@@ -210,7 +168,6 @@ bool ViewerKey(EditorState& ed, Viewer& v, Key k) {
         default:
             break;
     }
-    v.top = std::max(v.top, 1);
     return true;
 }
 
@@ -229,7 +186,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
         return;
     }
     for (const std::string& s : *raw) v.lines.push_back(PadLine(s));
-    v.count = int(raw->size());
+    v.scroll.count = int(raw->size());
     raw.reset();
 
     const int status = ed.textBottomRow + 1;
@@ -240,6 +197,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     for (;;) {
         ed.textAttribute = ed.config.colorStatusLines;
         PutText(ed, !v.started || v.end > 0 ? "תליחת"_cp862 : "תקספה"_cp862, 56, status);  // start / stop
+        v.scroll.rows = ed.textBottomRow - ed.textTopRow + 1;
         DrawViewerRows(ed, v);
         HideCursor(ed);
         const Key k = ed.ReadKey(false, false);

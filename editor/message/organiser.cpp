@@ -10,6 +10,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/state/pending_keys.h"
 #include "editor/text/line_store.h"
+#include "editor/view/scroll_list.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr int kFirstRow = 4;
 constexpr int kRows = 18;
 constexpr int kBorderRow = 22;
-constexpr int kBack = kRows - 1;  // a jump leaves the highlight on the bottom row
+// A page key or a type-ahead find leaves the highlight on the bottom row.
+constexpr ScrollListRules kScrollRules{PageMove::Bottom, JumpMove::ToBottom};
 constexpr size_t kTypeAheadCapacity = 40;
 constexpr uint8_t kMarker = 0x10;
 
@@ -108,22 +110,16 @@ int FindTypeAhead(const std::vector<OrganiserEntry>& entries, const std::string&
 
 namespace {
 
-void DrawRows(EditorState& ed, const OrganiserLayout& layout, const std::vector<OrganiserEntry>& entries, int top,
-              int highlight) {
-    const std::string blankRow(size_t(layout.rowWidth), ' ');
-    for (int r = 0; r < kRows; ++r) {
-        const int i = top + r;
-        const int row = kFirstRow + r;
-        ed.textAttribute = kWindowAttribute;
-        if (i >= int(entries.size())) {
-            PutText(ed, " " + blankRow, layout.markerColumn, row);
-            continue;
-        }
-        const OrganiserEntry& e = entries[size_t(i)];
-        PutText(ed, std::string(1, e.selected ? char(kMarker) : ' '), layout.markerColumn, row);
-        ed.textAttribute = i == highlight ? kCaptionAttribute : kWindowAttribute;
-        PutText(ed, layout.row(e), layout.markerColumn + 1, row);
+void DrawRows(EditorState& ed, const OrganiserLayout& layout, const std::vector<OrganiserEntry>& entries,
+              const ScrollList& scroll) {
+    ed.textAttribute = kWindowAttribute;
+    for (int r = 0; r < scroll.rows; ++r) {
+        const int i = scroll.top + r;
+        const bool marked = i < scroll.count && entries[size_t(i)].selected;
+        PutText(ed, std::string(1, marked ? char(kMarker) : ' '), layout.markerColumn, kFirstRow + r);
     }
+    const ScrollListLook look{layout.markerColumn + 1, kFirstRow, layout.rowWidth, kWindowAttribute, kCaptionAttribute};
+    DrawScrollList(ed, scroll, look, [&](int i) { return layout.row(entries[size_t(i)]); });
 }
 
 void DrawTypeAhead(EditorState& ed, const OrganiserLayout& layout, const std::string& text) {
@@ -151,61 +147,29 @@ void DrawStatusRow(EditorState& ed) {
 bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<OrganiserEntry>& entries,
                   std::vector<std::string>& chosen) {
     const int n = int(entries.size());
-    int highlight = 0;
-    int top = 0;
+    ScrollList scroll{n, kRows};
     std::string typed;
     DrawCaptionedBox(ed, layout.left, 3, layout.right, 22, layout.caption, layout.captionColumn);
     DrawStatusRow(ed);
 
     bool enter = false;
     for (;;) {
-        DrawRows(ed, layout, entries, top, highlight);
+        DrawRows(ed, layout, entries, scroll);
         const Key k = ed.ReadKey();
         ed.textAttribute = kWindowAttribute;
         bool edited = false;
         typed = TypeAheadAfterKey(typed, k.scan, k.ch, layout.areaTypeAhead, &edited);
         if (edited && n > 0) {
+            // No match leaves the highlight, brought to the bottom row all the same.
             const int found = FindTypeAhead(entries, typed, layout.areaTypeAhead);
-            if (found >= 0) highlight = found;
-            top = std::max(0, highlight - kBack);
+            ScrollListJump(scroll, found >= 0 ? found : scroll.selected, kScrollRules);
         }
         DrawTypeAhead(ed, layout, typed);
 
         const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
-        if (n > 0) {
-            switch (scan) {
-            case kScanDown:
-                if (highlight + 1 < n && ++highlight == top + kRows) ++top;
-                break;
-            case kScanUp:
-                if (highlight > 0 && --highlight == top - 1) --top;
-                break;
-            case kScanHome:
-                highlight = top = 0;
-                break;
-            case kScanEnd:
-                highlight = n - 1;
-                top = std::max(0, highlight - kBack);
-                break;
-            case kScanPageDown:
-                if (highlight + 1 < n) {
-                    highlight = std::min(n - 1, highlight + kBack);
-                    top = std::max(0, highlight - kBack);
-                }
-                break;
-            case kScanPageUp:
-                if (highlight > 0) {
-                    highlight = std::max(0, highlight - kBack);
-                    top = std::max(0, highlight - kBack);
-                }
-                break;
-            case kScanIns:
-                entries[size_t(highlight)].selected = !entries[size_t(highlight)].selected;
-                PushKey(ed, kScanDown, 0x00);  // the highlight moves on
-                break;
-            default:
-                break;
-            }
+        if (!ScrollListKey(scroll, scan, kScrollRules) && scan == kScanIns && n > 0) {
+            entries[size_t(scroll.selected)].selected = !entries[size_t(scroll.selected)].selected;
+            PushKey(ed, kScanDown, 0x00);  // the highlight moves on
         }
         if (scan == kScanEsc) break;
         if (scan == kScanEnter) {
@@ -217,7 +181,7 @@ bool RunOrganiser(EditorState& ed, const OrganiserLayout& layout, std::vector<Or
     if (enter) {
         for (const OrganiserEntry& e : entries)
             if (e.selected) chosen.push_back(layout.output(e));
-        if (chosen.empty() && n > 0) chosen.push_back(layout.output(entries[size_t(highlight)]));
+        if (chosen.empty() && n > 0) chosen.push_back(layout.output(entries[size_t(scroll.selected)]));
     }
     return enter;
 }

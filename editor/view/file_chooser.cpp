@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/screen.h"
 #include "common/screen_state.h"
+#include "editor/view/scroll_list.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
 
@@ -18,9 +19,11 @@ namespace qm {
 namespace {
 
 constexpr int kListRows = 16;
-constexpr int kPageRows = kListRows - 1;  // End and a page turn keep the last row free
 constexpr int kRowWidth = 41;
 constexpr size_t kTypeAheadWidth = 12;
+// A found name already on the bottom row still goes to the top row; one
+// blank row may stay under the last entry.
+constexpr ScrollListRules kScrollRules{PageMove::Follow, JumpMove::ToTop, false, 1};
 
 bool IsDirectory(const std::string& path) {
     struct stat st {};
@@ -88,26 +91,30 @@ std::string SizeText(long long size) {
     return s;
 }
 
-// The selected entry and the first one shown, both 1-based.
-struct ListPosition {
-    int selected = 1;
-    int top = 1;
-};
-
-// Brings entry `found` into view as the type-ahead does.
-void ShowFound(ListPosition& pos, int found, int count) {
-    pos.selected = found;
-    if (found < pos.top || found > pos.top + kPageRows - 1) pos.top = found > count - (kPageRows - 1) ? count - kPageRows : found;
-    pos.top = std::max(pos.top, 1);
+ScrollList Scroll(const ChooserList& list) {
+    return {int(list.entries.size()), kListRows, list.selected, list.top};
 }
 
-void DrawList(ScreenState& s, const std::vector<FileEntry>& entries, const ListPosition& pos) {
-    for (int r = 0; r < kListRows; ++r) {
-        const int i = pos.top + r;
-        s.textAttribute = i == pos.selected ? kSelectedAttribute : kWindowAttribute;
-        std::string row = i <= int(entries.size()) ? ChooserRow(entries[size_t(i - 1)]) : std::string();
-        row.resize(kRowWidth, ' ');
-        PutText(s, row, 20, 5 + r);
+void Keep(ChooserList& list, const ScrollList& scroll) {
+    list.selected = scroll.selected;
+    list.top = scroll.top;
+}
+
+// Selects entry i, brought into view as a found name is.
+void ShowEntry(ChooserList& list, size_t i) {
+    ScrollList scroll = Scroll(list);
+    ScrollListJump(scroll, int(i), kScrollRules);
+    Keep(list, scroll);
+}
+
+// Selects the first entry whose shown name starts with the typed text.
+void FindTyped(ChooserList& list) {
+    if (list.typed.empty()) return;
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+        if (UpperCase(list.entries[i].shown).starts_with(list.typed)) {
+            ShowEntry(list, i);
+            return;
+        }
     }
 }
 
@@ -177,20 +184,23 @@ ChooserMask PrepareMask(std::string_view text) {
     return mask;
 }
 
+bool ListedInChooser(const ChooserMask& mask, std::string_view name) {
+    if (name.empty() || name == ".") return false;
+    if (name == "..") return mask.directory != "/" && MatchesPattern(mask.pattern, name);
+    const bool dotsWanted = !mask.pattern.empty() && mask.pattern[0] == '.';
+    return (name[0] != '.' || dotsWanted) && MatchesPattern(mask.pattern, name);
+}
+
+void SortChooserEntries(std::vector<FileEntry>& entries) { std::stable_sort(entries.begin(), entries.end(), Before); }
+
 bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entries) {
     entries.clear();
     DIR* d = ::opendir(mask.directory.c_str());
     if (!d) return false;
-    const bool dotsWanted = !mask.pattern.empty() && mask.pattern[0] == '.';
     errno = 0;
     while (dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name == ".") continue;
-        if (name == "..") {
-            if (mask.directory == "/" || !MatchesPattern(mask.pattern, name)) continue;
-        } else if ((name[0] == '.' && !dotsWanted) || !MatchesPattern(mask.pattern, name)) {
-            continue;
-        }
+        if (!ListedInChooser(mask, name)) continue;
         FileEntry f;
         f.real = name;
         struct stat st {};
@@ -205,7 +215,7 @@ bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entri
     }
     const int err = errno;
     ::closedir(d);
-    std::stable_sort(entries.begin(), entries.end(), Before);
+    SortChooserEntries(entries);
     errno = err;
     return true;
 }
@@ -226,99 +236,82 @@ std::string ChooserRow(const FileEntry& entry) {
     return row;
 }
 
-ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read) {
-    const int count = int(list.entries.size());
-    const uint8_t c = Fold(k.ch);
-    ListPosition pos{list.selected, list.top};
-    auto done = [&](ChooserOutcome o) {
-        list.selected = pos.selected;
-        list.top = pos.top;
-        return o;
-    };
+namespace {
 
+// Enter on the selected entry: a file is chosen; a directory is listed in
+// place of this one, the way up selecting the directory left.
+ChooserOutcome EnterSelected(ChooserList& list, const DirectoryReader& read) {
+    const FileEntry& e = list.entries[size_t(list.selected)];
+    if (!e.directory) return {ChooserOutcome::Kind::Chosen, list.mask.directory + e.real};
+    ChooserMask next = list.mask;
+    std::string left;
+    next.directory =
+        e.real == ".." ? ParentDirectory(list.mask.directory, &left) : list.mask.directory + e.real + "/";
+    std::vector<FileEntry> listed;
+    if (!read(next, listed)) return {ChooserOutcome::Kind::Unreadable, next.directory};
+    list.mask = next;
+    list.entries = std::move(listed);
+    list.selected = list.top = 0;
+    if (list.entries.empty()) {
+        // Nothing to show (a pattern no name matches here): the entry ".."
+        // still leads back.
+        FileEntry up;
+        up.real = up.shown = "..";
+        up.directory = true;
+        list.entries.push_back(up);
+    }
+    if (!left.empty()) {
+        for (size_t i = 0; i < list.entries.size(); ++i)
+            if (list.entries[i].directory && list.entries[i].real == left) {
+                ShowEntry(list, i);
+                break;
+            }
+    }
+    return {};
+}
+
+}  // namespace
+
+ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read) {
+    const uint8_t c = Fold(k.ch);
     if (c == 0x08 || (c > 0x1E && c != 0xE0)) {
         if (c == 0x08) {
             if (!list.typed.empty()) list.typed.pop_back();
         } else if (list.typed.size() < kTypeAheadWidth) {
             list.typed += char(c);
         }
-        if (!list.typed.empty()) {
-            for (int i = 1; i <= count; ++i) {
-                if (UpperCase(list.entries[size_t(i - 1)].shown).starts_with(list.typed)) {
-                    ShowFound(pos, i, count);
-                    break;
-                }
-            }
-        }
+        FindTyped(list);
         // A typed character is not also a movement key (the keypad's
         // digits carry the arrows' scan codes).
-        return done({});
+        return {};
     }
     list.typed.clear();
 
     const uint8_t scan = k.scan == kScanKeypadEnter ? kScanEnter : k.scan;
-    switch (scan) {
-        case kScanUp:
-            if (pos.selected > 1) --pos.selected;
-            if (pos.selected < pos.top) --pos.top;
-            break;
-        case kScanDown:
-            if (pos.selected < count) ++pos.selected;
-            if (pos.selected > pos.top + kListRows - 1) ++pos.top;
-            break;
-        case kScanHome:
-            pos = {};
-            break;
-        case kScanEnd:
-            pos.selected = count;
-            if (pos.selected > pos.top + kPageRows - 1) pos.top = std::max(pos.selected - kPageRows, 1);
-            break;
-        case kScanPageUp:
-            pos.selected = pos.selected <= kPageRows ? 1 : pos.selected - kPageRows;
-            if (pos.selected < pos.top) pos.top = pos.selected;
-            break;
-        case kScanPageDown:
-            pos.selected = std::min(pos.selected + kPageRows, count);
-            if (pos.selected > pos.top + kPageRows - 1) pos.top = std::max(pos.selected - kPageRows, 1);
-            break;
-        case kScanEsc:
-            return done({ChooserOutcome::Kind::Cancelled, {}});
-        case kScanEnter: {
-            const FileEntry& e = list.entries[size_t(pos.selected - 1)];
-            if (!e.directory) return done({ChooserOutcome::Kind::Chosen, list.mask.directory + e.real});
-            ChooserMask next = list.mask;
-            std::string left;
-            next.directory = e.real == ".." ? ParentDirectory(list.mask.directory, &left)
-                                            : list.mask.directory + e.real + "/";
-            std::vector<FileEntry> listed;
-            if (!read(next, listed)) return done({ChooserOutcome::Kind::Unreadable, next.directory});
-            list.mask = next;
-            list.entries = std::move(listed);
-            pos = {};
-            if (list.entries.empty()) {
-                // Nothing to show (a pattern no name matches here):
-                // the entry ".." still leads back.
-                FileEntry up;
-                up.real = up.shown = "..";
-                up.directory = true;
-                list.entries.push_back(up);
-            }
-            if (!left.empty()) {
-                for (int i = 1; i <= int(list.entries.size()); ++i)
-                    if (list.entries[size_t(i - 1)].directory && list.entries[size_t(i - 1)].real == left) {
-                        ShowFound(pos, i, int(list.entries.size()));
-                        break;
-                    }
-            }
-            break;
-        }
-        default:
-            break;
+    ScrollList scroll = Scroll(list);
+    if (ScrollListKey(scroll, scan, kScrollRules)) {
+        Keep(list, scroll);
+        return {};
     }
-    return done({});
+    if (scan == kScanEsc) return {ChooserOutcome::Kind::Cancelled, {}};
+    if (scan == kScanEnter) return EnterSelected(list, read);
+    return {};
 }
 
-namespace {
+ChooserStart OpenChooserList(std::string_view text, ChooserList& list) {
+    list = {};
+    list.mask = PrepareMask(text);
+    if (!ReadChooserDirectory(list.mask, list.entries))
+        return PathExists(ResolvePath(list.mask.directory)) ? ChooserStart::Unreadable : ChooserStart::NothingListed;
+    if (!list.entries.empty()) return ChooserStart::Listed;
+    // A name that is there but was not listed (a directory given with a
+    // wildcard-free name that ends in a pattern) is opened as a directory.
+    const std::string whole = list.mask.directory + list.mask.pattern;
+    if (!IsDirectory(ResolvePath(whole))) return ChooserStart::NothingListed;
+    list.mask = PrepareMask(whole + "/");
+    if (!ReadChooserDirectory(list.mask, list.entries)) return ChooserStart::Unreadable;
+    return list.entries.empty() ? ChooserStart::NothingListed : ChooserStart::Listed;
+}
 
 void DrawChooserFrame(ScreenState& s) {
     s.textAttribute = kWindowAttribute;
@@ -327,37 +320,32 @@ void DrawChooserFrame(ScreenState& s) {
     PutText(s, "]", 33, 21);
 }
 
-}  // namespace
+void DrawChooser(ScreenState& s, const ChooserList& list) {
+    DrawScrollList(s, Scroll(list), {20, 5, kRowWidth, kWindowAttribute, kSelectedAttribute},
+                   [&list](int i) { return ChooserRow(list.entries[size_t(i)]); });
+    NormalCursor(s);
+    s.textAttribute = kWindowAttribute;
+    PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
+    PutText(s, list.typed, 21, 21);
+    s.machine.SetCursorPosition(21 + int(list.typed.size()), 21);
+}
 
 std::string ChooseFile(ScreenState& s, std::string_view text) {
     HideCursor(s);
     ChooserList list;
-    list.mask = PrepareMask(text);
-    if (!ReadChooserDirectory(list.mask, list.entries)) {
-        if (PathExists(ResolvePath(list.mask.directory))) TellUnreadable(s, list.mask.directory);
-        return std::string(text);
-    }
-    if (list.entries.empty()) {
-        // A name that is there but was not listed (a directory given with a
-        // wildcard-free name that ends in a pattern) is opened as a directory.
-        const std::string whole = list.mask.directory + list.mask.pattern;
-        if (!IsDirectory(ResolvePath(whole))) return std::string(text);
-        list.mask = PrepareMask(whole + "/");
-        if (!ReadChooserDirectory(list.mask, list.entries)) {
+    switch (OpenChooserList(text, list)) {
+        case ChooserStart::Listed:
+            break;
+        case ChooserStart::Unreadable:
             TellUnreadable(s, list.mask.directory);
             return std::string(text);
-        }
-        if (list.entries.empty()) return std::string(text);
+        case ChooserStart::NothingListed:
+            return std::string(text);
     }
 
     DrawChooserFrame(s);
     for (;;) {
-        DrawList(s, list.entries, {list.selected, list.top});
-        NormalCursor(s);
-        s.textAttribute = kWindowAttribute;
-        PutText(s, std::string(kTypeAheadWidth, ' '), 21, 21);
-        PutText(s, list.typed, 21, 21);
-        s.machine.SetCursorPosition(21 + int(list.typed.size()), 21);
+        DrawChooser(s, list);
         const Key k = s.ReadKey(false, false);
         HideCursor(s);
         const ChooserOutcome o = ChooserKey(list, k);

@@ -42,9 +42,16 @@ ChooserMask PrepareMask(std::string_view text);
 // every name).
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 
-// The directory's entries matching the pattern (never "."; ".." except at
-// the root; names starting with "." only when the pattern does), directories
-// first, each group in byte order of the shown names; at most 1000.
+// Whether the list shows a name of the mask's directory: one matching the
+// pattern, never "."; ".." except at the root; names starting with "." only
+// when the pattern does.
+bool ListedInChooser(const ChooserMask& mask, std::string_view name);
+
+// Directories first, each group in byte order of the shown names (names
+// shown alike in order of their names on disk).
+void SortChooserEntries(std::vector<FileEntry>& entries);
+
+// The directory's entries the list shows, in its order; at most 1000.
 // Returns false (and sets errno) when the directory cannot be read.
 bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entries);
 
@@ -52,14 +59,23 @@ bool ReadChooserDirectory(const ChooserMask& mask, std::vector<FileEntry>& entri
 std::string ChooserRow(const FileEntry& entry);
 
 // The chooser between keys: the directory listed and its entries, the
-// selected and the first shown entry (both 1-based), the type-ahead text.
+// selected and the first shown entry (both 0-based), the type-ahead text.
 struct ChooserList {
     ChooserMask mask;
     std::vector<FileEntry> entries;  // never empty while the window is open
-    int selected = 1;
-    int top = 1;
+    int selected = 0;
+    int top = 0;
     std::string typed;
 };
+
+// What opening the chooser on the caller's text found: entries to show,
+// nothing to show (a mask nothing matches, or a directory that is not
+// there), or a directory that is there but cannot be read (list.mask names it).
+enum class ChooserStart { Listed, NothingListed, Unreadable };
+
+// Lists the directory the text names into `list`. When nothing matches, a
+// name that is a directory on disk is opened as one.
+ChooserStart OpenChooserList(std::string_view text, ChooserList& list);
 
 // What a key did: nothing to report, a file chosen (its full path), Esc, or
 // a directory that could not be read (its name; the list stays as it was).
@@ -74,6 +90,11 @@ using DirectoryReader = std::function<bool(const ChooserMask&, std::vector<FileE
 // character selects the first entry whose shown name starts with the text),
 // enters a directory through `read` or picks a file. Draws nothing.
 ChooserOutcome ChooserKey(ChooserList& list, Key k, const DirectoryReader& read = ReadChooserDirectory);
+
+// The window's frame, drawn once and again after a box covered it.
+void DrawChooserFrame(ScreenState& s);
+// The rows shown, the type-ahead field and the cursor at its end.
+void DrawChooser(ScreenState& s, const ChooserList& list);
 
 // Opens the chooser on the mask and returns the full path of the chosen file
 // (the directory shown followed by the name on disk), or an empty text after

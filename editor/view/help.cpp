@@ -10,6 +10,7 @@
 #include "common/screen.h"
 #include "editor/state/pending_keys.h"
 #include "editor/state/editor_state.h"
+#include "editor/view/scroll_list.h"
 #include "editor/view/view_keys.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -133,11 +134,6 @@ std::span<const Hint> HintsFor(int top) {
     return kBetween;
 }
 
-bool Scrolls(uint8_t scan) {
-    return scan == kScanHome || scan == kScanUp || scan == kScanPageUp || scan == kScanEnd || scan == kScanDown ||
-           scan == kScanPageDown;
-}
-
 void DrawHints(EditorState& ed, int top) {
     ed.textAttribute = kHelpWindowAttribute;
     std::string edge;
@@ -147,12 +143,14 @@ void DrawHints(EditorState& ed, int top) {
     for (const Hint& h : HintsFor(top)) PutText(ed, h.text, h.column, kHintRow);
 }
 
-void DrawLines(EditorState& ed, int top) {
-    ed.textAttribute = kHelpTextAttribute;
-    for (int i = 0; i < kRows; ++i) {
-        const std::string_view text = kHelpLines[size_t(top - 1 + i)];
-        PutText(ed, std::string(size_t(kWidth) - text.size(), ' ') + std::string(text), 8, 4 + i);
-    }
+void DrawLines(EditorState& ed, const ScrollList& lines) {
+    DrawScrollList(
+        ed, lines, {8, 4, kWidth, kHelpTextAttribute, kHelpTextAttribute},
+        [](int i) {
+            const std::string_view text = kHelpLines[size_t(i)];
+            return std::string(size_t(kWidth) - text.size(), ' ') + std::string(text);
+        },
+        [](int) { return false; });
 }
 
 }  // namespace
@@ -163,33 +161,23 @@ uint8_t HintKeyAt(int top, int column) {
     return 0;
 }
 
-int ScrollHelp(int top, uint8_t scan) {
-    switch (scan) {
-        case kScanDown: return top + kRows - 1 < kLineCount ? top + 1 : top;
-        case kScanUp: return top > 1 ? top - 1 : top;
-        case kScanPageDown: return top + kRows > kLastTop ? kLastTop : top + kRows;
-        case kScanPageUp: return top > kRows + 1 ? top - kRows : 1;
-        case kScanEnd: return kLastTop;
-        case kScanHome: return 1;
-        default: return top;
-    }
-}
-
 void ShowHelp(EditorState& ed) {
     HideCursor(ed);
-    int top = 1;
-    uint8_t scan = kScanDown;  // the first pass draws the lines
+    ScrollList lines{kLineCount, kRows};  // no selection: the keys move the top
+    bool scrolled = true;                 // the first pass draws the lines
+    uint8_t scan = 0;
     DrawCaptionedBox(ed, 7, 2, 72, 23, " הרזע "_cp862, 38, kHelpWindowAttribute, kHelpCaptionAttribute);  // help
     do {
+        const int top = lines.top + 1;
         DrawHints(ed, top);
-        if (Scrolls(scan)) DrawLines(ed, top);
+        if (scrolled) DrawLines(ed, lines);
         const Key k = ed.ReadKey(false, false);
         scan = k.scan;
         if (ed.mouseButtons == 1 && ed.mouseRow == kHintRow) {
             const uint8_t hint = HintKeyAt(top, ed.mouseColumn);
             if (hint) PushKey(ed, hint, 0);
         }
-        top = ScrollHelp(top, scan);
+        scrolled = ScrollListTopKey(lines, scan);
     } while (scan != kScanEsc);
     NormalCursor(ed);
     ed.redrawAll = true;

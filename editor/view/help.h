@@ -11,9 +11,7 @@ inline constexpr int kHelpRows = 18;  // help lines shown at once
 // Opens the window; returns on Esc with the normal cursor and redrawAll.
 void ShowHelp(EditorState& ed);
 
-// The first line shown after a scrolling key (any other key keeps top).
-int ScrollHelp(int top, uint8_t scan);
 // The key of the bottom-frame hint under a click at `column`, 0 for none.
-uint8_t HintKeyAt(int top, int column);
+uint8_t HintKeyAt(int top, int column);  // top: the first line shown, from 1
 
 }  // namespace qm

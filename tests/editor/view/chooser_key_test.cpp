@@ -51,22 +51,22 @@ TEST(ChooserKey, MovesTypesAheadAndEnters) {
     };
     using K = ChooserOutcome::Kind;
     const std::vector<Case> cases = {
-        {"down past the window scrolls by one", std::vector<Key>(16, Scan(kScanDown)), "/top/", 17, 2, "", K::Stay, ""},
-        {"up at the top stays", {Scan(kScanUp)}, "/top/", 1, 1, "", K::Stay, ""},
-        {"end shows the last page", {Scan(kScanEnd)}, "/top/", 24, 9, "", K::Stay, ""},
-        {"page down then page up", {Scan(kScanPageDown), Scan(kScanPageUp)}, "/top/", 1, 1, "", K::Stay, ""},
-        {"typing finds a name, letter case folded", {Char('f'), Char('1')}, "/top/", 14, 1, "F1", K::Stay, ""},
-        {"backspace shortens the typed text", {Char('f'), Char('2'), Char(0x08)}, "/top/", 5, 5, "F", K::Stay, ""},
-        {"a movement key ends the typing", {Char('b'), Scan(kScanDown)}, "/top/", 4, 1, "", K::Stay, ""},
-        {"enter on a file chooses it", {Scan(kScanEnd), Scan(kScanEnter)}, "/top/", 24, 9, "", K::Chosen, "/top/f20"},
-        {"enter on a directory lists it", {Char('b'), Scan(kScanEnter)}, "/top/B/", 1, 1, "", K::Stay, ""},
+        {"down past the window scrolls by one", std::vector<Key>(16, Scan(kScanDown)), "/top/", 16, 1, "", K::Stay, ""},
+        {"up at the top stays", {Scan(kScanUp)}, "/top/", 0, 0, "", K::Stay, ""},
+        {"end shows the last page", {Scan(kScanEnd)}, "/top/", 23, 8, "", K::Stay, ""},
+        {"page down then page up", {Scan(kScanPageDown), Scan(kScanPageUp)}, "/top/", 0, 0, "", K::Stay, ""},
+        {"typing finds a name, letter case folded", {Char('f'), Char('1')}, "/top/", 13, 0, "F1", K::Stay, ""},
+        {"backspace shortens the typed text", {Char('f'), Char('2'), Char(0x08)}, "/top/", 4, 4, "F", K::Stay, ""},
+        {"a movement key ends the typing", {Char('b'), Scan(kScanDown)}, "/top/", 3, 0, "", K::Stay, ""},
+        {"enter on a file chooses it", {Scan(kScanEnd), Scan(kScanEnter)}, "/top/", 23, 8, "", K::Chosen, "/top/f20"},
+        {"enter on a directory lists it", {Char('b'), Scan(kScanEnter)}, "/top/B/", 0, 0, "", K::Stay, ""},
         {"the way up selects the directory left",
-         {Char('b'), Scan(kScanEnter), Scan(kScanEnter)}, "/top/", 3, 1, "", K::Stay, ""},
-        {"an empty directory still shows the way back", {Char('a'), Scan(kScanEnter)}, "/top/A/", 1, 1, "", K::Stay, ""},
-        {"an unreadable directory keeps the list", {Char('c'), Scan(kScanEnter)}, "/top/", 4, 1, "", K::Unreadable,
+         {Char('b'), Scan(kScanEnter), Scan(kScanEnter)}, "/top/", 2, 0, "", K::Stay, ""},
+        {"an empty directory still shows the way back", {Char('a'), Scan(kScanEnter)}, "/top/A/", 0, 0, "", K::Stay, ""},
+        {"an unreadable directory keeps the list", {Char('c'), Scan(kScanEnter)}, "/top/", 3, 0, "", K::Unreadable,
          "/top/C/"},
-        {"esc gives up", {Scan(kScanDown), Scan(kScanEsc)}, "/top/", 2, 1, "", K::Cancelled, ""},
-        {"keypad enter is enter", {Scan(kScanKeypadEnter)}, "/", 1, 1, "", K::Stay, ""},
+        {"esc gives up", {Scan(kScanDown), Scan(kScanEsc)}, "/top/", 1, 0, "", K::Cancelled, ""},
+        {"keypad enter is enter", {Scan(kScanKeypadEnter)}, "/", 0, 0, "", K::Stay, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,11 +85,11 @@ TEST(ChooserKey, MovesTypesAheadAndEnters) {
     }
     // The empty directory's one entry leads back.
     Tree tree;
-    ChooserList list{{"/top/A/", "*.*"}, {}, 1, 1, ""};
+    ChooserList list{{"/top/A/", "*.*"}, {}, 0, 0, ""};
     list.entries = {Dir("..")};
     ChooserKey(list, Scan(kScanEnter), tree.Reader());
     EXPECT_EQ(list.mask.directory, "/top/");
-    EXPECT_EQ(list.entries[size_t(list.selected - 1)].real, "A");
+    EXPECT_EQ(list.entries[size_t(list.selected)].real, "A");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/attributes.h"
 #include "platform/cp862.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
@@ -167,6 +168,63 @@ TEST(FileChooser, UnreadableDirectorySaysSo) {
     t.EnterOnFirstBox(box);
     EXPECT_EQ(ChooseFile(t.ed, t.dir / "locked/*.*"), t.dir / "locked/*.*");
     EXPECT_NE(box.find(Cp862ToUtf8(":היירפסה תא אורקל ןתינ אל"_cp862)), std::string::npos);
+}
+
+TEST(FileChooser, WhichNamesAreListedAndInWhatOrder) {
+    const struct {
+        const char* directory;
+        const char* pattern;
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"/d/", "*.*", ".", false},       {"/d/", "*.*", "..", true},       {"/", "*.*", "..", false},
+        {"/d/", "*.*", ".hidden", false}, {"/d/", ".*", ".hidden", true},   {"/d/", "*.txt", "A.TXT", true},
+        {"/d/", "*.txt", "a.doc", false}, {"/d/", "*.txt", "..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListedInChooser({c.directory, c.pattern}, c.name), c.listed)
+            << c.directory << c.pattern << " " << c.name;
+
+    auto entry = [](const char* shown, const char* real, bool directory) {
+        return FileEntry{shown, real, directory, 0, 0};
+    };
+    std::vector<FileEntry> entries = {entry("b", "b", false), entry("Z", "z", true), entry("a", "a", false),
+                                      entry("a", "A", false), entry("..", "..", true)};
+    SortChooserEntries(entries);
+    std::vector<std::string> order;
+    for (const FileEntry& e : entries) order.push_back(e.real);
+    EXPECT_EQ(order, (std::vector<std::string>{"..", "z", "A", "a", "b"}))
+        << "directories first; names shown alike by their names on disk";
+}
+
+TEST(FileChooser, DrawsTheRowsShownTheTypedTextAndTheCursor) {
+    TestEditor t;
+    ChooserList list;
+    for (int i = 1; i <= 20; ++i)
+        list.entries.push_back({"f" + std::to_string(100 + i).substr(1), "f", false, i, 0});
+    list.selected = 4;
+    list.top = 2;
+    list.typed = "F0";
+    DrawChooser(t.ed, list);
+    for (int row = 5; row <= 20; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(t.machine.RowBytes(row).substr(19, 41), ChooserRow(list.entries[size_t(row - 5 + 2)]));
+        EXPECT_EQ(t.machine.Attr(20, row), row == 7 ? kSelectedAttribute : kWindowAttribute);
+        EXPECT_EQ(t.machine.Attr(60, row), row == 7 ? kSelectedAttribute : kWindowAttribute);
+    }
+    EXPECT_EQ(t.machine.RowBytes(21).substr(20, 12), "F0          ");
+    EXPECT_EQ(t.machine.CursorColumn(), 23);
+    EXPECT_EQ(t.machine.CursorRow(), 21);
+
+    list.entries.resize(3);
+    list.selected = list.top = 0;
+    list.typed.clear();
+    DrawChooser(t.ed, list);
+    EXPECT_EQ(t.machine.Attr(20, 5), kSelectedAttribute);
+    EXPECT_EQ(t.machine.RowBytes(7).substr(20, 3), "f03");
+    for (int row = 8; row <= 20; ++row) EXPECT_EQ(t.machine.RowBytes(row).substr(19, 41), std::string(41, ' ')) << row;
+    EXPECT_EQ(t.machine.RowBytes(21).substr(20, 12), std::string(12, ' '));
+    EXPECT_EQ(t.machine.CursorColumn(), 21);
 }
 
 TEST(FileChooser, PatternMatching) {
