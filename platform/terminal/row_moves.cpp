@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+
+#include "platform/cp862.h"
 
 namespace qm::term {
 namespace {
@@ -10,6 +13,20 @@ namespace {
 // About the bytes a run of changed cells costs besides its glyphs: a cursor
 // move and a colour.
 constexpr int kRunCost = 9;
+
+// Bytes of each glyph in UTF-8: a Hebrew letter is two, a box line three.
+const std::array<uint8_t, 256>& GlyphBytes() {
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> t{};
+        for (size_t b = 0; b < 256; ++b) {
+            std::string s;
+            AppendUtf8(s, kCp862ToUnicode[b]);
+            t[b] = uint8_t(s.size());
+        }
+        return t;
+    }();
+    return table;
+}
 
 }  // namespace
 
@@ -36,6 +53,7 @@ RowPrint PrintOf(const uint32_t* cells) {
 }
 
 int RepaintCost(const uint32_t* want, const uint32_t* have) {
+    const std::array<uint8_t, 256>& bytes = GlyphBytes();
     int d = 0, lastDiff = -100;
     for (int c = 0; c < 80; c += 2) {
         uint64_t a, b;  // two cells at a time: most are alike
@@ -44,7 +62,7 @@ int RepaintCost(const uint32_t* want, const uint32_t* have) {
         if (a == b) continue;
         for (int k = c; k < c + 2; ++k)
             if (want[k] != have[k]) {
-                d += k - lastDiff > 4 ? kRunCost : 1;
+                d += (k - lastDiff > 4 ? kRunCost : 0) + bytes[want[k] & 0xFF];
                 lastDiff = k;
             }
     }

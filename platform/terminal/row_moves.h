@@ -20,8 +20,8 @@ struct RowPrint {
 };
 RowPrint PrintOf(const uint32_t* cells);
 
-// About the bytes that bring the terminal's row `have` to `want`: a byte a
-// differing cell, and a cursor move and colour for each run.
+// About the bytes that bring the terminal's row `have` to `want`: each
+// differing glyph in UTF-8, and a cursor move and colour for each run.
 int RepaintCost(const uint32_t* want, const uint32_t* have);
 
 // What the frame's row still costs once a move left it blank in its own

@@ -20,6 +20,9 @@ constexpr int kMaxGap = 8;
 constexpr int kRunCost = 9;
 // Rows that cost more than this to paint are worth moving.
 constexpr int kMuchPainting = 2 * kRunCost;
+// Frames with more runs of changed cells than this are painted row by row
+// rather than in the order that is cheapest from run to run.
+constexpr size_t kMaxOrderedRuns = 40;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
@@ -474,16 +477,14 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
     apply(have, bestShift, bestKeep);
 }
 
-void ScreenRenderer::PaintRow(std::string& out, int row) {
-    const uint32_t* want = want_.data() + size_t(row) * kColumns;
-    uint32_t* have = shadow_.data() + size_t(row) * kColumns;
+void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
+    const uint32_t* want = want_.data() + size_t(row) * 80;
+    uint32_t* have = shadow_.data() + size_t(row) * 80;
     const GlyphTable& glyphs = Glyphs();
-    haveInfoOk_[size_t(row)] = 0;
-    if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, row);
-    int c = 0;
+    int c = from;
     for (;;) {
         c = FirstDifference(want, have, c);
-        if (c == kColumns) return;
+        if (c >= to) return;
         if (atRow_ == row && atCol_ >= 0 && atCol_ < c && c - atCol_ <= kMaxGap) {
             // Rewrite the unchanged cells in between when that is shorter than a move.
             int fg = fg_, bg = bg_, blinking = blinking_;
@@ -539,6 +540,78 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
     }
 }
 
+int ScreenRenderer::ApproachCost(int row, int col) {
+    const uint32_t* want = want_.data() + size_t(row) * 80;
+    const int fg = fg_, bg = bg_, blinking = blinking_;
+    auto restorePen = [&] {
+        fg_ = fg;
+        bg_ = bg;
+        blinking_ = blinking;
+    };
+    scratch_.clear();
+    if (atRow_ != row || atCol_ != col) AppendMove(scratch_, row, col);
+    AppendCell(scratch_, want[col]);
+    restorePen();
+    size_t best = scratch_.size();
+    if (atRow_ == row && atCol_ >= 0 && atCol_ < col && col - atCol_ <= kMaxGap) {
+        scratch_.clear();
+        for (int j = atCol_; j <= col; ++j) AppendCell(scratch_, want[j]);
+        restorePen();
+        best = std::min(best, scratch_.size());
+    }
+    return int(best);
+}
+
+void ScreenRenderer::PaintRows(std::string& out, int rows) {
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) {
+            haveInfoOk_[size_t(r)] = 0;
+            if (columns_ == 80 && caps_.scrollRows) ShiftCells(out, r);
+        }
+    runs_.clear();
+    for (int r = 0; r < rows; ++r) {
+        if (!dirty_[size_t(r)]) continue;
+        const uint32_t* want = want_.data() + size_t(r) * 80;
+        const uint32_t* have = shadow_.data() + size_t(r) * 80;
+        for (int c = FirstDifference(want, have, 0); c < 80;) {
+            int e = c + 1;
+            while (e < 80 && want[e] != have[e]) ++e;
+            runs_.push_back({r, c, e});
+            c = FirstDifference(want, have, e);
+        }
+    }
+    if (runs_.size() > kMaxOrderedRuns) {  // a repaint: row by row
+        for (const Run& run : runs_) PaintRun(out, run.row, run.from, run.to);
+        return;
+    }
+    // Each time the run that is cheapest to reach from where the cursor and
+    // the colours are: runs of one colour far apart come one after the other.
+    while (!runs_.empty()) {
+        size_t best = 0;
+        int bestCost = INT_MAX;
+        for (size_t i = 0; i < runs_.size();) {
+            const Run& run = runs_[i];
+            const uint32_t* want = want_.data() + size_t(run.row) * 80;
+            const uint32_t* have = shadow_.data() + size_t(run.row) * 80;
+            int c = FirstDifference(want, have, run.from);
+            if (c >= run.to) {  // painted along with another
+                runs_.erase(runs_.begin() + long(i));
+                continue;
+            }
+            int cost = ApproachCost(run.row, c);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = i;
+            }
+            ++i;
+        }
+        if (runs_.empty()) break;
+        const Run run = runs_[best];
+        runs_.erase(runs_.begin() + long(best));
+        PaintRun(out, run.row, run.from, run.to);
+    }
+}
+
 std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor) {
     rows = std::clamp(rows, 0, int(cells.size() / kRowBytes));
     size_t count = size_t(rows) * kColumns;
@@ -585,13 +658,11 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     } else if (caps_.scrollRows && dirtyRows >= 2) {
         MoveRows(body, rows);
     }
-    for (int r = 0; r < rows; ++r)
-        if (dirty_[size_t(r)]) {
-            PaintRow(body, r);
-            if (r < int(wantInfoOk_.size()) && wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
-                haveInfo_[size_t(r)] = wantInfo_[size_t(r)];
-                haveInfoOk_[size_t(r)] = 1;
-            }
+    PaintRows(body, rows);
+    for (int r = 0; r < int(wantInfoOk_.size()) && r < rows; ++r)
+        if (wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
+            haveInfo_[size_t(r)] = wantInfo_[size_t(r)];
+            haveInfoOk_[size_t(r)] = 1;
         }
     wantInfoOk_.clear();
     large = large || body.size() > kLargeFrame;

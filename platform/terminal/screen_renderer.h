@@ -91,7 +91,14 @@ private:
     const RowPrint& HavePrint(int r);
     // Whether a relative move between the rows stays clear of the region's margins.
     bool SameBand(int a, int b) const;
-    void PaintRow(std::string& out, int row);
+    // Paints the dirty rows: shifts along them first, then their runs of
+    // changed cells.
+    void PaintRows(std::string& out, int rows);
+    // The changed cells of row from..to-1, with the unchanged ones between
+    // them rewritten where that is shorter than a move.
+    void PaintRun(std::string& out, int row, int from, int to);
+    // About the bytes that reach the changed cell and write it.
+    int ApproachCost(int row, int col);
     void ShiftCells(std::string& out, int row);
     uint32_t BlankOf(int bg) const;
 
@@ -123,6 +130,10 @@ private:
     int marginTop_ = -1, marginBottom_ = -1;
     std::string scratch_;
     std::vector<int> rowCost_, votes_;  // MoveRows' working space
+    struct Run {
+        int row, from, to;
+    };
+    std::vector<Run> runs_;  // PaintRows' working space
     CursorState cursor_;
     bool shapeKnown_ = false;
     CursorShape shapeShown_ = CursorShape::Underline;

@@ -19,25 +19,28 @@ std::vector<uint32_t> Row(const std::string& text, int bg = 1) {
     return row;
 }
 
-TEST(RowMoves, RepaintCostCountsCellsAndRuns) {
+TEST(RowMoves, RepaintCostCountsGlyphBytesAndRuns) {
     struct Case {
         const char* name;
         std::vector<size_t> changed;
+        char glyph;
         int cost;
     };
     const Case cases[] = {
-        {"nothing", {}, 0},
-        {"one cell", {10}, 9},
-        {"two neighbours", {10, 11}, 10},
-        {"four cells apart stay one run", {10, 14}, 10},
-        {"five cells apart are two runs", {10, 15}, 18},
-        {"first and last cell", {0, 79}, 18},
+        {"nothing", {}, '#', 0},
+        {"one cell", {10}, '#', 10},
+        {"two neighbours", {10, 11}, '#', 11},
+        {"four cells apart stay one run", {10, 14}, '#', 11},
+        {"five cells apart are two runs", {10, 15}, '#', 20},
+        {"first and last cell", {0, 79}, '#', 20},
+        {"Hebrew letters are two bytes each", {10, 11, 12}, char(0x80), 15},
+        {"a box line is three", {10}, char(0xCD), 12},
     };
     const std::vector<uint32_t> have = Row("some text on a row");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> want = have;
-        for (size_t at : c.changed) want[at] = Cell('#');
+        for (size_t at : c.changed) want[at] = Cell(c.glyph);
         EXPECT_EQ(RepaintCost(want.data(), have.data()), c.cost);
     }
 }
