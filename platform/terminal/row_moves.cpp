@@ -10,8 +10,8 @@
 namespace qm::term {
 namespace {
 
-// About the bytes a run of changed cells costs besides its glyphs: a cursor
-// move and a colour.
+// About the bytes a run of changed cells costs with its first ASCII glyph:
+// a cursor move and a colour.
 constexpr int kRunCost = 9;
 
 // Bytes of each glyph in UTF-8: a Hebrew letter is two, a box line three.
@@ -62,14 +62,18 @@ int RepaintCost(const uint32_t* want, const uint32_t* have) {
         if (a == b) continue;
         for (int k = c; k < c + 2; ++k)
             if (want[k] != have[k]) {
-                d += (k - lastDiff > 4 ? kRunCost : 0) + bytes[want[k] & 0xFF];
+                d += (k - lastDiff > 4 ? kRunCost - 1 : 0) + bytes[want[k] & 0xFF];
                 lastDiff = k;
             }
     }
     return d;
 }
 
-int BlankCost(const RowPrint& want, bool backgroundErase) { return backgroundErase ? 80 - want.blanks : 80; }
+int BlankCost(const uint32_t* want, uint32_t blank) {
+    std::array<uint32_t, 80> empty;
+    empty.fill(blank);
+    return RepaintCost(want, empty.data());
+}
 
 void VoteShifts(std::span<const RowPrint> want, std::span<const RowPrint> have, std::span<const int> cost,
                 std::vector<int>& votes) {

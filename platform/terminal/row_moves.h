@@ -24,9 +24,10 @@ RowPrint PrintOf(const uint32_t* cells);
 // differing glyph in UTF-8, and a cursor move and colour for each run.
 int RepaintCost(const uint32_t* want, const uint32_t* have);
 
-// What the frame's row still costs once a move left it blank in its own
-// background.
-int BlankCost(const RowPrint& want, bool backgroundErase);
+// What the frame's row still costs once a move left the terminal's row
+// filled with `blank` (a blank in its background, or kUnknownCell where
+// the terminal erases in colours of its own).
+int BlankCost(const uint32_t* want, uint32_t blank);
 
 // Votes for shifts d (the frame's row r is the terminal's row r + d) by the
 // matching halves of the rows whose cost is not 0; the vote for d is at

@@ -23,6 +23,8 @@ constexpr int kMuchPainting = 2 * kRunCost;
 // Frames with more runs of changed cells than this are painted row by row
 // rather than in the order that is cheapest from run to run.
 constexpr size_t kMaxOrderedRuns = 40;
+// Frames with at most this many runs are painted in the order cheapest in all.
+constexpr size_t kMaxSearchedRuns = 7;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
@@ -56,6 +58,14 @@ const GlyphTable& Glyphs() {
 }
 
 bool IsBlank(uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
+
+// Whether two visual cells are written with the same colours: a blank shows
+// only its background.
+bool SameColours(uint32_t a, uint32_t b) {
+    if ((a ^ b) & 0xF000u) return false;
+    bool blankA = (a & 0xFF) == 0x20 || (a & 0xFF) == 0xFF, blankB = (b & 0xFF) == 0x20 || (b & 0xFF) == 0xFF;
+    return blankA || blankB || ((a ^ b) & 0x10F00u) == 0;
+}
 
 // The first column from `c` on where the rows differ, 80 when none.
 int FirstDifference(const uint32_t* a, const uint32_t* b, int c) {
@@ -314,7 +324,8 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
         }
     }
     std::vector<int> blank(n), moved(n);
-    for (size_t r = 0; r < n; ++r) blank[r] = BlankCost(want[r], caps_.backgroundErase);
+    for (int r = 0; r < rows; ++r)
+        blank[size_t(r)] = BlankCost(RowOf(want_, r), caps_.backgroundErase ? BlankOf(want[size_t(r)].bg) : kUnknown);
 
     for (int round = 0; round < 4; ++round) {
         for (int r = 0; r < rows; ++r) HavePrint(r);
@@ -562,7 +573,7 @@ int ScreenRenderer::ApproachCost(int row, int col) {
     return int(best);
 }
 
-void ScreenRenderer::PaintRows(std::string& out, int rows) {
+void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
     for (int r = 0; r < rows; ++r)
         if (dirty_[size_t(r)]) {
             haveInfoOk_[size_t(r)] = 0;
@@ -573,15 +584,21 @@ void ScreenRenderer::PaintRows(std::string& out, int rows) {
         if (!dirty_[size_t(r)]) continue;
         const uint32_t* want = want_.data() + size_t(r) * 80;
         const uint32_t* have = shadow_.data() + size_t(r) * 80;
+        // Runs of changed cells in one colour: a neighbour in another colour
+        // may come better after cells elsewhere that share its colour.
         for (int c = FirstDifference(want, have, 0); c < 80;) {
             int e = c + 1;
-            while (e < 80 && want[e] != have[e]) ++e;
+            while (e < 80 && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
             runs_.push_back({r, c, e});
             c = FirstDifference(want, have, e);
         }
     }
     if (runs_.size() > kMaxOrderedRuns) {  // a repaint: row by row
         for (const Run& run : runs_) PaintRun(out, run.row, run.from, run.to);
+        return;
+    }
+    if (runs_.size() <= kMaxSearchedRuns) {
+        PaintRunsInBestOrder(out, cursorRow, cursorCol);
         return;
     }
     // Each time the run that is cheapest to reach from where the cursor and
@@ -591,9 +608,7 @@ void ScreenRenderer::PaintRows(std::string& out, int rows) {
         int bestCost = INT_MAX;
         for (size_t i = 0; i < runs_.size();) {
             const Run& run = runs_[i];
-            const uint32_t* want = want_.data() + size_t(run.row) * 80;
-            const uint32_t* have = shadow_.data() + size_t(run.row) * 80;
-            int c = FirstDifference(want, have, run.from);
+            int c = FirstDifference(want_.data() + size_t(run.row) * 80, shadow_.data() + size_t(run.row) * 80, run.from);
             if (c >= run.to) {  // painted along with another
                 runs_.erase(runs_.begin() + long(i));
                 continue;
@@ -610,6 +625,101 @@ void ScreenRenderer::PaintRows(std::string& out, int rows) {
         runs_.erase(runs_.begin() + long(best));
         PaintRun(out, run.row, run.from, run.to);
     }
+}
+
+ScreenRenderer::PenState ScreenRenderer::Pen() const { return {atRow_, atCol_, colExact_, fg_, bg_, blinking_}; }
+
+void ScreenRenderer::SetPen(const PenState& p) {
+    atRow_ = p.row;
+    atCol_ = p.col;
+    colExact_ = p.colExact;
+    fg_ = p.fg;
+    bg_ = p.bg;
+    blinking_ = p.blinking;
+}
+
+// The few runs of a small change (a typed key: its cell, the column on the
+// top line, the ruler's marks) in the order that costs least in all, the
+// way to the cursor included: the cost of reaching each run from the end of
+// each other, then the cheapest path through all of them.
+void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol) {
+    const size_t n = runs_.size();
+    const PenState start = Pen();
+    std::array<PenState, kMaxSearchedRuns> end;
+    std::array<int, kMaxSearchedRuns> first;
+    std::string sink;
+    std::array<uint32_t, 80> saved;
+    for (size_t i = 0; i < n; ++i) {
+        const Run& run = runs_[i];
+        uint32_t* have = shadow_.data() + size_t(run.row) * 80;
+        first[i] = FirstDifference(want_.data() + size_t(run.row) * 80, have, run.from);
+        std::copy(have, have + 80, saved.begin());
+        SetPen(start);
+        sink.clear();
+        PaintRun(sink, run.row, run.from, run.to);
+        end[i] = Pen();
+        std::copy(saved.begin(), saved.end(), have);
+    }
+    // cost[i][j]: from the end of run i (n: the start) to run j, and to the cursor (j = n).
+    std::array<std::array<int, kMaxSearchedRuns + 1>, kMaxSearchedRuns + 1> cost{};
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            if (i == j) continue;
+            SetPen(i == n ? start : end[i]);
+            // In sixteenths of a byte: of two orders alike in bytes, the one
+            // nearer the rows' own order.
+            cost[i][j] = ApproachCost(runs_[j].row, first[j]) * 16 + (i < n && j < i ? 1 : 0);
+        }
+        if (i < n) {
+            SetPen(end[i]);
+            sink.clear();
+            if (cursorRow >= 0 && (atRow_ != cursorRow || atCol_ != cursorCol || !colExact_)) {
+                if (!colExact_) atCol_ = -1;
+                AppendMove(sink, cursorRow, cursorCol);
+            }
+            cost[i][n] = int(sink.size()) * 16;
+        }
+    }
+    SetPen(start);
+    // Cheapest path by subsets: best[mask][last].
+    const size_t full = (size_t(1) << n) - 1;
+    std::vector<int>& best = orderCost_;
+    std::vector<uint8_t>& from = orderFrom_;
+    best.assign((full + 1) * n, INT_MAX);
+    from.assign((full + 1) * n, 0);
+    for (size_t j = 0; j < n; ++j) best[(size_t(1) << j) * n + j] = cost[n][j];
+    for (size_t mask = 1; mask <= full; ++mask)
+        for (size_t last = 0; last < n; ++last) {
+            int c = best[mask * n + last];
+            if (c == INT_MAX || !(mask >> last & 1)) continue;
+            for (size_t j = 0; j < n; ++j) {
+                if (mask >> j & 1) continue;
+                size_t to = (mask | size_t(1) << j) * n + j;
+                if (c + cost[last][j] < best[to]) {
+                    best[to] = c + cost[last][j];
+                    from[to] = uint8_t(last);
+                }
+            }
+        }
+    size_t last = 0;
+    int total = INT_MAX;
+    for (size_t j = 0; j < n; ++j)
+        if (best[full * n + j] != INT_MAX && best[full * n + j] + cost[j][n] < total) {
+            total = best[full * n + j] + cost[j][n];
+            last = j;
+        }
+    std::array<size_t, kMaxSearchedRuns> order;
+    for (size_t mask = full, k = n; k-- > 0;) {
+        order[k] = last;
+        size_t prev = from[mask * n + last];
+        mask &= ~(size_t(1) << last);
+        last = prev;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const Run& run = runs_[order[k]];
+        PaintRun(out, run.row, run.from, run.to);
+    }
+    runs_.clear();
 }
 
 std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor) {
@@ -658,7 +768,10 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     } else if (caps_.scrollRows && dirtyRows >= 2) {
         MoveRows(body, rows);
     }
-    PaintRows(body, rows);
+    const bool visible = cursor.shape != CursorShape::Hidden;
+    const int cursorRow = visible ? std::clamp(cursor.row, 1, std::max(rows, 1)) - 1 : -1;
+    const int cursorCol = std::clamp(cursor.column, 1, 80) - 1;
+    PaintRows(body, rows, cursorRow, cursorCol);
     for (int r = 0; r < int(wantInfoOk_.size()) && r < rows; ++r)
         if (wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
             haveInfo_[size_t(r)] = wantInfo_[size_t(r)];
@@ -674,12 +787,10 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     lastValid_ = true;
     lastBlink_ = blink;
     bool wrote = !body.empty();
-    bool visible = cursor.shape != CursorShape::Hidden;
     std::string tail;
     if (visible) {
-        int row = std::clamp(cursor.row, 1, std::max(rows, 1)) - 1, col = std::clamp(cursor.column, 1, kColumns) - 1;
         if (!colExact_) atCol_ = -1;  // after a glyph of ambiguous width, only an absolute column is sure
-        MoveTo(tail, row, col);
+        MoveTo(tail, cursorRow, cursorCol);
         cursor_ = cursor;
         if (!shapeKnown_ || shapeShown_ != cursor.shape) AppendCursorShape(tail, cursor.shape);
     }

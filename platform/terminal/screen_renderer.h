@@ -93,7 +93,17 @@ private:
     bool SameBand(int a, int b) const;
     // Paints the dirty rows: shifts along them first, then their runs of
     // changed cells.
-    void PaintRows(std::string& out, int rows);
+    // The cursor goes to cursorRow, cursorCol (0-based; row -1 hidden) after.
+    void PaintRows(std::string& out, int rows, int cursorRow, int cursorCol);
+    void PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol);
+    // Where the terminal's cursor and colours are.
+    struct PenState {
+        int row, col;
+        bool colExact;
+        int fg, bg, blinking;
+    };
+    PenState Pen() const;
+    void SetPen(const PenState& p);
     // The changed cells of row from..to-1, with the unchanged ones between
     // them rewritten where that is shorter than a move.
     void PaintRun(std::string& out, int row, int from, int to);
@@ -134,6 +144,8 @@ private:
         int row, from, to;
     };
     std::vector<Run> runs_;  // PaintRows' working space
+    std::vector<int> orderCost_;
+    std::vector<uint8_t> orderFrom_;
     CursorState cursor_;
     bool shapeKnown_ = false;
     CursorShape shapeShown_ = CursorShape::Underline;

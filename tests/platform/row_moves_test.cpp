@@ -28,13 +28,13 @@ TEST(RowMoves, RepaintCostCountsGlyphBytesAndRuns) {
     };
     const Case cases[] = {
         {"nothing", {}, '#', 0},
-        {"one cell", {10}, '#', 10},
-        {"two neighbours", {10, 11}, '#', 11},
-        {"four cells apart stay one run", {10, 14}, '#', 11},
-        {"five cells apart are two runs", {10, 15}, '#', 20},
-        {"first and last cell", {0, 79}, '#', 20},
-        {"Hebrew letters are two bytes each", {10, 11, 12}, char(0x80), 15},
-        {"a box line is three", {10}, char(0xCD), 12},
+        {"one cell", {10}, '#', 9},
+        {"two neighbours", {10, 11}, '#', 10},
+        {"four cells apart stay one run", {10, 14}, '#', 10},
+        {"five cells apart are two runs", {10, 15}, '#', 18},
+        {"first and last cell", {0, 79}, '#', 18},
+        {"Hebrew letters are two bytes each", {10, 11, 12}, char(0x80), 14},
+        {"a box line is three", {10}, char(0xCD), 11},
     };
     const std::vector<uint32_t> have = Row("some text on a row");
     for (const Case& c : cases) {
@@ -43,6 +43,15 @@ TEST(RowMoves, RepaintCostCountsGlyphBytesAndRuns) {
         for (size_t at : c.changed) want[at] = Cell(c.glyph);
         EXPECT_EQ(RepaintCost(want.data(), have.data()), c.cost);
     }
+}
+
+TEST(RowMoves, ARowLeftBlankCostsItsGlyphs) {
+    const std::vector<uint32_t> text = Row("Hello"), hebrew = Row("\x80\x81\x82"), blank = Row("");
+    EXPECT_EQ(BlankCost(blank.data(), Cell(' ')), 0);
+    EXPECT_EQ(BlankCost(text.data(), Cell(' ')), 8 + 5);
+    EXPECT_EQ(BlankCost(hebrew.data(), Cell(' ')), 8 + 6);
+    EXPECT_EQ(BlankCost(text.data(), Cell(' ', 7, 4)), 8 + 80);  // erased in another background
+    EXPECT_EQ(BlankCost(blank.data(), kUnknownCell), 8 + 80);
 }
 
 TEST(RowMoves, PrintsProposeOnlyKnownRowsWithText) {
@@ -57,8 +66,6 @@ TEST(RowMoves, PrintsProposeOnlyKnownRowsWithText) {
     EXPECT_EQ(b.half[0], kNoHalf);
     EXPECT_EQ(b.bg, 4);
     EXPECT_EQ(b.blanks, 80);
-    EXPECT_EQ(BlankCost(b, true), 0);
-    EXPECT_EQ(BlankCost(b, false), 80);
     EXPECT_EQ(u.half[0], p.half[0]);
     EXPECT_EQ(u.half[1], kNoHalf);
 }
@@ -81,7 +88,7 @@ TEST(RowMoves, AScrolledScreenVotesForItsShiftAndMovesItsRows) {
         wp.push_back(PrintOf(want[size_t(r)].data()));
         hp.push_back(PrintOf(have[size_t(r)].data()));
         cost.push_back(RepaintCost(want[size_t(r)].data(), have[size_t(r)].data()));
-        blank.push_back(BlankCost(wp.back(), true));
+        blank.push_back(BlankCost(want[size_t(r)].data(), Cell(' ')));
     }
     std::vector<int> votes;
     VoteShifts(wp, hp, cost, votes);

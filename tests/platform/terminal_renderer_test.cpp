@@ -494,6 +494,48 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
     }
 }
 
+// A typed letter changes cells of three colours far apart: the column on the
+// top line, the two ruler marks and the letter. Cells of one colour follow
+// each other whatever their rows, so each colour is set about once a key.
+TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
+    auto screen = [](int column, const std::string& typed) {
+        Screen s;
+        std::string top = "Col " + std::to_string(column);
+        for (int c = 1; c <= 80; ++c) s.Put(c, 1, c >= 63 && c < 63 + int(top.size()) ? uint8_t(top[size_t(c - 63)]) : ' ', 0x4E);
+        for (int c = 1; c <= 80; ++c) s.Put(c, 2, '-', c == column ? 0x04 : 0x4E);
+        std::string line = "Some text already there, then " + typed;
+        for (int c = 1; c <= int(line.size()); ++c) s.Put(c, 10, uint8_t(line[size_t(c - 1)]), 0x03);
+        return s;
+    };
+    // Row by row, with colours set as the rows come, the ten keys took 471 and 751 bytes.
+    const std::pair<bool, size_t> cases[] = {{false, 420}, {true, 620}};
+    for (auto [palette, maxBytes] : cases) {
+        SCOPED_TRACE(palette ? "256 colours" : "16 colours");
+        TerminalCaps caps;
+        caps.palette256 = palette;
+        ScreenRenderer r(caps);
+        r.SetTerminalColumns(80);
+        Vt vt;
+        std::string typed;
+        vt.Write(r.Frame(screen(31, typed).cells, 25, false, {31, 10, CursorShape::Underline}));
+        size_t bytes = 0;
+        for (int key = 0; key < 10; ++key) {
+            typed += char('a' + key);
+            const int column = 31 + int(typed.size());
+            const Screen s = screen(column, typed);
+            const CursorState cursor{column, 10, CursorShape::Underline};
+            const std::string frame = r.Frame(s.cells, 25, false, cursor);
+            bytes += frame.size();
+            vt.Write(frame);
+            ScreenRenderer fresh(caps);
+            Vt full;
+            full.Write(fresh.Frame(s.cells, 25, false, cursor));
+            ASSERT_EQ(Difference(vt, full, 25), "") << "key " << key;
+        }
+        EXPECT_LE(bytes, maxBytes);
+    }
+}
+
 TEST(TerminalRenderer, RandomEditsEndAsAFullRepaintWouldShowThem) {
     // Rows shifted by random amounts within random regions, cells and colours
     // changed here and there: after each frame the terminal shows the frame.
