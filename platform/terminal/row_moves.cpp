@@ -70,9 +70,14 @@ int RepaintCost(const uint32_t* want, const uint32_t* have) {
 }
 
 int BlankCost(const uint32_t* want, uint32_t blank) {
-    std::array<uint32_t, 80> empty;
-    empty.fill(blank);
-    return RepaintCost(want, empty.data());
+    const std::array<uint8_t, 256>& bytes = GlyphBytes();
+    int d = 0, lastDiff = -100;
+    for (int c = 0; c < 80; ++c)
+        if (want[c] != blank) {
+            d += (c - lastDiff > 4 ? kRunCost - 1 : 0) + bytes[want[c] & 0xFF];
+            lastDiff = c;
+        }
+    return d;
 }
 
 void VoteShifts(std::span<const RowPrint> want, std::span<const RowPrint> have, std::span<const int> cost,

@@ -24,7 +24,7 @@ constexpr int kMuchPainting = 2 * kRunCost;
 // rather than in the order that is cheapest from run to run.
 constexpr size_t kMaxOrderedRuns = 40;
 // Frames with at most this many runs are painted in the order cheapest in all.
-constexpr size_t kMaxSearchedRuns = 7;
+constexpr size_t kMaxSearchedRuns = 5;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
