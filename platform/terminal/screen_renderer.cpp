@@ -373,6 +373,7 @@ void ScreenRenderer::ScrollRegion(std::string& out, int top, int bottom, int shi
     int k = shift > 0 ? shift : -shift;
     int vacated = shift > 0 ? bottom - k + 1 : top;
     int bg = want[size_t(vacated)].bg;
+    if (erase && (bg != bg_ || blinking_ < 0)) PaintInPen(out, top, bottom);
     if (erase) AppendEraseColour(out, bg);
     if (!marginsKnown_ || marginTop_ != top || marginBottom_ != bottom) {
         out += "\x1b[";
@@ -390,6 +391,27 @@ void ScreenRenderer::ScrollRegion(std::string& out, int top, int bottom, int shi
     atCol_ = 0;
     colExact_ = true;
     ScrollRows(shadow_, top, bottom, shift, erase ? BlankOf(bg) : kUnknown);
+}
+
+// Before the colours change for erasing, the changed cells outside the rows
+// that move that are written in the colours the terminal has now.
+void ScreenRenderer::PaintInPen(std::string& out, int top, int bottom) {
+    if (fg_ < 0 || blinking_ < 0) return;
+    const uint32_t pen = uint32_t(fg_) << 8 | uint32_t(bg_) << 12 | uint32_t(blinking_) << 16;
+    for (int r = 0; r < shadowRows_; ++r) {
+        if ((r >= top && r <= bottom) || !dirty_[size_t(r)]) continue;
+        const uint32_t* want = want_.data() + size_t(r) * 80;
+        const uint32_t* have = shadow_.data() + size_t(r) * 80;
+        for (int c = FirstDifference(want, have, 0); c < 80;) {
+            int e = c + 1;
+            while (e < 80 && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
+            if (SameColours(want[c], pen | 'x')) {
+                PaintRun(out, r, c, e);
+                haveInfoOk_[size_t(r)] = 0;
+            }
+            c = FirstDifference(want, have, e);
+        }
+    }
 }
 
 const RowPrint& ScreenRenderer::HavePrint(int r) {

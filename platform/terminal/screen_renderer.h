@@ -87,6 +87,7 @@ private:
     // Scrolls rows top..bottom by `shift` (> 0 up) in a scrolling region;
     // rows left empty take the background `want` gives them.
     void ScrollRegion(std::string& out, int top, int bottom, int shift, std::span<const RowPrint> want);
+    void PaintInPen(std::string& out, int top, int bottom);
     // The print of the terminal's row r, kept while the row stays.
     const RowPrint& HavePrint(int r);
     // Whether a relative move between the rows stays clear of the region's margins.

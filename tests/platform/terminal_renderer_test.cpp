@@ -440,6 +440,10 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
         {"scroll bar, down then up", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
                                       {doc, 51, 25, {}, true}, {doc, 50, 25, {}, true}}, 200},
         {"scroll bar, one page", {{doc, 50, 25, {}, true}, {doc, 71, 25, {}, true}}, 2000},
+        // The status line (outside the region) comes before the colours change for erasing:
+        // 144 bytes when it came after.
+        {"scroll bar, line by line", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
+                                      {doc, 53, 25, {}, true}}, 130},
         {"a character typed mid-row", {{doc, 50, 25, {}, true, {54, 9, 0, "x"}},
                                        {doc, 50, 25, {}, true, {54, 9, 0, "xy"}}}, 60},
         {"characters deleted mid-row", {{doc, 50, 25, {}, true, {56, 5, 0, ""}},
