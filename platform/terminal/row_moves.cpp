@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp862.h"
+#include "platform/machine.h"
 
 namespace qm::term {
 namespace {
@@ -33,10 +34,10 @@ const std::array<uint8_t, 256>& GlyphBytes() {
 RowPrint PrintOf(const uint32_t* cells) {
     RowPrint info;
     for (int half = 0; half < 2; ++half) {
-        const uint32_t* p = cells + half * 40;
+        const uint32_t* p = cells + half * (kColumns / 2);
         bool unknown = false, same = true;
         uint64_t h = 1469598103934665603ull;
-        for (int i = 0; i < 40; i += 2) {
+        for (int i = 0; i < kColumns / 2; i += 2) {
             h = (h ^ (p[i] | uint64_t(p[i + 1]) << 32)) * 1099511628211ull;
             unknown |= (p[i] == kUnknownCell) | (p[i + 1] == kUnknownCell);
             same &= (p[i] == p[0]) & (p[i + 1] == p[0]);
@@ -46,7 +47,7 @@ RowPrint PrintOf(const uint32_t* cells) {
     }
     // Every other cell is enough for an estimate.
     int count[16] = {};
-    for (int c = 0; c < 80; c += 2) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
+    for (int c = 0; c < kColumns; c += 2) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
     info.bg = int(std::max_element(count, count + 16) - count);
     info.blanks = 2 * count[info.bg];
     return info;
@@ -55,7 +56,7 @@ RowPrint PrintOf(const uint32_t* cells) {
 int RepaintCost(const uint32_t* want, const uint32_t* have) {
     const std::array<uint8_t, 256>& bytes = GlyphBytes();
     int d = 0, lastDiff = -100;
-    for (int c = 0; c < 80; c += 2) {
+    for (int c = 0; c < kColumns; c += 2) {
         uint64_t a, b;  // two cells at a time: most are alike
         std::memcpy(&a, want + c, 8);
         std::memcpy(&b, have + c, 8);
@@ -72,7 +73,7 @@ int RepaintCost(const uint32_t* want, const uint32_t* have) {
 int BlankCost(const uint32_t* want, uint32_t blank) {
     const std::array<uint8_t, 256>& bytes = GlyphBytes();
     int d = 0, lastDiff = -100;
-    for (int c = 0; c < 80; ++c)
+    for (int c = 0; c < kColumns; ++c)
         if (want[c] != blank) {
             d += (c - lastDiff > 4 ? kRunCost - 1 : 0) + bytes[want[c] & 0xFF];
             lastDiff = c;
@@ -147,10 +148,10 @@ void ScrollRows(std::span<uint32_t> cells, int top, int bottom, int shift, uint3
     int k = shift > 0 ? shift : -shift;
     int vacated = shift > 0 ? bottom - k + 1 : top;
     if (shift > 0)
-        std::move(base + size_t(top + k) * 80, base + size_t(bottom + 1) * 80, base + size_t(top) * 80);
+        std::move(base + size_t(top + k) * kColumns, base + size_t(bottom + 1) * kColumns, base + size_t(top) * kColumns);
     else
-        std::move_backward(base + size_t(top) * 80, base + size_t(bottom + 1 - k) * 80, base + size_t(bottom + 1) * 80);
-    std::fill(base + size_t(vacated) * 80, base + size_t(vacated + k) * 80, fill);
+        std::move_backward(base + size_t(top) * kColumns, base + size_t(bottom + 1 - k) * kColumns, base + size_t(bottom + 1) * kColumns);
+    std::fill(base + size_t(vacated) * kColumns, base + size_t(vacated + k) * kColumns, fill);
 }
 
 }  // namespace qm::term

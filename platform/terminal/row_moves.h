@@ -1,5 +1,5 @@
 // What decides which rows the terminal moves: pure functions over rows of
-// visual cells (80 a row, as the renderer keeps them), so that each can be
+// visual cells (kColumns a row, as the renderer keeps them), so that each can be
 // looked at alone.
 #pragma once
 #include <climits>

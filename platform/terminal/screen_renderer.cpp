@@ -91,7 +91,7 @@ uint32_t Visual(uint8_t ch, uint8_t attr, bool blink) {
     return ch | a << 8;
 }
 
-uint32_t* RowOf(std::vector<uint32_t>& cells, int r) { return cells.data() + size_t(r) * 80; }
+uint32_t* RowOf(std::vector<uint32_t>& cells, int r) { return cells.data() + size_t(r) * kColumns; }
 
 void AppendNumber(std::string& out, int n) {
     char buf[12];
@@ -319,7 +319,7 @@ void ScreenRenderer::MoveRows(std::string& out, int rows) {
             want[size_t(r)] = PrintOf(RowOf(want_, r));
             wantInfoOk_[size_t(r)] = 1;
         } else {  // the terminal shows it already
-            std::memcpy(RowOf(want_, r), RowOf(shadow_, r), 80 * sizeof(uint32_t));
+            std::memcpy(RowOf(want_, r), RowOf(shadow_, r), kColumns * sizeof(uint32_t));
             want[size_t(r)] = HavePrint(r);
         }
     }
@@ -400,11 +400,11 @@ void ScreenRenderer::PaintInPen(std::string& out, int top, int bottom) {
     const uint32_t pen = uint32_t(fg_) << 8 | uint32_t(bg_) << 12 | uint32_t(blinking_) << 16;
     for (int r = 0; r < shadowRows_; ++r) {
         if ((r >= top && r <= bottom) || !dirty_[size_t(r)]) continue;
-        const uint32_t* want = want_.data() + size_t(r) * 80;
-        const uint32_t* have = shadow_.data() + size_t(r) * 80;
-        for (int c = FirstDifference(want, have, 0); c < 80;) {
+        const uint32_t* want = want_.data() + size_t(r) * kColumns;
+        const uint32_t* have = shadow_.data() + size_t(r) * kColumns;
+        for (int c = FirstDifference(want, have, 0); c < kColumns;) {
             int e = c + 1;
-            while (e < 80 && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
+            while (e < kColumns && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
             if (SameColours(want[c], pen | 'x')) {
                 PaintRun(out, r, c, e);
                 haveInfoOk_[size_t(r)] = 0;
@@ -511,8 +511,8 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
 }
 
 void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
-    const uint32_t* want = want_.data() + size_t(row) * 80;
-    uint32_t* have = shadow_.data() + size_t(row) * 80;
+    const uint32_t* want = want_.data() + size_t(row) * kColumns;
+    uint32_t* have = shadow_.data() + size_t(row) * kColumns;
     const GlyphTable& glyphs = Glyphs();
     int c = from;
     for (;;) {
@@ -574,7 +574,7 @@ void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
 }
 
 int ScreenRenderer::ApproachCost(int row, int col) {
-    const uint32_t* want = want_.data() + size_t(row) * 80;
+    const uint32_t* want = want_.data() + size_t(row) * kColumns;
     const int fg = fg_, bg = bg_, blinking = blinking_;
     auto restorePen = [&] {
         fg_ = fg;
@@ -599,18 +599,18 @@ void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cu
     for (int r = 0; r < rows; ++r)
         if (dirty_[size_t(r)]) {
             haveInfoOk_[size_t(r)] = 0;
-            if (columns_ == 80 && caps_.scrollRows) ShiftCells(out, r);
+            if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, r);
         }
     runs_.clear();
     for (int r = 0; r < rows; ++r) {
         if (!dirty_[size_t(r)]) continue;
-        const uint32_t* want = want_.data() + size_t(r) * 80;
-        const uint32_t* have = shadow_.data() + size_t(r) * 80;
+        const uint32_t* want = want_.data() + size_t(r) * kColumns;
+        const uint32_t* have = shadow_.data() + size_t(r) * kColumns;
         // Runs of changed cells in one colour: a neighbour in another colour
         // may come better after cells elsewhere that share its colour.
-        for (int c = FirstDifference(want, have, 0); c < 80;) {
+        for (int c = FirstDifference(want, have, 0); c < kColumns;) {
             int e = c + 1;
-            while (e < 80 && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
+            while (e < kColumns && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
             runs_.push_back({r, c, e});
             c = FirstDifference(want, have, e);
         }
@@ -630,7 +630,7 @@ void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cu
         int bestCost = INT_MAX;
         for (size_t i = 0; i < runs_.size();) {
             const Run& run = runs_[i];
-            int c = FirstDifference(want_.data() + size_t(run.row) * 80, shadow_.data() + size_t(run.row) * 80, run.from);
+            int c = FirstDifference(want_.data() + size_t(run.row) * kColumns, shadow_.data() + size_t(run.row) * kColumns, run.from);
             if (c >= run.to) {  // painted along with another
                 runs_.erase(runs_.begin() + long(i));
                 continue;
@@ -670,12 +670,12 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
     std::array<PenState, kMaxSearchedRuns> end;
     std::array<int, kMaxSearchedRuns> first;
     std::string sink;
-    std::array<uint32_t, 80> saved;
+    std::array<uint32_t, kColumns> saved;
     for (size_t i = 0; i < n; ++i) {
         const Run& run = runs_[i];
-        uint32_t* have = shadow_.data() + size_t(run.row) * 80;
-        first[i] = FirstDifference(want_.data() + size_t(run.row) * 80, have, run.from);
-        std::copy(have, have + 80, saved.begin());
+        uint32_t* have = shadow_.data() + size_t(run.row) * kColumns;
+        first[i] = FirstDifference(want_.data() + size_t(run.row) * kColumns, have, run.from);
+        std::copy(have, have + kColumns, saved.begin());
         SetPen(start);
         sink.clear();
         PaintRun(sink, run.row, run.from, run.to);
@@ -792,7 +792,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     }
     const bool visible = cursor.shape != CursorShape::Hidden;
     const int cursorRow = visible ? std::clamp(cursor.row, 1, std::max(rows, 1)) - 1 : -1;
-    const int cursorCol = std::clamp(cursor.column, 1, 80) - 1;
+    const int cursorCol = std::clamp(cursor.column, 1, kColumns) - 1;
     PaintRows(body, rows, cursorRow, cursorCol);
     for (int r = 0; r < int(wantInfoOk_.size()) && r < rows; ++r)
         if (wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now

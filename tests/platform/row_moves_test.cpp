@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/terminal/row_moves.h"
 
 namespace qm::term {
@@ -14,8 +15,8 @@ namespace {
 uint32_t Cell(char ch, int fg = 7, int bg = 1) { return uint32_t(uint8_t(ch)) | uint32_t(fg) << 8 | uint32_t(bg) << 12; }
 
 std::vector<uint32_t> Row(const std::string& text, int bg = 1) {
-    std::vector<uint32_t> row(80, Cell(' ', 7, bg));
-    for (size_t i = 0; i < text.size() && i < 80; ++i) row[i] = Cell(text[i], 7, bg);
+    std::vector<uint32_t> row(kColumns, Cell(' ', 7, bg));
+    for (size_t i = 0; i < text.size() && i < size_t(kColumns); ++i) row[i] = Cell(text[i], 7, bg);
     return row;
 }
 
@@ -50,8 +51,8 @@ TEST(RowMoves, ARowLeftBlankCostsItsGlyphs) {
     EXPECT_EQ(BlankCost(blank.data(), Cell(' ')), 0);
     EXPECT_EQ(BlankCost(text.data(), Cell(' ')), 8 + 5);
     EXPECT_EQ(BlankCost(hebrew.data(), Cell(' ')), 8 + 6);
-    EXPECT_EQ(BlankCost(text.data(), Cell(' ', 7, 4)), 8 + 80);  // erased in another background
-    EXPECT_EQ(BlankCost(blank.data(), kUnknownCell), 8 + 80);
+    EXPECT_EQ(BlankCost(text.data(), Cell(' ', 7, 4)), 8 + kColumns);  // erased in another background
+    EXPECT_EQ(BlankCost(blank.data(), kUnknownCell), 8 + kColumns);
 }
 
 TEST(RowMoves, PrintsProposeOnlyKnownRowsWithText) {
@@ -65,7 +66,7 @@ TEST(RowMoves, PrintsProposeOnlyKnownRowsWithText) {
     EXPECT_EQ(p.half[1], kNoHalf);  // blank right half
     EXPECT_EQ(b.half[0], kNoHalf);
     EXPECT_EQ(b.bg, 4);
-    EXPECT_EQ(b.blanks, 80);
+    EXPECT_EQ(b.blanks, kColumns);
     EXPECT_EQ(u.half[0], p.half[0]);
     EXPECT_EQ(u.half[1], kNoHalf);
 }
@@ -118,12 +119,13 @@ TEST(RowMoves, ScrollRowsMovesTheRegionAndFillsWhatItLeaves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.top << ".." << c.bottom << " by " << c.shift);
-        std::vector<uint32_t> cells(6 * 80);
-        for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint32_t(i / 80);
+        const size_t row = kColumns;
+        std::vector<uint32_t> cells(6 * row);
+        for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint32_t(i / row);
         ScrollRows(cells, c.top, c.bottom, c.shift, F);
         for (size_t r = 0; r < 6; ++r) {
-            EXPECT_EQ(cells[r * 80], c.after[r]) << "row " << r;
-            EXPECT_EQ(cells[r * 80 + 79], c.after[r]) << "row " << r;
+            EXPECT_EQ(cells[r * row], c.after[r]) << "row " << r;
+            EXPECT_EQ(cells[r * row + row - 1], c.after[r]) << "row " << r;
         }
     }
 }

@@ -505,8 +505,8 @@ TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
     auto screen = [](int column, const std::string& typed) {
         Screen s;
         std::string top = "Col " + std::to_string(column);
-        for (int c = 1; c <= 80; ++c) s.Put(c, 1, c >= 63 && c < 63 + int(top.size()) ? uint8_t(top[size_t(c - 63)]) : ' ', 0x4E);
-        for (int c = 1; c <= 80; ++c) s.Put(c, 2, '-', c == column ? 0x04 : 0x4E);
+        for (int c = 1; c <= kColumns; ++c) s.Put(c, 1, c >= 63 && c < 63 + int(top.size()) ? uint8_t(top[size_t(c - 63)]) : ' ', 0x4E);
+        for (int c = 1; c <= kColumns; ++c) s.Put(c, 2, '-', c == column ? 0x04 : 0x4E);
         std::string line = "Some text already there, then " + typed;
         for (int c = 1; c <= int(line.size()); ++c) s.Put(c, 10, uint8_t(line[size_t(c - 1)]), 0x03);
         return s;
@@ -518,7 +518,7 @@ TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
         TerminalCaps caps;
         caps.palette256 = palette;
         ScreenRenderer r(caps);
-        r.SetTerminalColumns(80);
+        r.SetTerminalColumns(kColumns);
         Vt vt;
         std::string typed;
         vt.Write(r.Frame(screen(31, typed).cells, 25, false, {31, 10, CursorShape::Underline}));
