@@ -10,8 +10,7 @@
 namespace qm::term {
 namespace {
 
-constexpr uint32_t kUnknown = 0xFFFFFFFF;
-constexpr uint64_t kNoHalf = 0;  // a row half that proposes no move
+constexpr uint32_t kUnknown = kUnknownCell;
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order -> ANSI order
 // Unchanged cells between two changes are rewritten when that is shorter
 // than moving the cursor; beyond this many a move always is.
@@ -19,6 +18,13 @@ constexpr int kMaxGap = 8;
 // About the bytes a run of changed cells costs besides its glyphs: a cursor
 // move and a colour.
 constexpr int kRunCost = 9;
+// Rows that cost more than this to paint are worth moving.
+constexpr int kMuchPainting = 2 * kRunCost;
+// Frames with more runs of changed cells than this are painted row by row
+// rather than in the order that is cheapest from run to run.
+constexpr size_t kMaxOrderedRuns = 40;
+// Frames with at most this many runs are painted in the order cheapest in all.
+constexpr size_t kMaxSearchedRuns = 5;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
@@ -53,6 +59,14 @@ const GlyphTable& Glyphs() {
 
 bool IsBlank(uint8_t c) { return c == 0x20 || c == 0x00 || c == 0xFF; }
 
+// Whether two visual cells are written with the same colours: a blank shows
+// only its background.
+bool SameColours(uint32_t a, uint32_t b) {
+    if ((a ^ b) & 0xF000u) return false;
+    bool blankA = (a & 0xFF) == 0x20 || (a & 0xFF) == 0xFF, blankB = (b & 0xFF) == 0x20 || (b & 0xFF) == 0xFF;
+    return blankA || blankB || ((a ^ b) & 0x10F00u) == 0;
+}
+
 // The first column from `c` on where the rows differ, 80 when none.
 int FirstDifference(const uint32_t* a, const uint32_t* b, int c) {
     if (c & 1) {
@@ -76,6 +90,8 @@ uint32_t Visual(uint8_t ch, uint8_t attr, bool blink) {
     if (IsBlank(ch)) return (ch ? ch : 0x20u) | (a & 0x70u) << 8 | (blink ? 0u : (a & 0x80u) << 8);
     return ch | a << 8;
 }
+
+uint32_t* RowOf(std::vector<uint32_t>& cells, int r) { return cells.data() + size_t(r) * kColumns; }
 
 void AppendNumber(std::string& out, int n) {
     char buf[12];
@@ -272,28 +288,6 @@ void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
     colExact_ = true;
 }
 
-ScreenRenderer::RowInfo ScreenRenderer::InfoOf(const uint32_t* cells) {
-    RowInfo info;
-    for (int half = 0; half < 2; ++half) {
-        const uint32_t* p = cells + half * 40;
-        bool unknown = false, same = true;
-        uint64_t h = 1469598103934665603ull;
-        for (int i = 0; i < 40; i += 2) {
-            h = (h ^ (p[i] | uint64_t(p[i + 1]) << 32)) * 1099511628211ull;
-            unknown |= (p[i] == kUnknown) | (p[i + 1] == kUnknown);
-            same &= (p[i] == p[0]) & (p[i + 1] == p[0]);
-        }
-        // A blank half or one not known proposes nothing.
-        info.half[half] = unknown || (same && (p[0] & 0xFF) == 0x20) ? kNoHalf : h | 1;
-    }
-    // Every other cell is enough for an estimate.
-    int count[16] = {};
-    for (int c = 0; c < kColumns; c += 2) count[cells[c] >> 12 & 15] += (cells[c] & 0xFF) == 0x20;
-    info.bg = int(std::max_element(count, count + 16) - count);
-    info.blanks = 2 * count[info.bg];
-    return info;
-}
-
 bool ScreenRenderer::SameBand(int a, int b) const {
     if (!marginsKnown_) return false;
     if (marginTop_ < 0) return true;
@@ -307,173 +301,125 @@ bool ScreenRenderer::SameBand(int a, int b) const {
 // lines at its top, chosen while it saves bytes. The region stays set for
 // the next move.
 void ScreenRenderer::MoveRows(std::string& out, int rows) {
-    const bool erase = caps_.backgroundErase;
     const auto n = size_t(rows);
-    // Fingerprints of row halves propose shifts; counts of differing cells decide.
-    auto rowOf = [](std::vector<uint32_t>& v, int r) { return v.data() + size_t(r) * kColumns; };
-    auto have = [&](int r) -> const RowInfo& {
-        if (!haveInfoOk_[size_t(r)]) {
-            haveInfo_[size_t(r)] = InfoOf(rowOf(shadow_, r));
-            haveInfoOk_[size_t(r)] = 1;
-        }
-        return haveInfo_[size_t(r)];
+    std::vector<int>& cost = rowCost_;
+    cost.assign(n, 0);
+    // A move pays only when at least two rows need much painting.
+    auto enoughToMove = [&] {
+        return std::count_if(cost.begin(), cost.end(), [](int d) { return d > kMuchPainting; }) >= 2;
     };
-    std::vector<RowInfo>& want = wantInfo_;
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) cost[size_t(r)] = RepaintCost(RowOf(want_, r), RowOf(shadow_, r));
+    if (!enoughToMove()) return;
+    std::vector<RowPrint>& want = wantInfo_;
     want.resize(n);
     wantInfoOk_.assign(n, 0);
-    std::vector<int> diff(n), votes(n * 2), vacatedGain(n + 1);
-    // About the bytes that bring the terminal's row `from` to the frame's row
-    // r: a byte a differing cell, and a cursor move and colour for each run.
-    auto countDiff = [&](int r, int from) {
-        const uint32_t* w = rowOf(want_, r);
-        const uint32_t* h = rowOf(shadow_, from);
-        int d = 0, lastDiff = -100;
-        for (int c = 0; c < kColumns; c += 2) {
-            uint64_t a, b;  // two cells at a time: most are alike
-            std::memcpy(&a, w + c, 8);
-            std::memcpy(&b, h + c, 8);
-            if (a == b) continue;
-            for (int k = c; k < c + 2; ++k)
-                if (w[k] != h[k]) {
-                    d += k - lastDiff > 4 ? kRunCost : 1;
-                    lastDiff = k;
-                }
-        }
-        return d;
-    };
-    // A move pays only when at least two rows need much painting.
-    constexpr int kMuch = 2 * kRunCost;
-    int much = 0;
-    for (int r = 0; r < rows; ++r)
-        if (dirty_[size_t(r)]) {
-            diff[size_t(r)] = countDiff(r, r);
-            much += diff[size_t(r)] > kMuch;
-        }
-    if (much < 2) return;
     for (int r = 0; r < rows; ++r) {
-        if (!dirty_[size_t(r)]) std::memcpy(rowOf(want_, r), rowOf(shadow_, r), kColumns * sizeof(uint32_t));
         if (dirty_[size_t(r)]) {
-            want[size_t(r)] = InfoOf(rowOf(want_, r));
+            want[size_t(r)] = PrintOf(RowOf(want_, r));
             wantInfoOk_[size_t(r)] = 1;
         } else {  // the terminal shows it already
-            want[size_t(r)] = have(r);
+            std::memcpy(RowOf(want_, r), RowOf(shadow_, r), kColumns * sizeof(uint32_t));
+            want[size_t(r)] = HavePrint(r);
         }
     }
-    auto blankOf = [&](int r) { return want[size_t(r)].bg; };
-    // What a row left blank by a move still costs to paint.
-    auto blankCost = [&](int r, int bg) { return erase && blankOf(r) == bg ? kColumns - want[size_t(r)].blanks : kColumns; };
+    std::vector<int> blank(n), moved(n);
+    for (int r = 0; r < rows; ++r)
+        blank[size_t(r)] = BlankCost(RowOf(want_, r), caps_.backgroundErase ? BlankOf(want[size_t(r)].bg) : kUnknown);
 
     for (int round = 0; round < 4; ++round) {
-        // Votes for shifts d (row r shows what row r + d shows now) by the rows that must change.
-        std::fill(votes.begin(), votes.end(), 0);
-        // The terminal's row halves by fingerprint: chains in a small open table.
-        constexpr size_t kSlots = 256;
-        std::array<int16_t, kSlots> head;
-        head.fill(-1);
-        std::array<int16_t, 2 * 64> next;
-        const auto slot = [](uint64_t h, size_t half) { return size_t((h ^ half) * 0x9E3779B97F4A7C15ull >> 56); };
-        const int indexed = std::min(rows, 64);
-        for (int from = 0; from < indexed; ++from)
-            for (size_t half = 0; half < 2; ++half) {
-                uint64_t h = have(from).half[half];
-                if (h == kNoHalf) continue;
-                size_t at = slot(h, half);
-                next[size_t(from) * 2 + half] = head[at];
-                head[at] = int16_t(from * 2 + int(half));
-            }
-        for (int r = 0; r < rows; ++r) {
-            if (diff[size_t(r)] == 0) continue;
-            for (size_t half = 0; half < 2; ++half) {
-                uint64_t h = want[size_t(r)].half[half];
-                if (h == kNoHalf) continue;
-                for (int e = head[slot(h, half)]; e >= 0; e = next[size_t(e)]) {
-                    int from = e / 2;
-                    if (size_t(e % 2) == half && from != r && have(from).half[half] == h)
-                        ++votes[size_t(from - r + rows)];
-                }
-            }
-        }
+        for (int r = 0; r < rows; ++r) HavePrint(r);
+        VoteShifts(want, haveInfo_, cost, votes_);
         int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;
         int firstVotes = 0;
         for (int pick = 0; pick < 3; ++pick) {
-            auto most = std::max_element(votes.begin(), votes.end());
+            auto most = std::max_element(votes_.begin(), votes_.end());
             if (*most < 2) break;  // one half of one row moves no region
             if (pick == 0) firstVotes = *most;
             if (*most * 3 < firstVotes) break;  // far behind the first: not worth a look
             *most = 0;
-            int d = int(most - votes.begin()) - rows, k = d > 0 ? d : -d;
-            // The run of destination rows a..b that gains most, with the rows the
-            // move leaves blank: b+1..b+k scrolling up, a-k..a-1 scrolling down.
-            int first = d > 0 ? 0 : k, last = d > 0 ? rows - 1 - k : rows - 1;
-            for (int r = 0; r < rows; ++r)
-                vacatedGain[size_t(r) + 1] = vacatedGain[size_t(r)] + diff[size_t(r)] - blankCost(r, blankOf(r));
-            auto vac = [&](int from, int to) { return vacatedGain[size_t(to)] - vacatedGain[size_t(from)]; };
-            int sum = 0, best = INT_MIN, a = 0, b = -1, bestStart = INT_MIN, start = first;
-            for (int r = first; r <= last; ++r) {
-                // sum: gains of rows first..r-1; bestStart: the best a <= r so far.
-                int atStart = -sum + (d > 0 ? 0 : vac(r - k, r));
-                if (atStart > bestStart) {
-                    bestStart = atStart;
-                    start = r;
-                }
+            int d = int(most - votes_.begin()) - rows;
+            for (int r = std::max(0, -d); r < std::min(rows, rows - d); ++r) {
                 // Rows alike by both fingerprints are taken as alike.
-                const RowInfo &w = want[size_t(r)], &h = have(r + d);
+                const RowPrint &w = want[size_t(r)], &h = haveInfo_[size_t(r + d)];
                 bool alike = w.half[0] == h.half[0] && w.half[1] == h.half[1] && w.half[0] != kNoHalf &&
                              w.half[1] != kNoHalf;
-                sum += diff[size_t(r)] - (alike ? 0 : countDiff(r, r + d));
-                int total = sum + bestStart + (d > 0 ? vac(r + 1, r + 1 + k) : 0);
-                if (total > best) {
-                    best = total;
-                    a = start;
-                    b = r;
-                }
+                moved[size_t(r)] = alike ? 0 : RepaintCost(RowOf(want_, r), RowOf(shadow_, r + d));
             }
-            if (b < a) continue;
-            int top = d > 0 ? a : a - k, bottom = d > 0 ? b + k : b;
-            bool sameMargins = marginsKnown_ && marginTop_ == top && marginBottom_ == bottom;
-            int gain = best - (sameMargins ? kMoveCost : 2 * kMoveCost);
+            RegionMove region = BestRegion(d, cost, moved, blank);
+            if (region.bottom < region.top) continue;
+            bool sameMargins = marginsKnown_ && marginTop_ == region.top && marginBottom_ == region.bottom;
+            int gain = region.gain - (sameMargins ? kMoveCost : 2 * kMoveCost);
             if (gain > bestGain) {
                 bestGain = gain;
-                bestTop = top;
-                bestBottom = bottom;
+                bestTop = region.top;
+                bestBottom = region.bottom;
                 bestShift = d;
             }
         }
         if (bestGain <= 0) break;
-        int k = bestShift > 0 ? bestShift : -bestShift;
-        int vacated = bestShift > 0 ? bestBottom - k + 1 : bestTop;
-        int bg = blankOf(vacated);
-        if (erase) AppendEraseColour(out, bg);
-        if (!marginsKnown_ || marginTop_ != bestTop || marginBottom_ != bestBottom) {
-            out += "\x1b[";
-            AppendNumber(out, bestTop + 1);
-            out += ';';
-            AppendNumber(out, bestBottom + 1);
-            out += 'r';
-            marginsKnown_ = true;
-            marginTop_ = bestTop;
-            marginBottom_ = bestBottom;
-        }
-        AppendCup(out, bestTop + 1, 1);
-        AppendCsi(out, k, bestShift > 0 ? 'M' : 'L');
-        atRow_ = bestTop;
-        atCol_ = 0;
-        colExact_ = true;
-
-        uint32_t* base = shadow_.data();
-        if (bestShift > 0)
-            std::move(base + size_t(bestTop + k) * kColumns, base + size_t(bestBottom + 1) * kColumns, base + size_t(bestTop) * kColumns);
-        else
-            std::move_backward(base + size_t(bestTop) * kColumns, base + size_t(bestBottom + 1 - k) * kColumns,
-                               base + size_t(bestBottom + 1) * kColumns);
-        std::fill(base + size_t(vacated) * kColumns, base + size_t(vacated + k) * kColumns, erase ? BlankOf(bg) : kUnknown);
+        ScrollRegion(out, bestTop, bestBottom, bestShift, want);
         for (int r = bestTop; r <= bestBottom; ++r) {
             haveInfoOk_[size_t(r)] = 0;
             dirty_[size_t(r)] = 1;
-            diff[size_t(r)] = countDiff(r, r);
+            cost[size_t(r)] = RepaintCost(RowOf(want_, r), RowOf(shadow_, r));
         }
-        if (std::count_if(diff.begin(), diff.end(), [](int d) { return d > kMuch; }) < 2) break;
+        if (!enoughToMove()) break;
     }
+}
+
+void ScreenRenderer::ScrollRegion(std::string& out, int top, int bottom, int shift, std::span<const RowPrint> want) {
+    const bool erase = caps_.backgroundErase;
+    int k = shift > 0 ? shift : -shift;
+    int vacated = shift > 0 ? bottom - k + 1 : top;
+    int bg = want[size_t(vacated)].bg;
+    if (erase && (bg != bg_ || blinking_ < 0)) PaintInPen(out, top, bottom);
+    if (erase) AppendEraseColour(out, bg);
+    if (!marginsKnown_ || marginTop_ != top || marginBottom_ != bottom) {
+        out += "\x1b[";
+        AppendNumber(out, top + 1);
+        out += ';';
+        AppendNumber(out, bottom + 1);
+        out += 'r';
+        marginsKnown_ = true;
+        marginTop_ = top;
+        marginBottom_ = bottom;
+    }
+    AppendCup(out, top + 1, 1);
+    AppendCsi(out, k, shift > 0 ? 'M' : 'L');
+    atRow_ = top;
+    atCol_ = 0;
+    colExact_ = true;
+    ScrollRows(shadow_, top, bottom, shift, erase ? BlankOf(bg) : kUnknown);
+}
+
+// Before the colours change for erasing, the changed cells outside the rows
+// that move that are written in the colours the terminal has now.
+void ScreenRenderer::PaintInPen(std::string& out, int top, int bottom) {
+    if (fg_ < 0 || blinking_ < 0) return;
+    const uint32_t pen = uint32_t(fg_) << 8 | uint32_t(bg_) << 12 | uint32_t(blinking_) << 16;
+    for (int r = 0; r < shadowRows_; ++r) {
+        if ((r >= top && r <= bottom) || !dirty_[size_t(r)]) continue;
+        const uint32_t* want = want_.data() + size_t(r) * kColumns;
+        const uint32_t* have = shadow_.data() + size_t(r) * kColumns;
+        for (int c = FirstDifference(want, have, 0); c < kColumns;) {
+            int e = c + 1;
+            while (e < kColumns && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
+            if (SameColours(want[c], pen | 'x')) {
+                PaintRun(out, r, c, e);
+                haveInfoOk_[size_t(r)] = 0;
+            }
+            c = FirstDifference(want, have, e);
+        }
+    }
+}
+
+const RowPrint& ScreenRenderer::HavePrint(int r) {
+    if (!haveInfoOk_[size_t(r)]) {
+        haveInfo_[size_t(r)] = PrintOf(RowOf(shadow_, r));
+        haveInfoOk_[size_t(r)] = 1;
+    }
+    return haveInfo_[size_t(r)];
 }
 
 // When the row's cells reappear shifted left or right (a character typed or
@@ -564,16 +510,14 @@ void ScreenRenderer::ShiftCells(std::string& out, int row) {
     apply(have, bestShift, bestKeep);
 }
 
-void ScreenRenderer::PaintRow(std::string& out, int row) {
+void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
     const uint32_t* want = want_.data() + size_t(row) * kColumns;
     uint32_t* have = shadow_.data() + size_t(row) * kColumns;
     const GlyphTable& glyphs = Glyphs();
-    haveInfoOk_[size_t(row)] = 0;
-    if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, row);
-    int c = 0;
+    int c = from;
     for (;;) {
         c = FirstDifference(want, have, c);
-        if (c == kColumns) return;
+        if (c >= to) return;
         if (atRow_ == row && atCol_ >= 0 && atCol_ < c && c - atCol_ <= kMaxGap) {
             // Rewrite the unchanged cells in between when that is shorter than a move.
             int fg = fg_, bg = bg_, blinking = blinking_;
@@ -629,12 +573,183 @@ void ScreenRenderer::PaintRow(std::string& out, int row) {
     }
 }
 
+int ScreenRenderer::ApproachCost(int row, int col) {
+    const uint32_t* want = want_.data() + size_t(row) * kColumns;
+    const int fg = fg_, bg = bg_, blinking = blinking_;
+    auto restorePen = [&] {
+        fg_ = fg;
+        bg_ = bg;
+        blinking_ = blinking;
+    };
+    scratch_.clear();
+    if (atRow_ != row || atCol_ != col) AppendMove(scratch_, row, col);
+    AppendCell(scratch_, want[col]);
+    restorePen();
+    size_t best = scratch_.size();
+    if (atRow_ == row && atCol_ >= 0 && atCol_ < col && col - atCol_ <= kMaxGap) {
+        scratch_.clear();
+        for (int j = atCol_; j <= col; ++j) AppendCell(scratch_, want[j]);
+        restorePen();
+        best = std::min(best, scratch_.size());
+    }
+    return int(best);
+}
+
+void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) {
+            haveInfoOk_[size_t(r)] = 0;
+            if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, r);
+        }
+    runs_.clear();
+    for (int r = 0; r < rows; ++r) {
+        if (!dirty_[size_t(r)]) continue;
+        const uint32_t* want = want_.data() + size_t(r) * kColumns;
+        const uint32_t* have = shadow_.data() + size_t(r) * kColumns;
+        // Runs of changed cells in one colour: a neighbour in another colour
+        // may come better after cells elsewhere that share its colour.
+        for (int c = FirstDifference(want, have, 0); c < kColumns;) {
+            int e = c + 1;
+            while (e < kColumns && want[e] != have[e] && SameColours(want[e - 1], want[e])) ++e;
+            runs_.push_back({r, c, e});
+            c = FirstDifference(want, have, e);
+        }
+    }
+    if (runs_.size() > kMaxOrderedRuns) {  // a repaint: row by row
+        for (const Run& run : runs_) PaintRun(out, run.row, run.from, run.to);
+        return;
+    }
+    if (runs_.size() <= kMaxSearchedRuns) {
+        PaintRunsInBestOrder(out, cursorRow, cursorCol);
+        return;
+    }
+    // Each time the run that is cheapest to reach from where the cursor and
+    // the colours are: runs of one colour far apart come one after the other.
+    while (!runs_.empty()) {
+        size_t best = 0;
+        int bestCost = INT_MAX;
+        for (size_t i = 0; i < runs_.size();) {
+            const Run& run = runs_[i];
+            int c = FirstDifference(want_.data() + size_t(run.row) * kColumns, shadow_.data() + size_t(run.row) * kColumns, run.from);
+            if (c >= run.to) {  // painted along with another
+                runs_.erase(runs_.begin() + long(i));
+                continue;
+            }
+            int cost = ApproachCost(run.row, c);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = i;
+            }
+            ++i;
+        }
+        if (runs_.empty()) break;
+        const Run run = runs_[best];
+        runs_.erase(runs_.begin() + long(best));
+        PaintRun(out, run.row, run.from, run.to);
+    }
+}
+
+ScreenRenderer::PenState ScreenRenderer::Pen() const { return {atRow_, atCol_, colExact_, fg_, bg_, blinking_}; }
+
+void ScreenRenderer::SetPen(const PenState& p) {
+    atRow_ = p.row;
+    atCol_ = p.col;
+    colExact_ = p.colExact;
+    fg_ = p.fg;
+    bg_ = p.bg;
+    blinking_ = p.blinking;
+}
+
+// The few runs of a small change (a typed key: its cell, the column on the
+// top line, the ruler's marks) in the order that costs least in all, the
+// way to the cursor included: the cost of reaching each run from the end of
+// each other, then the cheapest path through all of them.
+void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol) {
+    const size_t n = runs_.size();
+    const PenState start = Pen();
+    std::array<PenState, kMaxSearchedRuns> end;
+    std::array<int, kMaxSearchedRuns> first;
+    std::string sink;
+    std::array<uint32_t, kColumns> saved;
+    for (size_t i = 0; i < n; ++i) {
+        const Run& run = runs_[i];
+        uint32_t* have = shadow_.data() + size_t(run.row) * kColumns;
+        first[i] = FirstDifference(want_.data() + size_t(run.row) * kColumns, have, run.from);
+        std::copy(have, have + kColumns, saved.begin());
+        SetPen(start);
+        sink.clear();
+        PaintRun(sink, run.row, run.from, run.to);
+        end[i] = Pen();
+        std::copy(saved.begin(), saved.end(), have);
+    }
+    // cost[i][j]: from the end of run i (n: the start) to run j, and to the cursor (j = n).
+    std::array<std::array<int, kMaxSearchedRuns + 1>, kMaxSearchedRuns + 1> cost{};
+    for (size_t i = 0; i <= n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            if (i == j) continue;
+            SetPen(i == n ? start : end[i]);
+            // In sixteenths of a byte: of two orders alike in bytes, the one
+            // nearer the rows' own order.
+            cost[i][j] = ApproachCost(runs_[j].row, first[j]) * 16 + (i < n && j < i ? 1 : 0);
+        }
+        if (i < n) {
+            SetPen(end[i]);
+            sink.clear();
+            if (cursorRow >= 0 && (atRow_ != cursorRow || atCol_ != cursorCol || !colExact_)) {
+                if (!colExact_) atCol_ = -1;
+                AppendMove(sink, cursorRow, cursorCol);
+            }
+            cost[i][n] = int(sink.size()) * 16;
+        }
+    }
+    SetPen(start);
+    // Cheapest path by subsets: best[mask][last].
+    const size_t full = (size_t(1) << n) - 1;
+    std::vector<int>& best = orderCost_;
+    std::vector<uint8_t>& from = orderFrom_;
+    best.assign((full + 1) * n, INT_MAX);
+    from.assign((full + 1) * n, 0);
+    for (size_t j = 0; j < n; ++j) best[(size_t(1) << j) * n + j] = cost[n][j];
+    for (size_t mask = 1; mask <= full; ++mask)
+        for (size_t last = 0; last < n; ++last) {
+            int c = best[mask * n + last];
+            if (c == INT_MAX || !(mask >> last & 1)) continue;
+            for (size_t j = 0; j < n; ++j) {
+                if (mask >> j & 1) continue;
+                size_t to = (mask | size_t(1) << j) * n + j;
+                if (c + cost[last][j] < best[to]) {
+                    best[to] = c + cost[last][j];
+                    from[to] = uint8_t(last);
+                }
+            }
+        }
+    size_t last = 0;
+    int total = INT_MAX;
+    for (size_t j = 0; j < n; ++j)
+        if (best[full * n + j] != INT_MAX && best[full * n + j] + cost[j][n] < total) {
+            total = best[full * n + j] + cost[j][n];
+            last = j;
+        }
+    std::array<size_t, kMaxSearchedRuns> order;
+    for (size_t mask = full, k = n; k-- > 0;) {
+        order[k] = last;
+        size_t prev = from[mask * n + last];
+        mask &= ~(size_t(1) << last);
+        last = prev;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const Run& run = runs_[order[k]];
+        PaintRun(out, run.row, run.from, run.to);
+    }
+    runs_.clear();
+}
+
 std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool blink, const CursorState& cursor) {
     rows = std::clamp(rows, 0, int(cells.size() / kRowBytes));
     size_t count = size_t(rows) * kColumns;
     if (shadowRows_ != rows || shadow_.size() != count) {
         shadow_.assign(count, kUnknown);
-        haveInfo_.assign(size_t(rows), RowInfo{});
+        haveInfo_.assign(size_t(rows), RowPrint{});
         haveInfoOk_.assign(size_t(rows), 0);
         shadowRows_ = rows;
         clear_ = true;
@@ -675,13 +790,14 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     } else if (caps_.scrollRows && dirtyRows >= 2) {
         MoveRows(body, rows);
     }
-    for (int r = 0; r < rows; ++r)
-        if (dirty_[size_t(r)]) {
-            PaintRow(body, r);
-            if (r < int(wantInfoOk_.size()) && wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
-                haveInfo_[size_t(r)] = wantInfo_[size_t(r)];
-                haveInfoOk_[size_t(r)] = 1;
-            }
+    const bool visible = cursor.shape != CursorShape::Hidden;
+    const int cursorRow = visible ? std::clamp(cursor.row, 1, std::max(rows, 1)) - 1 : -1;
+    const int cursorCol = std::clamp(cursor.column, 1, kColumns) - 1;
+    PaintRows(body, rows, cursorRow, cursorCol);
+    for (int r = 0; r < int(wantInfoOk_.size()) && r < rows; ++r)
+        if (wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
+            haveInfo_[size_t(r)] = wantInfo_[size_t(r)];
+            haveInfoOk_[size_t(r)] = 1;
         }
     wantInfoOk_.clear();
     large = large || body.size() > kLargeFrame;
@@ -693,12 +809,10 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     lastValid_ = true;
     lastBlink_ = blink;
     bool wrote = !body.empty();
-    bool visible = cursor.shape != CursorShape::Hidden;
     std::string tail;
     if (visible) {
-        int row = std::clamp(cursor.row, 1, std::max(rows, 1)) - 1, col = std::clamp(cursor.column, 1, kColumns) - 1;
         if (!colExact_) atCol_ = -1;  // after a glyph of ambiguous width, only an absolute column is sure
-        MoveTo(tail, row, col);
+        MoveTo(tail, cursorRow, cursorCol);
         cursor_ = cursor;
         if (!shapeKnown_ || shapeShown_ != cursor.shape) AppendCursorShape(tail, cursor.shape);
     }

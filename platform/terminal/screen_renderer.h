@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/row_moves.h"
+
 namespace qm::term {
 
 struct TerminalCaps {
@@ -82,16 +84,32 @@ private:
     void AppendMove(std::string& out, int row, int col) const;
     void MoveTo(std::string& out, int row, int col);
     void MoveRows(std::string& out, int rows);
-    // What MoveRows looks at in a row: fingerprints of its halves, and the
-    // background most of its blanks have.
-    struct RowInfo {
-        uint64_t half[2] = {0, 0};
-        int bg = 0, blanks = 0;
-    };
-    static RowInfo InfoOf(const uint32_t* cells);
+    // Scrolls rows top..bottom by `shift` (> 0 up) in a scrolling region;
+    // rows left empty take the background `want` gives them.
+    void ScrollRegion(std::string& out, int top, int bottom, int shift, std::span<const RowPrint> want);
+    void PaintInPen(std::string& out, int top, int bottom);
+    // The print of the terminal's row r, kept while the row stays.
+    const RowPrint& HavePrint(int r);
     // Whether a relative move between the rows stays clear of the region's margins.
     bool SameBand(int a, int b) const;
-    void PaintRow(std::string& out, int row);
+    // Paints the dirty rows: shifts along them first, then their runs of
+    // changed cells.
+    // The cursor goes to cursorRow, cursorCol (0-based; row -1 hidden) after.
+    void PaintRows(std::string& out, int rows, int cursorRow, int cursorCol);
+    void PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol);
+    // Where the terminal's cursor and colours are.
+    struct PenState {
+        int row, col;
+        bool colExact;
+        int fg, bg, blinking;
+    };
+    PenState Pen() const;
+    void SetPen(const PenState& p);
+    // The changed cells of row from..to-1, with the unchanged ones between
+    // them rewritten where that is shorter than a move.
+    void PaintRun(std::string& out, int row, int from, int to);
+    // About the bytes that reach the changed cell and write it.
+    int ApproachCost(int row, int col);
     void ShiftCells(std::string& out, int row);
     uint32_t BlankOf(int bg) const;
 
@@ -101,9 +119,9 @@ private:
     int shadowRows_ = 0;
     std::vector<uint32_t> want_;    // per cell: what the frame shows
     std::vector<uint8_t> dirty_;    // per row: may differ from the shadow
-    std::vector<RowInfo> haveInfo_;     // per row of the shadow, while haveInfoOk_
+    std::vector<RowPrint> haveInfo_;     // per row of the shadow, while haveInfoOk_
     std::vector<uint8_t> haveInfoOk_;
-    std::vector<RowInfo> wantInfo_;     // per row of this frame, while wantInfoOk_
+    std::vector<RowPrint> wantInfo_;     // per row of this frame, while wantInfoOk_
     std::vector<uint8_t> wantInfoOk_;
     // The cells of the last frame as given: unchanged rows are skipped
     // without looking at their cells.
@@ -122,6 +140,13 @@ private:
     bool marginsKnown_ = false;
     int marginTop_ = -1, marginBottom_ = -1;
     std::string scratch_;
+    std::vector<int> rowCost_, votes_;  // MoveRows' working space
+    struct Run {
+        int row, from, to;
+    };
+    std::vector<Run> runs_;  // PaintRows' working space
+    std::vector<int> orderCost_;
+    std::vector<uint8_t> orderFrom_;
     CursorState cursor_;
     bool shapeKnown_ = false;
     CursorShape shapeShown_ = CursorShape::Underline;

@@ -96,6 +96,7 @@ int64_t TerminalMachine::NowMs() const {
 }
 
 TerminalMachine::~TerminalMachine() {
+    FinishProbe();  // its answers must not reach the shell
     PrinterEndJob();
     LeaveTerminal();
     term::RemoveHandlers();
@@ -282,7 +283,8 @@ void TerminalMachine::CheckSize() {
     Present();
 }
 
-std::string TerminalMachine::KeyboardProtocol() const {
+std::string TerminalMachine::KeyboardProtocol() {
+    FinishProbe();
     if (modes_.kittyFlags) return "kitty " + std::to_string(modes_.kittyFlags);
     if (modes_.modifyOtherKeys) return "modifyOtherKeys 2";
     return "legacy";
@@ -329,6 +331,7 @@ void TerminalMachine::AfterProfileSwitch() {
 }
 
 void TerminalMachine::Present() {
+    FinishProbe();
     if (!gTaken || hungUp_) return;
     if (cursorResendAt_ >= 0 && NowMs() >= cursorResendAt_) {
         renderer_.ForgetCursorShape();
@@ -353,6 +356,7 @@ void TerminalMachine::Present() {
 }
 
 bool TerminalMachine::KeyAvailable() {
+    FinishProbe();
     HandleSignals();
     Present();
     ReadInput(0);
@@ -384,6 +388,7 @@ Key TerminalMachine::PeekKey() {
 }
 
 void TerminalMachine::FlushKeyboard() {
+    FinishProbe();
     HandleSignals();
     while (ReadInput(0)) {
     }
@@ -417,6 +422,7 @@ bool TerminalMachine::MouseReset() {
 MouseState TerminalMachine::ReadMouse() {
     // No Present() here: screen writes read the mouse to hide the pointer,
     // and a frame must go out whole, once, when the program waits.
+    FinishProbe();
     HandleSignals();
     ReadInput(0);
     DrainEvents();
@@ -456,6 +462,7 @@ int64_t TerminalMachine::MillisecondsSinceMidnight() {
 }
 
 bool TerminalMachine::WaitForInput(int milliseconds) {
+    FinishProbe();
     HandleSignals();
     Present();
     ReadInput(0);

@@ -47,9 +47,15 @@ public:
     TerminalMachine& operator=(const TerminalMachine&) = delete;
 
     // What the start-up probe found, for diagnostics ("kitty 29", "modifyOtherKeys", "legacy").
-    std::string KeyboardProtocol() const;
-    const std::string& TerminalName() const { return terminalName_; }
-    const term::TerminalCaps& Caps() const { return renderer_.Caps(); }
+    std::string KeyboardProtocol();
+    const std::string& TerminalName() {
+        FinishProbe();
+        return terminalName_;
+    }
+    const term::TerminalCaps& Caps() {
+        FinishProbe();
+        return renderer_.Caps();
+    }
     // Keep the bytes each key was decoded from (off by default: a large
     // paste would keep them all); LastKeyBytes gives those of the key last
     // returned by ReadKey.
@@ -104,7 +110,10 @@ public:
 private:
     TerminalMachine(int inFd, int outFd);
     bool Setup(std::string& error);
-    void Probe();
+    // Reads the start-up probe's answers (up to its deadline) and sets the
+    // terminal up by them, then shows the screen as Setup found it. Every
+    // use of the terminal comes after it.
+    void FinishProbe();
     // Waits for input bytes up to `ms` (-1 forever); false on timeout.
     bool ReadInput(int ms);
     void DrainEvents();
@@ -138,6 +147,13 @@ private:
     bool syncReply_ = false;
     bool da1Seen_ = false;
     bool probing_ = false;  // answers about what the terminal had are taken
+    bool probePending_ = false;  // the probe went out, its answers are not read yet
+    int64_t probeEnd_ = 0;       // NowMs() when a terminal that has not answered is taken as silent
+    std::string termName_;       // TERM
+    term::TerminalCaps setupCaps_;  // what is known before the answers
+    // The screen and cursor at Setup, shown first.
+    std::vector<uint8_t> firstVideo_;
+    int firstColumn_ = 1, firstRow_ = 1, firstShapeFirst_ = 6, firstShapeLast_ = 7;
 
     int rows_ = 25;
     int termCols_ = kColumns, termRows_ = 25;

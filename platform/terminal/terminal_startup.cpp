@@ -1,6 +1,7 @@
-// Start-up: taking the terminal over and probing what it speaks. Every
-// probe is bounded, so a terminal that answers nothing delays the first
-// screen by kProbeMs at most.
+// Start-up: taking the terminal over and probing what it speaks. The probe
+// goes out at once and its answers are read when the terminal is first
+// used, so that the program loads meanwhile. Every probe is bounded, so a
+// terminal that answers nothing delays the first screen by kProbeMs at most.
 #include "platform/terminal/terminal_machine.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <utility>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -126,11 +128,39 @@ bool TerminalMachine::Setup(std::string& error) {
 
     modes_.reorderingOff = term::ReorderingOffByUser();
     renderer_.SetCaps(caps);
+    setupCaps_ = caps;
+    termName_ = termName;
     // Asked before the editor changes any of it; answered ahead of the probe's DA1.
     probing_ = true;
     TakeTerminal(term::StateQuerySequence(modes_.linuxConsole));
-    Probe();
+    WriteAll(term::ProbeSequence(modes_.linuxConsole));
+    probeEnd_ = NowMs() + kProbeMs;
+    if (hungUp_) {
+        error = "The terminal did not accept output.";
+        return false;
+    }
+    // The answers are on their way while the program starts up: they are
+    // waited for when the terminal is next used (FinishProbe).
+    probePending_ = true;
+    int column = cursorColumn_, row = cursorRow_;
+    if (term::ReceiveScreen(Video(), rows_, column, row)) SetCursorPosition(column, row);
+    firstVideo_.assign(video_.begin(), video_.end());
+    firstColumn_ = cursorColumn_;
+    firstRow_ = cursorRow_;
+    return true;
+}
+
+void TerminalMachine::FinishProbe() {
+    if (!probePending_) return;
+    probePending_ = false;
+    while (!da1Seen_ && !hungUp_ && NowMs() < probeEnd_) {
+        ReadInput(int(probeEnd_ - NowMs()));
+        DrainEvents();
+    }
     probing_ = false;
+    term::TerminalCaps caps = setupCaps_;
+    const std::string& termName = termName_;
+    term::DecoderOptions& opt = decoder_.options();
     if (getenv("TMUX") || terminalName_.rfind("tmux", 0) == 0) modes_.tmux = true;
     std::string lname = Lower(terminalName_);
     if (lname.find("konsole") != std::string::npos || getenv("KONSOLE_VERSION")) modes_.konsole = true;
@@ -166,23 +196,24 @@ bool TerminalMachine::Setup(std::string& error) {
     WriteAll(more);
     AfterProfileSwitch();
     UpdateLeaveSequence();
-    if (hungUp_) {
-        error = "The terminal did not accept output.";
-        return false;
-    }
-    int column = cursorColumn_, row = cursorRow_;
-    if (term::ReceiveScreen(Video(), rows_, column, row)) SetCursorPosition(column, row);
+    // The screen as it stood when the terminal was taken, before anything
+    // the program drew meanwhile.
+    std::swap(video_, firstVideo_);
+    std::swap(cursorColumn_, firstColumn_);
+    std::swap(cursorRow_, firstRow_);
+    std::swap(cursorFirst_, firstShapeFirst_);
+    std::swap(cursorLast_, firstShapeLast_);
+    const bool blink = std::exchange(blink_, true);
+    const int mode = std::exchange(mode_, 3);
     Present();
-    return true;
-}
-
-void TerminalMachine::Probe() {
-    WriteAll(term::ProbeSequence(modes_.linuxConsole));
-    int64_t end = NowMs() + kProbeMs;
-    while (!da1Seen_ && !hungUp_ && NowMs() < end) {
-        ReadInput(int(end - NowMs()));
-        DrainEvents();
-    }
+    mode_ = mode;
+    blink_ = blink;
+    std::swap(video_, firstVideo_);
+    std::swap(cursorColumn_, firstColumn_);
+    std::swap(cursorRow_, firstRow_);
+    std::swap(cursorFirst_, firstShapeFirst_);
+    std::swap(cursorLast_, firstShapeLast_);
+    std::vector<uint8_t>().swap(firstVideo_);
 }
 
 }  // namespace qm

@@ -114,10 +114,13 @@ private:
     std::atomic<bool> stop_{false};
 };
 
+// Opened and shown once, as a program first uses it: the probe's answers
+// are read by then.
 std::unique_ptr<TerminalMachine> OpenOn(FakeTerminal& t) {
     std::string error;
     auto m = TerminalMachine::Open(t.slave(), t.slave(), error);
     EXPECT_TRUE(m) << error;
+    if (m) m->Present();
     return m;
 }
 
@@ -158,6 +161,34 @@ TEST(TerminalMachine, KittyTerminalGetsItsProtocolAndIsRestoredOnClose) {
     EXPECT_EQ(now.c_lflag, t.original().c_lflag);
     EXPECT_EQ(now.c_iflag, t.original().c_iflag);
     RestoreTerminal();  // twice is harmless
+}
+
+// Open sends the probe and returns: the program loads while the answers are
+// on their way, and what they decide goes out at the first use, with the
+// screen Open found and then the program's own.
+TEST(TerminalMachine, TheProbesAnswersAreReadAtTheFirstUse) {
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answering" : "silent");
+        FakeTerminal t(80, 25, {answers ? "\x1b[?62;22c" : ""});
+        std::string error;
+        auto m = TerminalMachine::Open(t.slave(), t.slave(), error);
+        ASSERT_TRUE(m) << error;
+        EXPECT_TRUE(t.WaitForOutput("\x1b[c"));
+        std::span<uint8_t> video = m->Video();
+        const std::string text = "loaded meanwhile";
+        for (size_t i = 0; i < text.size(); ++i) video[i * 2] = uint8_t(text[i]);
+        EXPECT_EQ(t.Output().find("\x1b[>4;2m"), std::string::npos);
+        m->Present();
+        EXPECT_EQ(m->KeyboardProtocol(), "modifyOtherKeys 2");
+        EXPECT_TRUE(t.WaitForOutput("loaded meanwhile"));
+        const std::string out = t.Output();
+        const size_t keys = out.find("\x1b[>4;2m"), first = out.find("\x1b[2J"), text2 = out.find("loaded");
+        ASSERT_NE(keys, std::string::npos);
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_LT(keys, first);
+        EXPECT_LT(first, text2);
+        EXPECT_EQ(out.find("\x1b[2J", first + 1), std::string::npos) << "the screen is cleared once";
+    }
 }
 
 TEST(TerminalMachine, SilentTerminalGetsModifyOtherKeysAndLegacyKeys) {

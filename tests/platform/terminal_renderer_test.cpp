@@ -440,6 +440,10 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
         {"scroll bar, down then up", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
                                       {doc, 51, 25, {}, true}, {doc, 50, 25, {}, true}}, 200},
         {"scroll bar, one page", {{doc, 50, 25, {}, true}, {doc, 71, 25, {}, true}}, 2000},
+        // The status line (outside the region) comes before the colours change for erasing:
+        // 144 bytes when it came after.
+        {"scroll bar, line by line", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true}, {doc, 52, 25, {}, true},
+                                      {doc, 53, 25, {}, true}}, 130},
         {"a character typed mid-row", {{doc, 50, 25, {}, true, {54, 9, 0, "x"}},
                                        {doc, 50, 25, {}, true, {54, 9, 0, "xy"}}}, 60},
         {"characters deleted mid-row", {{doc, 50, 25, {}, true, {56, 5, 0, ""}},
@@ -491,6 +495,48 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
                 EXPECT_LE(bytes, c.maxBytes);
             }
         }
+    }
+}
+
+// A typed letter changes cells of three colours far apart: the column on the
+// top line, the two ruler marks and the letter. Cells of one colour follow
+// each other whatever their rows, so each colour is set about once a key.
+TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
+    auto screen = [](int column, const std::string& typed) {
+        Screen s;
+        std::string top = "Col " + std::to_string(column);
+        for (int c = 1; c <= kColumns; ++c) s.Put(c, 1, c >= 63 && c < 63 + int(top.size()) ? uint8_t(top[size_t(c - 63)]) : ' ', 0x4E);
+        for (int c = 1; c <= kColumns; ++c) s.Put(c, 2, '-', c == column ? 0x04 : 0x4E);
+        std::string line = "Some text already there, then " + typed;
+        for (int c = 1; c <= int(line.size()); ++c) s.Put(c, 10, uint8_t(line[size_t(c - 1)]), 0x03);
+        return s;
+    };
+    // Row by row, with colours set as the rows come, the ten keys took 471 and 751 bytes.
+    const std::pair<bool, size_t> cases[] = {{false, 420}, {true, 620}};
+    for (auto [palette, maxBytes] : cases) {
+        SCOPED_TRACE(palette ? "256 colours" : "16 colours");
+        TerminalCaps caps;
+        caps.palette256 = palette;
+        ScreenRenderer r(caps);
+        r.SetTerminalColumns(kColumns);
+        Vt vt;
+        std::string typed;
+        vt.Write(r.Frame(screen(31, typed).cells, 25, false, {31, 10, CursorShape::Underline}));
+        size_t bytes = 0;
+        for (int key = 0; key < 10; ++key) {
+            typed += char('a' + key);
+            const int column = 31 + int(typed.size());
+            const Screen s = screen(column, typed);
+            const CursorState cursor{column, 10, CursorShape::Underline};
+            const std::string frame = r.Frame(s.cells, 25, false, cursor);
+            bytes += frame.size();
+            vt.Write(frame);
+            ScreenRenderer fresh(caps);
+            Vt full;
+            full.Write(fresh.Frame(s.cells, 25, false, cursor));
+            ASSERT_EQ(Difference(vt, full, 25), "") << "key " << key;
+        }
+        EXPECT_LE(bytes, maxBytes);
     }
 }
 
