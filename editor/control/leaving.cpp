@@ -13,6 +13,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
+#include "editor/tools/line_drawing.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -66,9 +67,7 @@ void KeyQuit(EditorState& ed) {
 
 void KeyEscape(EditorState& ed) {
     if (ed.drawingMode) {
-        ed.drawingMode = false;
-        ed.drawAnchorLine = 0;
-        ed.drawAnchorColumn = 0;
+        StopLineDrawing(ed);
         ed.keyScan = 0;
         DrawStatusLine(ed);
         ed.redrawAll = true;

@@ -77,8 +77,7 @@ bool MainLoopTurn(EditorState& ed) {
     if ((ed.cursorColumn == 0 || ed.cursorColumn > kLineWidth) && !ed.columnLock) ed.cursorColumn = 1;
     if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size() && ed.lineFlags[size_t(ed.lineCount)] != 1)
         FlagAt(ed, ed.lineCount) = 1;
-    if (ed.rightMarginHe - ed.indentHe > kLineWidth - 1) ed.indentHe = 0;
-    if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
+    KeepIndentsOnGrid(ed);
 
     UndoCheckpoint(ed);
     // The view draws the text as the key left it; the fixed blanks of its
@@ -87,9 +86,7 @@ bool MainLoopTurn(EditorState& ed) {
     UndoAbsorb(ed);
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
-    ed.previousTopLine = ed.topLine;
-    ed.previousLineCount = ed.lineCount;
-    ed.previousLine = ed.currentLine;
+    NoteShownPlace(ed, ed.topLine, ed.lineCount, ed.currentLine);
 
     if (ed.insertMode) NormalCursor(ed);
     else SetCursorShape(ed, 0, 16);

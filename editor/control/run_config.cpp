@@ -25,8 +25,7 @@ void KeyRunConfig(EditorState& ed) {
                  ".\"הצונה\" אצמנ הב הירפסב אצמנ QMConfig.Exe ץבוקהש אדוו"_cp862);
     }
     if (CheckAndReadConfig(ed)) {
-        ed.tableChar = ed.config.lastTableCharacter;
-        ed.lineSet = ed.config.lineDrawingSet;
+        TakeToolPicks(ed, ed.config.lastTableCharacter, ed.config.lineDrawingSet);
     }
     DrawScreenFrame(ed);
     DrawRulers(ed);

@@ -69,7 +69,7 @@ void KeyDeleteBlock(EditorState& ed) {
     if (ed.currentLine < ed.topLine || ed.currentLine > ed.topLine + shown)
         ed.topLine = shown > ed.lineCount ? 1 : ed.currentLine;
     ed.redrawAll = true;
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 void KeyCopyBlock(EditorState& ed) {
@@ -78,7 +78,7 @@ void KeyCopyBlock(EditorState& ed) {
     // number and so stands on the copy's first line. The block keeps to its
     // lines (the line store moves it when the copy went in above).
     if (!InsertDocumentLines(ed, ed.currentLine, BlockLines(ed))) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 void KeyMoveBlock(EditorState& ed) {
@@ -106,7 +106,7 @@ void KeyMoveBlock(EditorState& ed) {
         ed.topLine = shown > ed.lineCount ? 1 : ed.lineCount - shown;
     }
     ed.redrawAll = true;
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 // --- The block import viewer ---

@@ -37,9 +37,9 @@ void EmptyDocument(EditorState& ed) {
     FlagAt(ed, 1) = 1;
     ed.topLine = 1;
     ed.currentLine = 1;
-    ed.messageFileName.clear();
+    SetMessageFile(ed, "");
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn;
-    ed.pushMode = false;
+    SetPushMode(ed, false);
     ClearBlockBounds(ed);
     ed.redrawAll = true;
 }
@@ -120,7 +120,7 @@ bool InsertDocumentLines(EditorState& ed, int at, const std::vector<Line>& lines
         LineAt(ed, at + k) = PadLine(lines[size_t(k)]);
         FlagAt(ed, at + k) = 1;
     }
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
     return true;
 }
@@ -245,9 +245,9 @@ void KeyLoadFile(EditorState& ed) {
     EmptyDocument(ed);
     InsertDocumentLines(ed, 1, text->lines);
     TakeFlags(ed, 1, text->flags);
-    ed.documentSaved = true;
-    ed.loadedInPart = text->more;
-    ed.partlyLoadedFile = text->more ? StampOf(LocateFile(name)) : FileStamp{};
+    MarkSaved(ed);
+    SetLoadedInPart(ed, text->more);
+    SetPartlyLoadedFile(ed, text->more ? StampOf(LocateFile(name)) : FileStamp{});
     if (text->more) TellLinesLeftUnread(ed);
 }
 

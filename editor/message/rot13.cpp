@@ -27,7 +27,7 @@ void KeyRot13(EditorState& ed) {
             }
         }
         ed.redrawAll = true;
-        ed.documentSaved = false;
+        MarkChanged(ed);
         return;
     }
     ed.rot13Typing = !ed.rot13Typing;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -20,12 +21,7 @@ struct ControlState {
     int recordedKeyCount = 0;
     bool macroRecording = false;
     int macroPlays = 0;  // macro files played since the keyboard was last read
-    bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode
 
-    bool autoAlignOn = false;
-    bool quoteLockOn = false;
-    bool rot13Typing = false;
-    bool drawingMode = false;
     bool documentSaved = true;
     int exitCode = 1;
 
@@ -41,7 +37,6 @@ struct ControlState {
     std::string messageFileName;
 
     bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves
-    uint8_t lineSet = 1;           // the line-drawing set in use, 1..8
     // The message is in the line store; before that a rescue copy must not
     // replace the message file.
     bool documentLoaded = false;
@@ -54,5 +49,20 @@ struct ControlState {
     std::string rescueFile;    // where the rescue copy went
     bool rescueFailed = false; // a rescue copy was due and no directory took it
 };
+
+// What the other areas change of control's state, by name: a lower folder
+// calls these without reaching up into control/.
+// The text no longer matches the message file ...
+inline void MarkChanged(ControlState& c) { c.documentSaved = false; }
+// ... or matches it again (written, or loaded afresh).
+inline void MarkSaved(ControlState& c) { c.documentSaved = true; }
+// The file F10 and F11 write; empty when the document has none.
+inline void SetMessageFile(ControlState& c, std::string name) { c.messageFileName = std::move(name); }
+// What the editor ends with; the mail reader reads 0 as "the message was written".
+inline void SetExitCode(ControlState& c, int code) { c.exitCode = code; }
+// The autosave period counts from this time of a write.
+inline void SetLastSaveTime(ControlState& c, int32_t seconds) { c.lastSaveTime = seconds; }
+// The record is read from and written to this file from now on.
+inline void SetConfigPath(ControlState& c, std::string path) { c.configPath = std::move(path); }
 
 }  // namespace qm

@@ -27,10 +27,21 @@ struct TypingState {
     int rightMarginEn = 75;
     int indentHe = 0;         // signed paragraph indents
     int indentEn = 0;
+    bool autoAlignOn = false;  // reformatting follows each typed line (Ctrl+M)
+    bool quoteLockOn = false;  // Enter on a quoted line opens a line instead (Ctrl+Q)
     // Slot 13 (the key o) is refreshed from the record's finalMemCharacter
     // each time the table is used.
     std::array<uint8_t, 32> hebrewKeyTargets = kHebrewKeyboardLetters;
 };
+
+// What the other areas change of typing's state, by name.
+inline void SetHebrewMode(TypingState& t, bool hebrew) { t.hebrewMode = hebrew; }
+inline void SetPushMode(TypingState& t, bool push) { t.pushMode = push; }
+// An indent that would put a paragraph's first line off the grid is dropped.
+inline void KeepIndentsOnGrid(TypingState& t) {
+    if (t.rightMarginHe - t.indentHe > kLineWidth - 1) t.indentHe = 0;
+    if (t.leftMarginEn <= -t.indentEn) t.indentEn = 0;
+}
 
 // The column a new line starts at in the current language.
 inline int LineStartColumn(const TypingState& t) {

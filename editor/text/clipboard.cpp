@@ -246,7 +246,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     }
 
     if (!Fits(ed, first, last, out.size())) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ReplaceLineRange(ed, first, last - first + 1, out, flags);
     GoToLine(ed, first + cursorLine);
     ed.cursorColumn = std::clamp(cursorColumn, 1, kLineWidth);

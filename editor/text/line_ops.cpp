@@ -53,7 +53,7 @@ void SaveConfigNow(EditorState& ed) {
                                  : UserProgramFile(ed.programDirectory, kConfigFileName);
     try {
         WriteConfigRecord(path, ed.config);
-        ed.configPath = path;
+        SetConfigPath(ed, path);
     } catch (const RunError&) {
         // The switch holds for this run; the editor goes on.
         ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, path);  // cannot save a file by the name:
@@ -90,7 +90,7 @@ int WordAfterKeyCount(const EditorState& ed) {
 }
 
 void KeyDeleteWordBefore(EditorState& ed) {
-    ed.documentSaved = false;
+    MarkChanged(ed);
     PushKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
 }
 
@@ -100,7 +100,7 @@ void KeyDeleteLine(EditorState& ed) {
     DeleteLineToRing(ed, ed.currentLine);
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     ed.cursorColumn = LineStart(ed);
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
 }
 
@@ -113,13 +113,23 @@ void KeyUndelete(EditorState& ed) {
     FlagAt(ed, ed.currentLine) = 1;
     --ed.undeleteTop;
     if (ed.undeleteTop == 0 && ed.undeleteCount != 0) ed.undeleteTop = kRingSize;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
+}
+
+void RefillUndeleteRing(EditorState& ed, const std::vector<std::string>& lines) {
+    ed.undeleteRing.assign(size_t(kRingSize) + 1, Line());
+    ed.undeleteCount = 0;
+    ed.undeleteTop = 0;
+    for (const std::string& l : lines) {
+        if (ed.undeleteCount >= kRingSize) break;
+        PushToRing(ed, l);
+    }
 }
 
 void KeyOpenLine(EditorState& ed) {
     if (!CheckCanAddLines(ed, 1)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     InsertLines(ed, ed.currentLine, 1);  // room checked above
     FlagAt(ed, ed.currentLine) = 1;
     ed.cursorColumn = ParagraphStart(ed);
@@ -232,40 +242,6 @@ void KeyReturnToPlace(EditorState& ed) {
     ed.currentLine = ed.storedLine;
     ed.cursorColumn = std::clamp(ed.storedColumn, 1, kLineWidth);
     ed.topLine = std::clamp(ed.storedTopLine, 1, ed.storedLine);
-    ed.redrawAll = true;
-}
-
-void KeyToggleHorizontalRuler(EditorState& ed) {
-    // Showing the ruler takes a row from the view: keep the cursor line in it.
-    if (!ed.horizontalRulerOn && ed.currentLine >= ed.topLine + ed.textBottomRow - ed.textTopRow &&
-        ed.topLine < ed.currentLine)
-        ++ed.topLine;
-    ed.horizontalRulerOn = !ed.horizontalRulerOn;
-    ed.config.showHorizontalRuler = ed.horizontalRulerOn ? 1 : 0;
-    ed.redrawAll = true;
-    ed.textTopRow = ed.horizontalRulerOn ? 3 : 2;
-    SaveConfigNow(ed);
-}
-
-void KeyToggleVerticalRuler(EditorState& ed) {
-    ed.verticalRulerOn = !ed.verticalRulerOn;
-    ed.config.showVerticalRuler = ed.verticalRulerOn ? 1 : 0;
-    ed.redrawAll = true;
-    SaveConfigNow(ed);
-}
-
-void KeyToggleEmphasisSpaces(EditorState& ed) {
-    ed.emphasisSpacesOn = !ed.emphasisSpacesOn;
-    ed.config.emphasisSpaceReplace = ed.emphasisSpacesOn ? 1 : 0;
-    SaveConfigNow(ed);
-    // "Replacing spaces inside emphases": "automatic replacement ... is on" /
-    // "... was cancelled"
-    InfoBox(ed, " תושגדהב םיחוור תפלחה "_cp862,
-            // automatic replacement of spaces in emphases is on
-            ed.emphasisSpacesOn ? std::string_view("תלעפומ תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862)
-                                // automatic replacement of spaces in emphases is off
-                                : "הלטוב תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862,
-            "");
     ed.redrawAll = true;
 }
 

@@ -362,7 +362,7 @@ void ForLinesOfKey(EditorState& ed, void (*op)(EditorState&, int)) {
     auto apply = [&](int n) {
         Line before = LineAt(ed, n);
         op(ed, n);
-        if (LineAt(ed, n) != before) ed.documentSaved = false;
+        if (LineAt(ed, n) != before) MarkChanged(ed);
     };
     if (ed.blockMarked) {
         int last = std::min(ed.blockEnd, ed.lineCount);

@@ -45,9 +45,6 @@ void KeyToggleTabStop(EditorState&);       // Ctrl+-
 void KeyNextTabStop(EditorState&);         // Ctrl+Tab
 void KeyStorePlace(EditorState&);          // Ctrl+S
 void KeyReturnToPlace(EditorState&);       // Ctrl+R
-void KeyToggleHorizontalRuler(EditorState&);  // Ctrl+H
-void KeyToggleVerticalRuler(EditorState&);    // Ctrl+V
-void KeyToggleEmphasisSpaces(EditorState&);   // Alt+S
 
 // Reformatting
 void KeyJustify(EditorState&);          // F9

@@ -222,7 +222,7 @@ void TypeCharacter(EditorState& ed) {
     KeepCursorOnGrid(ed);
     if (ed.keyChar == 0 && ed.previousScan != kScanT) return;
     if (BreaksTextFile(ed.keyChar)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     if (IsQuoteLocked(ed, ed.currentLine)) return;
     TidyCurrentLine(ed);
 
@@ -351,7 +351,7 @@ void KeyInsert(EditorState& ed) {
 
 void KeyBackspace(EditorState& ed) {
     KeepCursorOnGrid(ed);
-    ed.documentSaved = false;
+    MarkChanged(ed);
     if (IsQuoteLocked(ed, ed.currentLine)) return;
     const int c = ed.cursorColumn;
 
@@ -398,7 +398,7 @@ void KeyBackspace(EditorState& ed) {
 void KeyDelete(EditorState& ed) {
     KeepCursorOnGrid(ed);
     if (IsQuoteLocked(ed, ed.currentLine)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     const int cur = ed.currentLine;
     const int c = ed.cursorColumn;
 
@@ -431,7 +431,7 @@ void KeyEnter(EditorState& ed) {
     KeepCursorOnGrid(ed);
     // A full document takes no new line; nothing changes.
     if (!CheckCanAddLines(ed, 1)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     const bool he = ed.hebrewMode;
 
     // A quoted line keeps its prefix (" AB>") on both halves.

@@ -31,7 +31,7 @@ void AlignLineAt(EditorState& ed, int n, AlignRule rule, int left, int right) {
     Line& line = LineAt(ed, n);
     if (IsBlank(line, 1, kLineWidth)) return;
     line = AlignedLine(line, rule, left, right);
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 }  // namespace

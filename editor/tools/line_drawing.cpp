@@ -61,7 +61,7 @@ void JoinCell(EditorState& ed, int line, int column) {
     if (line < ed.lineCount && OneOf(set, at(line + 1, column), {4, 5, 6, 7, 12, 13, 14, 15})) mask += 8;
     if (mask != 0 && Glyph(set, mask) != Glyph(set, 1) && Glyph(set, mask) != Glyph(set, 4))
         LineAt(ed, line)[size_t(column - 1)] = Glyph(set, mask);
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 void KeyLineDrawing(EditorState& ed) {
@@ -87,6 +87,12 @@ void KeyLineDrawing(EditorState& ed) {
         HorizontalStroke(ed, set, line, std::min(anchorColumn, column), std::max(anchorColumn, column));
     ed.drawAnchorLine = line;
     ed.drawAnchorColumn = column;
+}
+
+void StopLineDrawing(EditorState& ed) {
+    ed.drawingMode = false;
+    ed.drawAnchorLine = 0;
+    ed.drawAnchorColumn = 0;
 }
 
 void KeyChooseLineSet(EditorState& ed) {

@@ -151,11 +151,11 @@ bool ReplaceWord(EditorState& ed, int n, const SpellWord& w, const std::string& 
     // Typing's wrap, in the direction the line is written in.
     const bool hebrew = ed.hebrewMode;
     const int line = ed.currentLine, column = ed.cursorColumn;
-    ed.hebrewMode = rightAnchored;
+    SetHebrewMode(ed, rightAnchored);
     ed.currentLine = n;
     ed.cursorColumn = rightAnchored ? w.last - int(w.last - w.first + 1) + 1 - grow : w.first;
     WrapLine(ed);
-    ed.hebrewMode = hebrew;
+    SetHebrewMode(ed, hebrew);
     ed.currentLine = std::min(line, ed.lineCount);
     ed.cursorColumn = column;
     ed.redrawAll = true;
@@ -245,7 +245,7 @@ void KeySpellCheck(EditorState& ed) {
 void KeyToggleSpellMarking(EditorState& ed) {
     ed.settings.spellMarking = !ed.settings.spellMarking;
     if (ed.settings.spellMarking) OpenSpeller(ed);
-    ed.spellMarksDrawn = false;
+    RedrawSpellMarks(ed);
     const std::string path = UserProgramFile(ed.programDirectory, kSettingsFileName);
     if (WriteSettings(path, ed.settings) == 0) ed.settingsPath = path;
     else ErrorBox(ed, ":ץבוקה תא רומשל ןתינ אל"_cp862, path);  // the file could not be saved:
