@@ -335,7 +335,7 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
     return out;
 }
 
-void KeyDosShell(EditorState& ed) {
+void KeyDosShell(EditorState& ed, const KeyPress&) {
     const std::string scratch = WriteScratchFile(ed, kScratchFileName);
     // The text as written (the writer puts in the configured tearline).
     const std::vector<Line> before = Text(ed);
@@ -361,7 +361,7 @@ void KeyDosShell(EditorState& ed) {
     TakeBackScreen(ed);
 }
 
-void KeyRunProgram(EditorState& ed) {
+void KeyRunProgram(EditorState& ed, const KeyPress&) {
     const bool named = !ed.messageFileName.empty();
     // The program works on the file: unless it holds the current text, the
     // program does not run (the writer has told the user why).

@@ -12,7 +12,7 @@
 
 namespace qm {
 
-void KeyRunConfig(EditorState& ed) {
+void KeyRunConfig(EditorState& ed, const KeyPress&) {
     if (ed.mousePresent) HideMouse(ed);
     ReleaseMemoryForChild();
     const int status =

@@ -210,7 +210,7 @@ std::string AskImportName(EditorState& ed, std::string_view caption, int caption
     return a.name;
 }
 
-void KeyImportFile(EditorState& ed) {
+void KeyImportFile(EditorState& ed, const KeyPress&) {
     // "Import" / "type the name of the file you wish to import:"
     const std::string name = AskImportName(ed, " אובי "_cp862, 38, ":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
     if (name.empty()) return;
@@ -228,7 +228,7 @@ void KeyImportFile(EditorState& ed) {
     if (InsertDocumentLines(ed, at, lines)) TakeFlags(ed, at + 1, text->flags);
 }
 
-void KeyLoadFile(EditorState& ed) {
+void KeyLoadFile(EditorState& ed, const KeyPress&) {
     // "Load a file" / "type the name of the file you wish to load:"
     const std::string name =
         AskImportName(ed, " ץבוק תניעט "_cp862, 35, ":ןועטל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
@@ -251,7 +251,7 @@ void KeyLoadFile(EditorState& ed) {
     if (text->more) TellLinesLeftUnread(ed);
 }
 
-void KeyNewDocument(EditorState& ed) {
+void KeyNewDocument(EditorState& ed, const KeyPress&) {
     const int answer = ConfirmBox(ed, "?שדח ךמסמ ליחתהל"_cp862, kLoseChanges, kWarning, false);  // start a new document?
     ed.redrawAll = true;
     if (answer != 1) return;

@@ -363,7 +363,7 @@ void TellSearchNotFound(EditorState& ed) {
     ErrorBox(ed, ":שופיחל תזורחמה האצמנ אל"_cp862, "\"" + ed.searchText + "\"");
 }
 
-void KeySearch(EditorState& ed) {
+void KeySearch(EditorState& ed, const KeyPress&) {
     const SearchInput in = AskSearchText(ed, false);
     ed.redrawAll = true;
     if (in.scan != kScanEnter) return;
@@ -371,7 +371,7 @@ void KeySearch(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeySearchReplace(EditorState& ed) {
+void KeySearchReplace(EditorState& ed, const KeyPress&) {
     SearchInput in = AskSearchText(ed, true);
     uint8_t last = in.scan;
     if (last == kScanEnter) last = EditSearchField(ed, ed.replaceText, 15, in.hebrew);
@@ -383,7 +383,7 @@ void KeySearchReplace(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyGoToLine(EditorState& ed) {
+void KeyGoToLine(EditorState& ed, const KeyPress&) {
     ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 30, 10, 50, 15);
     ed.textAttribute = kCaptionAttribute;

@@ -12,11 +12,20 @@ namespace qm {
 
 inline constexpr int kMacroSize = 200;  // keys a recording holds
 
+// The key a handler acts on, as the main loop adjusted it, with what the
+// key before it left.
+struct KeyPress {
+    uint8_t scan = 0;
+    uint8_t ch = 0;
+    uint8_t previousScan = 0;  // 14h (Ctrl+T): ch goes in without the Hebrew key table
+    uint8_t previousChar = 0;  // the last key's character (a typed one as it was stored), Backspace aside
+};
+
 struct ControlState {
-    uint8_t keyChar = 0;
-    uint8_t keyScan = 0;
-    uint8_t previousChar = 0;
-    uint8_t previousScan = 0;
+    // The key being handled, and after it the last one handled; written by
+    // the main loop and the dispatch only.
+    KeyPress key;
+    bool leaving = false;  // the key's handler ends the main loop (F10 once saved, F12, Esc)
     std::array<Key, kMacroSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
     int recordedKeyCount = 0;
     bool macroRecording = false;

@@ -300,9 +300,9 @@ std::string CopyOutText(const EditorState& ed) {
     return out;
 }
 
-void KeyPaste(EditorState& ed) { PasteText(ed, ed.machine.TakePaste()); }
+void KeyPaste(EditorState& ed, const KeyPress&) { PasteText(ed, ed.machine.TakePaste()); }
 
-void KeyCopyOut(EditorState& ed) {
+void KeyCopyOut(EditorState& ed, const KeyPress&) {
     if (!ed.machine.CopyToClipboard(CopyOutText(ed))) {
         // "Cannot copy out:" / "the terminal has no clipboard."
         ErrorBox(ed, ":הצוחה קיתעהל ןתינ אל"_cp862, ".םיריזג חול ןיא ףוסמל"_cp862);

@@ -45,7 +45,7 @@ std::string AlignedLine(std::string_view line, AlignRule rule, int left, int rig
     return PadLine(std::string(size_t(start - 1), ' ') + std::string(text.substr(0, size_t(length))));
 }
 
-void KeyAlignLines(EditorState& ed) {
+void KeyAlignLines(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     DrawCaptionedBox(ed, 30, 10, 49, 15, " הזזה "_cp862, 37);  // moving
     PickMenu menu;

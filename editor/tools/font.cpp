@@ -59,7 +59,7 @@ void LoadHandwritingFont(EditorState& ed) {
     }
 }
 
-void KeyHandwritingFont(EditorState& ed) {
+void KeyHandwritingFont(EditorState& ed, const KeyPress&) {
     ed.config.handwritingFont = ed.config.handwritingFont ? 0 : 1;
     SaveConfigNow(ed);
     if (ed.config.handwritingFont) {

@@ -64,7 +64,7 @@ void JoinCell(EditorState& ed, int line, int column) {
     MarkChanged(ed);
 }
 
-void KeyLineDrawing(EditorState& ed) {
+void KeyLineDrawing(EditorState& ed, const KeyPress&) {
     ed.redrawAll = true;
     const std::string_view set = LineDrawingSet(ed.lineSet);
     const int line = ed.currentLine;
@@ -95,7 +95,7 @@ void StopLineDrawing(EditorState& ed) {
     ed.drawAnchorColumn = 0;
 }
 
-void KeyChooseLineSet(EditorState& ed) {
+void KeyChooseLineSet(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     DrawCaptionedBox(ed, 30, 7, 50, 16, " וק גוס תריחב "_cp862, 34);  // choose a line type
     PickMenu menu;

@@ -162,7 +162,7 @@ bool ReplaceWord(EditorState& ed, int n, const SpellWord& w, const std::string& 
     return true;
 }
 
-void KeySpellCheck(EditorState& ed) {
+void KeySpellCheck(EditorState& ed, const KeyPress&) {
     OpenSpeller(ed);
     Speller& sp = *ed.speller;
     const std::vector<std::string> missing = sp.Missing();
@@ -242,7 +242,7 @@ void KeySpellCheck(EditorState& ed) {
     InfoBox(ed, kCaption, "המייתסה הקידבה"_cp862, "");  // the check is finished
 }
 
-void KeyToggleSpellMarking(EditorState& ed) {
+void KeyToggleSpellMarking(EditorState& ed, const KeyPress&) {
     ed.settings.spellMarking = !ed.settings.spellMarking;
     if (ed.settings.spellMarking) OpenSpeller(ed);
     RedrawSpellMarks(ed);

@@ -4,10 +4,11 @@
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
-void KeyHelp(EditorState&);            // F1
-void KeyToggleHorizontalRuler(EditorState&);  // Ctrl+H
-void KeyToggleVerticalRuler(EditorState&);    // Ctrl+V
-void KeyToggleEmphasisSpaces(EditorState&);   // Alt+S
+void KeyHelp(EditorState&, const KeyPress&);            // F1
+void KeyToggleHorizontalRuler(EditorState&, const KeyPress&);  // Ctrl+H
+void KeyToggleVerticalRuler(EditorState&, const KeyPress&);    // Ctrl+V
+void KeyToggleEmphasisSpaces(EditorState&, const KeyPress&);   // Alt+S
 
 }  // namespace qm

@@ -10,7 +10,7 @@
 
 namespace qm {
 
-void KeyToggleHorizontalRuler(EditorState& ed) {
+void KeyToggleHorizontalRuler(EditorState& ed, const KeyPress&) {
     // Showing the ruler takes a row from the view: keep the cursor line in it.
     if (!ed.horizontalRulerOn && ed.currentLine >= ed.topLine + ed.textBottomRow - ed.textTopRow &&
         ed.topLine < ed.currentLine)
@@ -22,14 +22,14 @@ void KeyToggleHorizontalRuler(EditorState& ed) {
     SaveConfigNow(ed);
 }
 
-void KeyToggleVerticalRuler(EditorState& ed) {
+void KeyToggleVerticalRuler(EditorState& ed, const KeyPress&) {
     ed.verticalRulerOn = !ed.verticalRulerOn;
     ed.config.showVerticalRuler = ed.verticalRulerOn ? 1 : 0;
     ed.redrawAll = true;
     SaveConfigNow(ed);
 }
 
-void KeyToggleEmphasisSpaces(EditorState& ed) {
+void KeyToggleEmphasisSpaces(EditorState& ed, const KeyPress&) {
     ed.emphasisSpacesOn = !ed.emphasisSpacesOn;
     ed.config.emphasisSpaceReplace = ed.emphasisSpacesOn ? 1 : 0;
     SaveConfigNow(ed);
