@@ -1,5 +1,5 @@
-// Keys, macro recording, timers, files and the
-// switches the main loop and leaving work with.
+// The key being handled, macro recording, timers, files and what the main
+// loop and leaving work with.
 #pragma once
 #include <array>
 #include <cstdint>

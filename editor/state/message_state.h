@@ -1,4 +1,4 @@
-// What the message writer keeps between saves.
+// What the message writer keeps between saves, and ROT13 typing.
 #pragma once
 #include <functional>
 #include <map>

@@ -1,5 +1,6 @@
 // Typing: language, push and insert modes, working margins and indents, the
-// Hebrew key table and the character classes typing works with.
+// switches of automatic alignment and the quote lock, the Hebrew key table
+// and the character classes typing works with.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -27,8 +28,11 @@ struct TypingState {
     int rightMarginEn = 75;
     int indentHe = 0;         // signed paragraph indents
     int indentEn = 0;
-    bool autoAlignOn = false;  // reformatting follows each typed line (Ctrl+M)
-    bool quoteLockOn = false;  // Enter on a quoted line opens a line instead (Ctrl+Q)
+    // Ctrl+M: a line typed in is justified once the cursor leaves it.
+    bool autoAlignOn = false;
+    // Ctrl+Q: quoted lines take no typing, and Enter inside one opens a
+    // line instead of splitting it.
+    bool quoteLockOn = false;
     // Slot 13 (the key o) is refreshed from the record's finalMemCharacter
     // each time the table is used.
     std::array<uint8_t, 32> hebrewKeyTargets = kHebrewKeyboardLetters;
