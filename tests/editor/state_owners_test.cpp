@@ -46,12 +46,10 @@ const std::map<std::string, std::vector<std::string>> kNarrower = {
 
 // Fields every command may move: the place of the cursor and the view.
 const std::set<std::string> kShared = {"currentLine", "topLine", "cursorColumn"};
-// The document's own fields have a rule of their own (document_writes_test).
-const std::set<std::string> kDocument = {"lineTable",  "lineFlags", "lineCount",   "touchedFirst", "touchedLast",
-                                         "linesMoved", "savedLines", "blockStart", "blockEnd",     "blockMarked"};
 
 // The members of the *State structs of one header: the name before `=`,
-// `{...}` or `;` on a line of the struct's own indentation.
+// `{...}` or `;` on a line of the struct's own indentation. (The document's
+// own fields are private to the line store's Document class.)
 std::vector<std::string> FieldsOf(const std::string& header) {
     static const std::regex structOpen(R"(^struct \w*State\b.*\{)");
     static const std::regex member(R"(^    [A-Za-z][^=;{(]*(?:<[^;]*>)?[\s>*&](\w+)\s*(=[^=].*|\{.*\})?;)");
@@ -114,7 +112,7 @@ TEST(StateOwners, AnAreasStateIsWrittenInItsOwnFolder) {
     std::map<std::string, std::vector<std::string>> writers;  // field -> the paths that may write it
     for (const Area& a : kAreas)
         for (const std::string& f : FieldsOf(a.header))
-            if (!kShared.contains(f) && !kDocument.contains(f)) writers.emplace(f, std::vector<std::string>{a.folder});
+            if (!kShared.contains(f)) writers.emplace(f, std::vector<std::string>{a.folder});
     for (const auto& [field, paths] : kNarrower) writers.at(field) = paths;
     ASSERT_GT(writers.size(), 80u);
 
