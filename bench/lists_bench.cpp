@@ -48,7 +48,7 @@ void WriteLists(const std::string& dir, int nodes, int points, int areas) {
 }
 
 // One Ctrl+N (or Ctrl+X) until the window waits for a key, then Esc.
-template <void (*Handler)(EditorState&)>
+template <void (*Handler)(EditorState&, const KeyPress&)>
 void OrganiserToFirstWindow(benchmark::State& state) {
     test::TempDir dir;
     WriteLists(dir.path(), 50000, 5000, 2000);
@@ -67,7 +67,7 @@ void OrganiserToFirstWindow(benchmark::State& state) {
     };
     for (auto _ : state) {
         start = std::chrono::steady_clock::now();
-        Handler(ed);
+        Handler(ed, {});
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
 }

@@ -33,7 +33,7 @@ inline BlockBefore BeforeKey(const EditorState& ed) {
 // block are not judged.
 inline bool BlockKeptItsLines(const BlockBefore& b, const EditorState& ed) {
     if (!b.marked || !ed.blockMarked) return true;
-    if (ed.keyScan == 0x40 || ed.keyScan == 0x59 || ed.keyScan == 0x63 || ed.keyScan == 0x2C) return true;
+    if (ed.key.scan == 0x40 || ed.key.scan == 0x59 || ed.key.scan == 0x63 || ed.key.scan == 0x2C) return true;
     // The lines the key changed lie between the lines both documents start
     // with and those both end with. Equal lines (blank ones) at the edge of
     // the change leave open which of them came or went: the block is judged

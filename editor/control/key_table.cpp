@@ -183,11 +183,11 @@ namespace {
 
 // Keys that change the characters of the cursor's line (Ctrl+Y, which
 // takes the whole line away, is not one of them).
-bool EditsLineText(const EditorState& ed) {
-    if (!ScanHasRows(ed.keyScan)) return ed.keyChar != 0;
-    return ed.keyScan == 0x0E || ed.keyScan == kPasteKey.scan ||
-           (ed.keyScan == 0x53 && (ed.keyChar == 0 || ed.keyChar == 0xE0)) ||
-           ((ed.keyScan == 0x1C || ed.keyScan == 0xE0) && ed.keyChar == 0x0D);
+bool EditsLineText(const KeyPress& key) {
+    if (!ScanHasRows(key.scan)) return key.ch != 0;
+    return key.scan == 0x0E || key.scan == kPasteKey.scan ||
+           (key.scan == 0x53 && (key.ch == 0 || key.ch == 0xE0)) ||
+           ((key.scan == 0x1C || key.scan == 0xE0) && key.ch == 0x0D);
 }
 
 // A kept paragraph that a key changed: a line the key touched shows the
@@ -205,17 +205,18 @@ bool ChangedAKeptParagraph(const EditorState& ed) {
 }  // namespace
 
 void DispatchKey(EditorState& ed) {
+    const KeyPress key = ed.key;
     // A UTF-8 paragraph with characters the screen cannot hold stays as loaded.
-    if (EditsLineText(ed) && InKeptParagraph(ed, ed.currentLine)) {
+    if (EditsLineText(key) && InKeptParagraph(ed, ed.currentLine)) {
         TellKeptParagraph(ed);
         return;
     }
-    if (!ScanHasRows(ed.keyScan)) {
-        TypeCharacter(ed);
+    if (!ScanHasRows(key.scan)) {
+        ed.key.ch = TypeCharacter(ed, key);
         return;
     }
-    const KeyRow* row = FindKeyRow(ed.keyScan, ed.keyChar);
-    if (row && row->handler) row->handler(ed);
+    const KeyRow* row = FindKeyRow(key.scan, key.ch);
+    if (row && row->handler) row->handler(ed, key);
     // Any other key (a word deletion, a join, a block, a replacement) that
     // changed such a paragraph is taken back whole: its hidden characters
     // would otherwise be saved as markers.

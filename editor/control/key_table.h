@@ -7,8 +7,11 @@
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
-using KeyHandler = void (*)(EditorState&);
+// A handler is given the key it acts on; it reads what it needs of the key
+// from there, never from the state.
+using KeyHandler = void (*)(EditorState&, const KeyPress&);
 
 struct KeyRow {
     enum class Test : uint8_t {
@@ -32,9 +35,9 @@ const KeyRow* FindKeyRow(uint8_t scan, uint8_t character);
 // tests all fail does nothing).
 bool ScanHasRows(uint8_t scan);
 
-// Runs the handler of ed.keyScan / ed.keyChar: its row's handler, nothing
-// for an unmatched character test, TypeCharacter for a scan code without
-// rows.
+// Runs the handler of ed.key: its row's handler, nothing for an unmatched
+// character test, TypeCharacter for a scan code without rows (whose stored
+// character becomes ed.key.ch, the next key's previous character).
 void DispatchKey(EditorState& ed);
 
 }  // namespace qm

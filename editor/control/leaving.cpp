@@ -13,6 +13,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/message/writer.h"
 #include "editor/text/line_store.h"
+#include "editor/tools/line_drawing.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
@@ -25,7 +26,7 @@ constexpr auto kWarningCaption = " הרהזא "_cp862;  // warning
 
 }  // namespace
 
-void KeySaveAndLeave(EditorState& ed) {
+void KeySaveAndLeave(EditorState& ed, const KeyPress&) {
     if (ed.messageFileName.empty()) {
         SaveAsDialog(ed);
         if (!ed.messageFileName.empty()) SetOnlyPendingKey(ed, kScanF10, 0);
@@ -42,34 +43,30 @@ void KeySaveAndLeave(EditorState& ed) {
     // A failed write has offered the save-as dialog. The editor leaves only
     // when the text is in a file: written, saved under the new name, or not
     // changed since it was last saved. Otherwise the next F10 tries again.
-    if (written || ed.documentSaved) ed.keyScan = kScanEsc;  // ends the main loop
-    else ed.keyScan = 0;
+    if (written || ed.documentSaved) ed.leaving = true;
 }
 
-void KeySave(EditorState& ed) {
+void KeySave(EditorState& ed, const KeyPress&) {
     if (!ed.messageFileName.empty()) WriteMessageFile(ed, ed.messageFileName, true);
     else SaveAsDialog(ed);
 }
 
-void KeySaveAs(EditorState& ed) { SaveAsDialog(ed); }
+void KeySaveAs(EditorState& ed, const KeyPress&) { SaveAsDialog(ed); }
 
-void KeyQuit(EditorState& ed) {
+void KeyQuit(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
-    if (!ed.documentSaved) {
-        const int answer = ConfirmBox(ed, "?הרימש אלל תאצל"_cp862,  // leave without saving?
-                                      "(!וקחמי הנורחאה הרימשה זאמ םייונישה)"_cp862,  // changes since the last save are lost!
-                                      kWarningCaption, false);
-        if (answer != 1) ed.keyScan = 0;
-    }
+    int answer = 1;
+    if (!ed.documentSaved)
+        answer = ConfirmBox(ed, "?הרימש אלל תאצל"_cp862,  // leave without saving?
+                            "(!וקחמי הנורחאה הרימשה זאמ םייונישה)"_cp862,  // changes since the last save are lost!
+                            kWarningCaption, false);
+    ed.leaving = answer == 1;
     NormalCursor(ed);
 }
 
-void KeyEscape(EditorState& ed) {
+void KeyEscape(EditorState& ed, const KeyPress&) {
     if (ed.drawingMode) {
-        ed.drawingMode = false;
-        ed.drawAnchorLine = 0;
-        ed.drawAnchorColumn = 0;
-        ed.keyScan = 0;
+        StopLineDrawing(ed);
         DrawStatusLine(ed);
         ed.redrawAll = true;
         return;
@@ -79,12 +76,9 @@ void KeyEscape(EditorState& ed) {
     if (!ed.documentSaved)
         answer = ConfirmBox(ed, "?האיציה ינפל ךמסמה תא רומשל"_cp862,  // save the document before leaving?
                             "", kWarningCaption, true);
-    if (answer == 1) {
-        SetOnlyPendingKey(ed, kScanF10, 0);
-        ed.keyScan = 0;
-    } else if (answer == 2) {
-        ed.keyScan = 0;
-    }
+    // 1 saves first (F10 queued), 2 stays; anything else leaves.
+    if (answer == 1) SetOnlyPendingKey(ed, kScanF10, 0);
+    ed.leaving = answer != 1 && answer != 2;
 }
 
 void FinalCleanUp(EditorState& ed, bool releaseLines) {

@@ -6,7 +6,7 @@
 
 namespace qm {
 
-void KeyRecordMacro(EditorState& ed) {
+void KeyRecordMacro(EditorState& ed, const KeyPress&) {
     if (!ed.macroRecording) {
         ed.macroRecording = true;
         ed.recordedKeyCount = 0;
@@ -19,12 +19,12 @@ void KeyRecordMacro(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyPlayMacro(EditorState& ed) {
+void KeyPlayMacro(EditorState& ed, const KeyPress& key) {
     // Plays made since the keyboard was last read: a macro that plays
     // itself (or a ring of macros) ends there instead of for ever.
     if (ed.macroPlays >= kMacroPlayLimit) return;
     ++ed.macroPlays;
-    LoadMacro(ed, MacroFileName(ed.keyScan));
+    LoadMacro(ed, MacroFileName(key.scan));
 }
 
 }  // namespace qm

@@ -18,8 +18,6 @@ namespace qm {
 
 namespace {
 
-// previousScan 14h: type the next character without the Hebrew key table.
-
 bool HasQuotePrefix(const Line& line) {
     const size_t quote = line.find('>');
     return quote != Line::npos && quote < 7;
@@ -54,21 +52,22 @@ void HandleMouseClick(EditorState& ed) {
     ed.mouseHeld = true;
 }
 
-void TransformKey(EditorState& ed) {
-    if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) ed.keyChar = Rot13Char(ed.keyChar);
+void TransformKey(EditorState& ed, KeyPress& key) {
+    if (ed.rot13Typing && ed.hebrewMode == ed.pushMode) key.ch = Rot13Char(key.ch);
 
-    if (ed.quoteLockOn && ed.keyScan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
+    if (ed.quoteLockOn && key.scan == kScanEnter && ed.currentLine >= 1 && ed.currentLine <= ed.lineCount) {
         const Line& line = CurrentLine(ed);
         const bool textBeyond = ed.hebrewMode ? !IsBlank(line, 1, ed.cursorColumn) : !IsBlank(line, ed.cursorColumn, kLineWidth);
-        if (HasQuotePrefix(line) && textBeyond) ed.keyChar = 0x0A;  // acts as Ctrl+Enter
+        if (HasQuotePrefix(line) && textBeyond) key.ch = 0x0A;  // acts as Ctrl+Enter
     }
 
-    if (ed.keyScan == kScanDel && ed.keyChar == '.' && ed.hebrewMode) ed.previousScan = kScanT;
+    // The keypad point in Hebrew types a point as it is, without the key table.
+    if (key.scan == kScanDel && key.ch == '.' && ed.hebrewMode) key.previousScan = kScanT;
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
 
-    if (ed.keyChar == 0xE0 && ed.keyScan != 0) ed.keyChar = 0;
-    if (ed.keyChar > 0x1F && ed.keyChar != 0xE0 && ed.keyChar != 0x7F) ed.keyScan = 0;
+    if (key.ch == 0xE0 && key.scan != 0) key.ch = 0;
+    if (key.ch > 0x1F && key.ch != 0xE0 && key.ch != 0x7F) key.scan = 0;
 }
 
 bool MainLoopTurn(EditorState& ed) {
@@ -77,8 +76,7 @@ bool MainLoopTurn(EditorState& ed) {
     if ((ed.cursorColumn == 0 || ed.cursorColumn > kLineWidth) && !ed.columnLock) ed.cursorColumn = 1;
     if (ed.lineCount >= 1 && size_t(ed.lineCount) < ed.lineFlags.size() && ed.lineFlags[size_t(ed.lineCount)] != 1)
         FlagAt(ed, ed.lineCount) = 1;
-    if (ed.rightMarginHe - ed.indentHe > kLineWidth - 1) ed.indentHe = 0;
-    if (ed.leftMarginEn <= -ed.indentEn) ed.indentEn = 0;
+    KeepIndentsOnGrid(ed);
 
     UndoCheckpoint(ed);
     // The view draws the text as the key left it; the fixed blanks of its
@@ -87,20 +85,20 @@ bool MainLoopTurn(EditorState& ed) {
     UndoAbsorb(ed);
 
     ed.lastKeyTime = ed.machine.SecondsSinceMidnight();
-    ed.previousTopLine = ed.topLine;
-    ed.previousLineCount = ed.lineCount;
-    ed.previousLine = ed.currentLine;
+    NoteShownPlace(ed, ed.topLine, ed.lineCount, ed.currentLine);
 
     if (ed.insertMode) NormalCursor(ed);
     else SetCursorShape(ed, 0, 16);
 
-    if (ed.keyChar != 0x08) ed.previousChar = ed.keyChar;
-    ed.previousScan = ed.keyScan;
+    // The key handled last becomes the previous key; a Backspace leaves the
+    // character before it.
+    if (ed.key.ch != 0x08) ed.key.previousChar = ed.key.ch;
+    ed.key.previousScan = ed.key.scan;
 
     const bool fromStack = ed.queuedKeyCount > 0;
     const Key key = ed.ReadKey(true, true);
-    ed.keyChar = key.ch;
-    ed.keyScan = key.scan;
+    ed.key.ch = key.ch;
+    ed.key.scan = key.scan;
 
     if (ed.mouseButtons > 0 && key.scan == 0 && key.ch == 0) {
         if (!fromStack) ed.undoKeyTyped = false;
@@ -109,16 +107,17 @@ bool MainLoopTurn(EditorState& ed) {
         return true;
     }
 
-    TransformKey(ed);
-    UndoNoteKey(ed, fromStack);
+    TransformKey(ed, ed.key);
+    UndoNoteKey(ed, ed.key, fromStack);
+    ed.leaving = false;
     DispatchKey(ed);
 #ifndef NDEBUG
     // A debug build stops at the first key that broke the line store's
     // rules, while the key that did it is still known.
     if (std::string why = CheckDocument(ed); !why.empty())
-        throw RunError(204, "document broken after key " + std::to_string(ed.keyScan) + ": " + why);
+        throw RunError(204, "document broken after key " + std::to_string(ed.key.scan) + ": " + why);
 #endif
-    return ed.keyScan != kScanEsc && ed.keyScan != kScanF12;
+    return !ed.leaving;
 }
 
 void MainLoop(EditorState& ed) {

@@ -4,8 +4,9 @@
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
-// Runs turns until a handler leaves keyScan at Esc (01h) or F12 (86h).
+// Runs turns until a handler sets leaving (F10, F12, Esc).
 void MainLoop(EditorState& ed);
 // One turn; false when it ended the loop.
 bool MainLoopTurn(EditorState& ed);
@@ -16,7 +17,7 @@ bool MainLoopTurn(EditorState& ed);
 void HandleMouseClick(EditorState& ed);
 // The transformations between reading a key and dispatching it: ROT13
 // typing, the quoted-line lock on Enter, the keypad point, grey keys and
-// ordinary characters (keyScan 0).
-void TransformKey(EditorState& ed);
+// ordinary characters (scan 0).
+void TransformKey(EditorState& ed, KeyPress& key);
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/document/load.h"
 #include "editor/message/writer.h"
+#include "editor/text/line_ops.h"
 #include "editor/text/line_store.h"
 #include "editor/view/view.h"
 #include "platform/cp862.h"
@@ -56,18 +57,13 @@ std::string WriteRingFile(EditorState& ed) {
 
 // Back into the ring, the newest on top; a missing file leaves it empty.
 void ReadRingFile(EditorState& ed, const std::string& name) {
-    ed.undeleteRing.assign(size_t(kRingSize) + 1, Line());
-    ed.undeleteCount = 0;
+    RefillUndeleteRing(ed, {});
     if (IsRegularFile(name.c_str())) {
         errno = 0;
         const std::optional<std::string> data = ReadWholeFile(name);
         if (!data) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read QMaster.Del");
-        for (const std::string& l : SplitTextLines(*data)) {
-            if (ed.undeleteCount >= kRingSize) break;
-            ed.undeleteRing[size_t(++ed.undeleteCount)] = PadLine(l);
-        }
+        RefillUndeleteRing(ed, SplitTextLines(*data));
     }
-    ed.undeleteTop = ed.undeleteCount;
 }
 
 // One byte per line: 1 when the line ends its paragraph.
@@ -105,7 +101,7 @@ bool ReloadFrom(EditorState& ed, const std::string& name, bool exactName) {
     RememberFileStamp(ed, name);  // what the child wrote is what the editor now holds
     // A message file the child left longer than the document takes: saving
     // over it asks, as after a start-up load of such a file.
-    if (!exactName) ed.partlyLoadedFile = ed.loadedInPart ? StampOf(LocateFile(name)) : FileStamp{};
+    if (!exactName) SetPartlyLoadedFile(ed, ed.loadedInPart ? StampOf(LocateFile(name)) : FileStamp{});
     return true;
 }
 
@@ -116,7 +112,7 @@ void HandOverScreen(EditorState& ed) {
 }
 
 void TakeBackScreen(EditorState& ed) {
-    ed.textBottomRow = CountScreenRows(ed) == 50 && !ed.handwritingShown ? 49 : 24;
+    SetTextBottomRow(ed, CountScreenRows(ed) == 50 && !ed.handwritingShown ? 49 : 24);
     ed.redrawAll = true;
     DrawScreenFrame(ed);
     if (ed.mousePresent) ShowMouse(ed);
@@ -339,7 +335,7 @@ std::string ExpandOutsideCommand(std::string_view command, std::string_view file
     return out;
 }
 
-void KeyDosShell(EditorState& ed) {
+void KeyDosShell(EditorState& ed, const KeyPress&) {
     const std::string scratch = WriteScratchFile(ed, kScratchFileName);
     // The text as written (the writer puts in the configured tearline).
     const std::vector<Line> before = Text(ed);
@@ -365,7 +361,7 @@ void KeyDosShell(EditorState& ed) {
     TakeBackScreen(ed);
 }
 
-void KeyRunProgram(EditorState& ed) {
+void KeyRunProgram(EditorState& ed, const KeyPress&) {
     const bool named = !ed.messageFileName.empty();
     // The program works on the file: unless it holds the current text, the
     // program does not run (the writer has told the user why).

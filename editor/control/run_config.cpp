@@ -12,7 +12,7 @@
 
 namespace qm {
 
-void KeyRunConfig(EditorState& ed) {
+void KeyRunConfig(EditorState& ed, const KeyPress&) {
     if (ed.mousePresent) HideMouse(ed);
     ReleaseMemoryForChild();
     const int status =
@@ -25,8 +25,7 @@ void KeyRunConfig(EditorState& ed) {
                  ".\"הצונה\" אצמנ הב הירפסב אצמנ QMConfig.Exe ץבוקהש אדוו"_cp862);
     }
     if (CheckAndReadConfig(ed)) {
-        ed.tableChar = ed.config.lastTableCharacter;
-        ed.lineSet = ed.config.lineDrawingSet;
+        TakeToolPicks(ed, ed.config.lastTableCharacter, ed.config.lineDrawingSet);
     }
     DrawScreenFrame(ed);
     DrawRulers(ed);

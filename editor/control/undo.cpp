@@ -203,9 +203,9 @@ void UndoAbsorb(EditorState& ed) {
     Looked(ed);
 }
 
-void UndoNoteKey(EditorState& ed, bool fromStack) {
+void UndoNoteKey(EditorState& ed, const KeyPress& key, bool fromStack) {
     if (fromStack) return;  // the keys a command pushed belong to its step
-    ed.undoKeyTyped = !(ed.keyScan == 0 && ed.keyChar == 0) && !ScanHasRows(ed.keyScan);
+    ed.undoKeyTyped = !(key.scan == 0 && key.ch == 0) && !ScanHasRows(key.scan);
 }
 
 void UndoCheckpoint(EditorState& ed) {
@@ -259,14 +259,14 @@ void UndoTakeBackCommand(EditorState& ed) {
     ed.undoSteps.pop_back();
 }
 
-void KeyUndo(EditorState& ed) {
+void KeyUndo(EditorState& ed, const KeyPress&) {
     UndoRecordPending(ed);
     if (ed.undoDone == 0) return;
     --ed.undoDone;
     Apply(ed, ed.undoSteps[ed.undoDone], true);
 }
 
-void KeyRedo(EditorState& ed) {
+void KeyRedo(EditorState& ed, const KeyPress&) {
     UndoRecordPending(ed);
     if (ed.undoDone >= ed.undoSteps.size()) return;
     ++ed.undoDone;

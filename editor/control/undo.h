@@ -9,6 +9,7 @@
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
 // Called by the main loop before it waits for a key.
 void UndoCheckpoint(EditorState& ed);
@@ -17,7 +18,7 @@ void UndoCheckpoint(EditorState& ed);
 void UndoAbsorb(EditorState& ed);
 // Called by the main loop with each key it dispatches; fromStack tells a
 // key the pending-key stack served.
-void UndoNoteKey(EditorState& ed, bool fromStack);
+void UndoNoteKey(EditorState& ed, const KeyPress& key, bool fromStack);
 
 // The message file now holds the document as the command leaves it, also
 // when it counted as saved before (the outside program's text read back).

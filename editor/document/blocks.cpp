@@ -45,19 +45,19 @@ std::vector<Line> BlockLines(const EditorState& ed) {
 
 }  // namespace
 
-void KeyMarkBlock(EditorState& ed) {
+void KeyMarkBlock(EditorState& ed, const KeyPress&) {
     if (!ed.blockMarked || ed.blockEnd != 0) SetBlockBounds(ed, ed.currentLine, 0);
     else if (ed.currentLine < ed.blockStart) SetBlockBounds(ed, ed.currentLine, ed.blockStart);
     else SetBlockBounds(ed, ed.blockStart, ed.currentLine);
     ed.redrawAll = true;
 }
 
-void KeyUnmarkBlock(EditorState& ed) {
+void KeyUnmarkBlock(EditorState& ed, const KeyPress&) {
     ClearBlockBounds(ed);
     ed.redrawAll = true;
 }
 
-void KeyDeleteBlock(EditorState& ed) {
+void KeyDeleteBlock(EditorState& ed, const KeyPress&) {
     if (!BlockComplete(ed) || ed.blockStart < 1 || ed.blockStart > ed.lineCount) return;
     const int first = ed.blockStart;
     const int last = std::min(ed.blockEnd, ed.lineCount);
@@ -69,19 +69,19 @@ void KeyDeleteBlock(EditorState& ed) {
     if (ed.currentLine < ed.topLine || ed.currentLine > ed.topLine + shown)
         ed.topLine = shown > ed.lineCount ? 1 : ed.currentLine;
     ed.redrawAll = true;
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
-void KeyCopyBlock(EditorState& ed) {
+void KeyCopyBlock(EditorState& ed, const KeyPress&) {
     if (!CursorOutsideBlock(ed, ":עטקה תא קיתעהל ןתינ אל"_cp862)) return;  // "The block cannot be copied:"
     // The copy goes in before the cursor's line; the cursor keeps its line
     // number and so stands on the copy's first line. The block keeps to its
     // lines (the line store moves it when the copy went in above).
     if (!InsertDocumentLines(ed, ed.currentLine, BlockLines(ed))) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
-void KeyMoveBlock(EditorState& ed) {
+void KeyMoveBlock(EditorState& ed, const KeyPress&) {
     if (!CursorOutsideBlock(ed, ":עטקה תא ריבעהל ןתינ אל"_cp862)) return;  // "The block cannot be moved:"
     const int n = ed.blockEnd - ed.blockStart + 1;
     // Removing lines that reach the end leaves a blank line there, so such
@@ -106,7 +106,7 @@ void KeyMoveBlock(EditorState& ed) {
         ed.topLine = shown > ed.lineCount ? 1 : ed.lineCount - shown;
     }
     ed.redrawAll = true;
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 // --- The block import viewer ---
@@ -221,7 +221,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     ed.redrawAll = true;
 }
 
-void KeyImportBlock(EditorState& ed) {
+void KeyImportBlock(EditorState& ed, const KeyPress&) {
     const std::string name =
         // import a block / write the name of the file to import a block from:
         AskImportName(ed, " עטק אובי "_cp862, 36, ":ונממ עטק אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 35);

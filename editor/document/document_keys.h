@@ -4,18 +4,19 @@
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
-void KeyGoToLine(EditorState&);        // Alt+G
-void KeyMarkBlock(EditorState&);       // F6
-void KeyUnmarkBlock(EditorState&);     // Shift+F6
-void KeyDeleteBlock(EditorState&);     // Ctrl+F6
-void KeyCopyBlock(EditorState&);       // F7
-void KeyMoveBlock(EditorState&);       // F8
-void KeySearch(EditorState&);          // Alt+F
-void KeySearchReplace(EditorState&);   // Ctrl+F
-void KeyImportFile(EditorState&);      // F3
-void KeyLoadFile(EditorState&);        // Ctrl+L
-void KeyNewDocument(EditorState&);     // F4
-void KeyImportBlock(EditorState&);     // Alt+V
+void KeyGoToLine(EditorState&, const KeyPress&);        // Alt+G
+void KeyMarkBlock(EditorState&, const KeyPress&);       // F6
+void KeyUnmarkBlock(EditorState&, const KeyPress&);     // Shift+F6
+void KeyDeleteBlock(EditorState&, const KeyPress&);     // Ctrl+F6
+void KeyCopyBlock(EditorState&, const KeyPress&);       // F7
+void KeyMoveBlock(EditorState&, const KeyPress&);       // F8
+void KeySearch(EditorState&, const KeyPress&);          // Alt+F
+void KeySearchReplace(EditorState&, const KeyPress&);   // Ctrl+F
+void KeyImportFile(EditorState&, const KeyPress&);      // F3
+void KeyLoadFile(EditorState&, const KeyPress&);        // Ctrl+L
+void KeyNewDocument(EditorState&, const KeyPress&);     // F4
+void KeyImportBlock(EditorState&, const KeyPress&);     // Alt+V
 
 }  // namespace qm

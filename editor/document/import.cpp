@@ -37,9 +37,9 @@ void EmptyDocument(EditorState& ed) {
     FlagAt(ed, 1) = 1;
     ed.topLine = 1;
     ed.currentLine = 1;
-    ed.messageFileName.clear();
+    SetMessageFile(ed, "");
     ed.cursorColumn = ed.hebrewMode ? ed.rightMarginHe : ed.leftMarginEn;
-    ed.pushMode = false;
+    SetPushMode(ed, false);
     ClearBlockBounds(ed);
     ed.redrawAll = true;
 }
@@ -120,7 +120,7 @@ bool InsertDocumentLines(EditorState& ed, int at, const std::vector<Line>& lines
         LineAt(ed, at + k) = PadLine(lines[size_t(k)]);
         FlagAt(ed, at + k) = 1;
     }
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
     return true;
 }
@@ -210,7 +210,7 @@ std::string AskImportName(EditorState& ed, std::string_view caption, int caption
     return a.name;
 }
 
-void KeyImportFile(EditorState& ed) {
+void KeyImportFile(EditorState& ed, const KeyPress&) {
     // "Import" / "type the name of the file you wish to import:"
     const std::string name = AskImportName(ed, " אובי "_cp862, 38, ":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
     if (name.empty()) return;
@@ -228,7 +228,7 @@ void KeyImportFile(EditorState& ed) {
     if (InsertDocumentLines(ed, at, lines)) TakeFlags(ed, at + 1, text->flags);
 }
 
-void KeyLoadFile(EditorState& ed) {
+void KeyLoadFile(EditorState& ed, const KeyPress&) {
     // "Load a file" / "type the name of the file you wish to load:"
     const std::string name =
         AskImportName(ed, " ץבוק תניעט "_cp862, 35, ":ןועטל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
@@ -245,13 +245,13 @@ void KeyLoadFile(EditorState& ed) {
     EmptyDocument(ed);
     InsertDocumentLines(ed, 1, text->lines);
     TakeFlags(ed, 1, text->flags);
-    ed.documentSaved = true;
-    ed.loadedInPart = text->more;
-    ed.partlyLoadedFile = text->more ? StampOf(LocateFile(name)) : FileStamp{};
+    MarkSaved(ed);
+    SetLoadedInPart(ed, text->more);
+    SetPartlyLoadedFile(ed, text->more ? StampOf(LocateFile(name)) : FileStamp{});
     if (text->more) TellLinesLeftUnread(ed);
 }
 
-void KeyNewDocument(EditorState& ed) {
+void KeyNewDocument(EditorState& ed, const KeyPress&) {
     const int answer = ConfirmBox(ed, "?שדח ךמסמ ליחתהל"_cp862, kLoseChanges, kWarning, false);  // start a new document?
     ed.redrawAll = true;
     if (answer != 1) return;

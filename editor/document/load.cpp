@@ -310,7 +310,7 @@ void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std:
     ReplaceDocument(ed, std::move(lines));
     for (size_t k = 0; k < flags.size(); ++k)
         if (!flags[k]) FlagAt(ed, int(k) + 1) = 0;
-    ed.loadedInPart = truncated;
+    SetLoadedInPart(ed, truncated);
     if (truncated) TellLinesLeftUnread(ed);
     // +N past the end starts on the last line, as other editors do.
     GoToLine(ed, ed.commandLineStartLine >= 0 ? std::min(ed.commandLineStartLine, ed.lineCount) : ed.config.startLine);
@@ -356,7 +356,7 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
             Utf8DocumentLines(ed, raw, lines, flags, truncated);
         }
         data.reset();
-        ed.messageCrLf = crlf;
+        SetMessageCrLf(ed, crlf);
         TakeLoadedLines(ed, std::move(lines), flags, truncated);
         return;
     }
@@ -364,7 +364,7 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     errno = 0;
     std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
     if (!text) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
-    ed.messageCrLf = text->crlf;
+    SetMessageCrLf(ed, text->crlf);
     TakeLoadedLines(ed, std::move(text->lines), text->flags, text->more);
 }
 
@@ -401,7 +401,7 @@ void ReloadDocument(EditorState& ed, const std::string& fileName) {
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     int d = ed.textBottomRow - ed.textTopRow;
     if (ed.topLine + d > ed.lineCount) ed.topLine = d >= ed.lineCount ? 1 : ed.lineCount - d;
-    ed.loadedInPart = more;
+    SetLoadedInPart(ed, more);
     if (more) TellLinesLeftUnread(ed);
 }
 

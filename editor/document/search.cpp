@@ -285,7 +285,7 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
         return k > n && was > n && was <= last && LineAt(std::as_const(ed), k) == copy.lines[size_t(was - n)];
     };
     const bool push = ed.pushMode;
-    ed.pushMode = false;
+    SetPushMode(ed, false);
     for (int k = n, guard = 0; grew && k <= ed.lineCount && guard < kMaxLines; ++guard) {
         if (k > n && IsBlank(LineAt(std::as_const(ed), k), 1, kLineWidth)) break;
         if (!asItWas(k) && PastMargin(ed, k)) {
@@ -300,7 +300,7 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
         if (FlagAt(ed, k) != 0) break;
         ++k;
     }
-    ed.pushMode = push;
+    SetPushMode(ed, push);
     if (!done) {
         PutBack(ed, copy);
         CheckCanAddLines(ed, kMaxLines - ed.lineCount + 1);  // the box: no room for the lines
@@ -323,7 +323,7 @@ bool ReplaceInLine(EditorState& ed, int n, int column, int length, std::string_v
     const int rows = ViewRows(ed);
     if (ed.currentLine < ed.topLine) ed.topLine = ed.currentLine;
     if (ed.currentLine > ed.topLine + rows - 1) ed.topLine = ed.currentLine - rows + 1;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
     return true;
 }
@@ -363,7 +363,7 @@ void TellSearchNotFound(EditorState& ed) {
     ErrorBox(ed, ":שופיחל תזורחמה האצמנ אל"_cp862, "\"" + ed.searchText + "\"");
 }
 
-void KeySearch(EditorState& ed) {
+void KeySearch(EditorState& ed, const KeyPress&) {
     const SearchInput in = AskSearchText(ed, false);
     ed.redrawAll = true;
     if (in.scan != kScanEnter) return;
@@ -371,7 +371,7 @@ void KeySearch(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeySearchReplace(EditorState& ed) {
+void KeySearchReplace(EditorState& ed, const KeyPress&) {
     SearchInput in = AskSearchText(ed, true);
     uint8_t last = in.scan;
     if (last == kScanEnter) last = EditSearchField(ed, ed.replaceText, 15, in.hebrew);
@@ -383,7 +383,7 @@ void KeySearchReplace(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyGoToLine(EditorState& ed) {
+void KeyGoToLine(EditorState& ed, const KeyPress&) {
     ed.textAttribute = kWindowAttribute;
     DrawBox(ed, 30, 10, 50, 15);
     ed.textAttribute = kCaptionAttribute;

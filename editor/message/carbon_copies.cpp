@@ -83,7 +83,7 @@ std::string CarbonCopyRow(const Person& p) {
     return row + p.address;
 }
 
-void KeyCarbonCopies(EditorState& ed) {
+void KeyCarbonCopies(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     const std::string caption = " ליימטנ יקתוע ןגראמ "_cp862;  // netmail copies organiser
     DrawCaptionedBox(ed, 10, 10, 70, 12, caption, 31);

@@ -60,7 +60,7 @@ std::string CrossPostRow(const Area& a) {
     return row;
 }
 
-void KeyCrossPost(EditorState& ed) {
+void KeyCrossPost(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     std::string dir = ed.config.goldedDirectory;
     while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();

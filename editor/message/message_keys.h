@@ -4,11 +4,12 @@
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
-void KeyAdoptTagline(EditorState&);    // Ctrl+A
-void KeyCarbonCopies(EditorState&);    // Ctrl+N
-void KeyCrossPost(EditorState&);       // Ctrl+X
-void KeyUUEncode(EditorState&);        // Shift+F3
-void KeyRot13(EditorState&);           // Ctrl+O
+void KeyAdoptTagline(EditorState&, const KeyPress&);    // Ctrl+A
+void KeyCarbonCopies(EditorState&, const KeyPress&);    // Ctrl+N
+void KeyCrossPost(EditorState&, const KeyPress&);       // Ctrl+X
+void KeyUUEncode(EditorState&, const KeyPress&);        // Shift+F3
+void KeyRot13(EditorState&, const KeyPress&);           // Ctrl+O
 
 }  // namespace qm

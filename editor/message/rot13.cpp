@@ -16,7 +16,7 @@ uint8_t Rot13Char(uint8_t c) {
     return c;
 }
 
-void KeyRot13(EditorState& ed) {
+void KeyRot13(EditorState& ed, const KeyPress&) {
     if (ed.blockMarked) {
         // Only a complete block has lines; a lone start changes no text.
         if (ed.blockEnd != 0) {
@@ -27,7 +27,7 @@ void KeyRot13(EditorState& ed) {
             }
         }
         ed.redrawAll = true;
-        ed.documentSaved = false;
+        MarkChanged(ed);
         return;
     }
     ed.rot13Typing = !ed.rot13Typing;

@@ -21,8 +21,8 @@ void SaveAsDialog(EditorState& ed) {
         // The whole name is kept: a path cut short would send later saves
         // to another file.
         if (go && WriteMessageFile(ed, name.text, true)) {
-            ed.messageFileName = name.text;
-            ed.documentSaved = true;
+            SetMessageFile(ed, name.text);
+            MarkSaved(ed);
         }
     }
     ed.redrawAll = true;

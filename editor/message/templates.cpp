@@ -239,7 +239,7 @@ int AppendTagline(const std::string& path, bool exists, const std::vector<std::s
 
 }  // namespace
 
-void KeyAdoptTagline(EditorState& ed) {
+void KeyAdoptTagline(EditorState& ed, const KeyPress&) {
     if (!ed.blockMarked || ed.blockEnd == 0) return;
     // The block may reach past a document an outside program shortened.
     const int first = std::max(ed.blockStart, 1);

@@ -94,7 +94,7 @@ bool EncodeFile(EditorState& ed, const std::string& path, int at) {
     return encoded && InsertEncoded(ed, at, *encoded, 0, int(encoded->size()));
 }
 
-void KeyUUEncode(EditorState& ed) {
+void KeyUUEncode(EditorState& ed, const KeyPress&) {
     FileNameAnswer a = AskFileName(ed, " ץבוק דודיק "_cp862, 34,  // encode file
                                    ":דדקל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 44, "");  // the name of the file to encode:
     ed.redrawAll = true;

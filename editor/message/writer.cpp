@@ -248,12 +248,12 @@ bool WriteDocument(EditorState& ed, const std::string& fileName, const std::stri
     for (int j : tearlineLines) WriteSavedLine(ed, j, "--- " + newTearline);
     if (callerFile) StepPastLoadTime(ed, target);
     if (!sideFile) ed.fileStamps[target] = StampOf(target);
-    ed.lastSaveTime = ed.machine.SecondsSinceMidnight();
+    SetLastSaveTime(ed, ed.machine.SecondsSinceMidnight());
     const bool messageFile = IsMessageFile(ed, fileName);
-    if (messageFile) ed.documentSaved = true;
+    if (messageFile) MarkSaved(ed);
     // Only a write of the file the caller named tells it that the message
     // was written; without one, the document's own file (or its first name).
-    if (ed.callerFile.empty() ? messageFile || ed.messageFileName.empty() : callerFile) ed.exitCode = 0;
+    if (ed.callerFile.empty() ? messageFile || ed.messageFileName.empty() : callerFile) SetExitCode(ed, 0);
     return true;
 }
 
@@ -363,8 +363,8 @@ std::string WriteScratchFile(EditorState& ed, const std::string& path) {
     const int32_t lastSave = ed.lastSaveTime;
     std::string written;
     const bool ok = WriteDocument(ed, path, path, false, false, &written);
-    ed.exitCode = exitCode;
-    ed.lastSaveTime = lastSave;
+    SetExitCode(ed, exitCode);
+    SetLastSaveTime(ed, lastSave);
     return ok ? written : std::string();
 }
 

@@ -1,9 +1,10 @@
-// Keys, macro recording, timers, files and the
-// switches the main loop and leaving work with.
+// The key being handled, macro recording, timers, files and what the main
+// loop and leaving work with.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -11,21 +12,25 @@ namespace qm {
 
 inline constexpr int kMacroSize = 200;  // keys a recording holds
 
+// The key a handler acts on, as the main loop adjusted it, with what the
+// key before it left.
+struct KeyPress {
+    uint8_t scan = 0;
+    uint8_t ch = 0;
+    uint8_t previousScan = 0;  // 14h (Ctrl+T): ch goes in without the Hebrew key table
+    uint8_t previousChar = 0;  // the last key's character (a typed one as it was stored), Backspace aside
+};
+
 struct ControlState {
-    uint8_t keyChar = 0;
-    uint8_t keyScan = 0;
-    uint8_t previousChar = 0;
-    uint8_t previousScan = 0;
+    // The key being handled, and after it the last one handled; written by
+    // the main loop and the dispatch only.
+    KeyPress key;
+    bool leaving = false;  // the key's handler ends the main loop (F10 once saved, F12, Esc)
     std::array<Key, kMacroSize + 1> macroBuffer{};  // entries 1..recordedKeyCount
     int recordedKeyCount = 0;
     bool macroRecording = false;
     int macroPlays = 0;  // macro files played since the keyboard was last read
-    bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode
 
-    bool autoAlignOn = false;
-    bool quoteLockOn = false;
-    bool rot13Typing = false;
-    bool drawingMode = false;
     bool documentSaved = true;
     int exitCode = 1;
 
@@ -41,7 +46,6 @@ struct ControlState {
     std::string messageFileName;
 
     bool endMacroPlayed = false;   // F10 queued the end macro; the next F10 saves
-    uint8_t lineSet = 1;           // the line-drawing set in use, 1..8
     // The message is in the line store; before that a rescue copy must not
     // replace the message file.
     bool documentLoaded = false;
@@ -54,5 +58,20 @@ struct ControlState {
     std::string rescueFile;    // where the rescue copy went
     bool rescueFailed = false; // a rescue copy was due and no directory took it
 };
+
+// What the other areas change of control's state, by name: a lower folder
+// calls these without reaching up into control/.
+// The text no longer matches the message file ...
+inline void MarkChanged(ControlState& c) { c.documentSaved = false; }
+// ... or matches it again (written, or loaded afresh).
+inline void MarkSaved(ControlState& c) { c.documentSaved = true; }
+// The file F10 and F11 write; empty when the document has none.
+inline void SetMessageFile(ControlState& c, std::string name) { c.messageFileName = std::move(name); }
+// What the editor ends with; the mail reader reads 0 as "the message was written".
+inline void SetExitCode(ControlState& c, int code) { c.exitCode = code; }
+// The autosave period counts from this time of a write.
+inline void SetLastSaveTime(ControlState& c, int32_t seconds) { c.lastSaveTime = seconds; }
+// The record is read from and written to this file from now on.
+inline void SetConfigPath(ControlState& c, std::string path) { c.configPath = std::move(path); }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
-// Line operations: the place remembered by Ctrl+S and the margins as last
-// taken from the record (Alt+] and Alt+[ go back to them).
+// Line operations: the place remembered by Ctrl+S, the column lock of
+// Ctrl+Tab and the margins as last taken from the record (Alt+] and Alt+[
+// go back to them).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@ struct LineOpsState {
     int storedTopLine = 0;
     int storedColumn = 0;
     bool placeStored = false;
+    bool columnLock = false;  // set by Ctrl+Tab wrapping in English mode
 
     // Hebrew right, Hebrew left, English right, English left; all 0 before
     // the record is first read, so that the first read takes all four.

@@ -1,4 +1,4 @@
-// What the message writer keeps between saves.
+// What the message writer keeps between saves, and ROT13 typing.
 #pragma once
 #include <functional>
 #include <map>
@@ -11,6 +11,7 @@
 namespace qm {
 
 struct MessageState {
+    bool rot13Typing = false;  // typed characters go in ROT13 (Alt+R)
     bool messageCrLf = false;  // the loaded message file ended its lines in CR LF
     // The writer ends the last line with a line end too. Set at start-up:
     // when the loaded message file's last line had one, or there was no
@@ -38,5 +39,12 @@ struct MessageState {
     // Draws the template's random entries; seeded from the clock at start-up.
     std::mt19937 randomGenerator;
 };
+
+// What loading (document/) and the control folder change of the message
+// state, by name.
+inline void SetMessageCrLf(MessageState& m, bool crlf) { m.messageCrLf = crlf; }
+inline void SetLoadedInPart(MessageState& m, bool inPart) { m.loadedInPart = inPart; }
+// The file left partly unread (a blank stamp: none), so that saving over it asks.
+inline void SetPartlyLoadedFile(MessageState& m, FileStamp file) { m.partlyLoadedFile = file; }
 
 }  // namespace qm

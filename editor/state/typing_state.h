@@ -1,5 +1,6 @@
 // Typing: language, push and insert modes, working margins and indents, the
-// Hebrew key table and the character classes typing works with.
+// switches of automatic alignment and the quote lock, the Hebrew key table
+// and the character classes typing works with.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -27,10 +28,24 @@ struct TypingState {
     int rightMarginEn = 75;
     int indentHe = 0;         // signed paragraph indents
     int indentEn = 0;
+    // Ctrl+M: a line typed in is justified once the cursor leaves it.
+    bool autoAlignOn = false;
+    // Ctrl+Q: quoted lines take no typing, and Enter inside one opens a
+    // line instead of splitting it.
+    bool quoteLockOn = false;
     // Slot 13 (the key o) is refreshed from the record's finalMemCharacter
     // each time the table is used.
     std::array<uint8_t, 32> hebrewKeyTargets = kHebrewKeyboardLetters;
 };
+
+// What the other areas change of typing's state, by name.
+inline void SetHebrewMode(TypingState& t, bool hebrew) { t.hebrewMode = hebrew; }
+inline void SetPushMode(TypingState& t, bool push) { t.pushMode = push; }
+// An indent that would put a paragraph's first line off the grid is dropped.
+inline void KeepIndentsOnGrid(TypingState& t) {
+    if (t.rightMarginHe - t.indentHe > kLineWidth - 1) t.indentHe = 0;
+    if (t.leftMarginEn <= -t.indentEn) t.indentEn = 0;
+}
 
 // The column a new line starts at in the current language.
 inline int LineStartColumn(const TypingState& t) {

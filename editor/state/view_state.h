@@ -14,9 +14,8 @@ struct ViewState {
     int previousTopLine = 1;
     int previousLineCount = 1;
 
-    // Line drawing's anchor point, shown in 70h; line 0 = none.
-    int drawAnchorLine = 0;
-    int drawAnchorColumn = 0;
+    // The view has drawn the spelling marks since the dictionaries became ready.
+    bool spellMarksDrawn = false;
 
     // The vertical ruler's thumb as DrawRulers last drew it, counted in rows
     // below the up arrow (1 = the row right under it); the mouse turns clicks
@@ -24,5 +23,17 @@ struct ViewState {
     int thumbStart = 1;
     int thumbSize = 1;
 };
+
+// What the other areas change of the view's state, by name.
+// The last text row: 24 on a 25-row screen, 49 on a 50-row one.
+inline void SetTextBottomRow(ViewState& v, int row) { v.textBottomRow = row; }
+// The place the view was drawn for, which the next refresh compares with.
+inline void NoteShownPlace(ViewState& v, int topLine, int lineCount, int currentLine) {
+    v.previousTopLine = topLine;
+    v.previousLineCount = lineCount;
+    v.previousLine = currentLine;
+}
+// The spelling marks are drawn again at the next refresh.
+inline void RedrawSpellMarks(ViewState& v) { v.spellMarksDrawn = false; }
 
 }  // namespace qm

@@ -246,7 +246,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     }
 
     if (!Fits(ed, first, last, out.size())) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ReplaceLineRange(ed, first, last - first + 1, out, flags);
     GoToLine(ed, first + cursorLine);
     ed.cursorColumn = std::clamp(cursorColumn, 1, kLineWidth);
@@ -300,9 +300,9 @@ std::string CopyOutText(const EditorState& ed) {
     return out;
 }
 
-void KeyPaste(EditorState& ed) { PasteText(ed, ed.machine.TakePaste()); }
+void KeyPaste(EditorState& ed, const KeyPress&) { PasteText(ed, ed.machine.TakePaste()); }
 
-void KeyCopyOut(EditorState& ed) {
+void KeyCopyOut(EditorState& ed, const KeyPress&) {
     if (!ed.machine.CopyToClipboard(CopyOutText(ed))) {
         // "Cannot copy out:" / "the terminal has no clipboard."
         ErrorBox(ed, ":הצוחה קיתעהל ןתינ אל"_cp862, ".םיריזג חול ןיא ףוסמל"_cp862);

@@ -43,23 +43,23 @@ bool NoWordToRight(const EditorState& ed) {
 
 }  // namespace
 
-void KeyLineUp(EditorState& ed) {
+void KeyLineUp(EditorState& ed, const KeyPress&) {
     if (ed.currentLine > 1) LineUpScrolling(ed);
 }
 
-void KeyLineDown(EditorState& ed) {
+void KeyLineDown(EditorState& ed, const KeyPress&) {
     if (ed.currentLine < ed.lineCount) LineDownFollowing(ed);
 }
 
-void KeyColumnRight(EditorState& ed) {
+void KeyColumnRight(EditorState& ed, const KeyPress&) {
     if (ed.cursorColumn < kLineWidth - 1) ++ed.cursorColumn;
 }
 
-void KeyColumnLeft(EditorState& ed) {
+void KeyColumnLeft(EditorState& ed, const KeyPress&) {
     if (ed.cursorColumn > 1) --ed.cursorColumn;
 }
 
-void KeyPageUp(EditorState& ed) {
+void KeyPageUp(EditorState& ed, const KeyPress&) {
     int d = ed.textBottomRow - ed.textTopRow;
     if (ed.currentLine <= d) {
         ed.currentLine = 1;
@@ -70,7 +70,7 @@ void KeyPageUp(EditorState& ed) {
     }
 }
 
-void KeyPageDown(EditorState& ed) {
+void KeyPageDown(EditorState& ed, const KeyPress&) {
     int d = ed.textBottomRow - ed.textTopRow;
     if (ed.currentLine + d > ed.lineCount) {
         ed.currentLine = ed.lineCount;
@@ -81,19 +81,19 @@ void KeyPageDown(EditorState& ed) {
     }
 }
 
-void KeyFirstLine(EditorState& ed) {
+void KeyFirstLine(EditorState& ed, const KeyPress&) {
     ed.cursorColumn = LineStartColumnFor(ed);
     ed.currentLine = 1;
     ed.topLine = 1;
 }
 
-void KeyLastLine(EditorState& ed) {
+void KeyLastLine(EditorState& ed, const KeyPress&) {
     ed.cursorColumn = LineStartColumnFor(ed);
     GoToLine(ed, ed.lineCount);
     ed.redrawAll = true;
 }
 
-void KeyHome(EditorState& ed) {
+void KeyHome(EditorState& ed, const KeyPress&) {
     const Line& line = CurrentLine(ed);
     bool blank = IsBlank(line, 1, kLineWidth);
     int& c = ed.cursorColumn;
@@ -108,7 +108,7 @@ void KeyHome(EditorState& ed) {
     }
 }
 
-void KeyEnd(EditorState& ed) {
+void KeyEnd(EditorState& ed, const KeyPress&) {
     ed.pushMode = false;
     const Line& line = CurrentLine(ed);
     bool blank = IsBlank(line, 1, kLineWidth);
@@ -131,7 +131,7 @@ void KeyEnd(EditorState& ed) {
 }
 
 // Ctrl+Left: a word on in Hebrew reading order, a word back in English.
-void KeyPreviousWord(EditorState& ed) {
+void KeyPreviousWord(EditorState& ed, const KeyPress&) {
     for (;;) {
         bool edgeLine = ed.hebrewMode ? ed.currentLine == ed.lineCount : ed.currentLine == 1;
         if (edgeLine && NoWordToLeft(ed)) return;
@@ -162,7 +162,7 @@ void KeyPreviousWord(EditorState& ed) {
 }
 
 // Ctrl+Right: a word back in Hebrew reading order, a word on in English.
-void KeyNextWord(EditorState& ed) {
+void KeyNextWord(EditorState& ed, const KeyPress&) {
     const auto changeLine = [&ed]() {
         if (ed.hebrewMode) {
             if (ed.currentLine <= 1) return false;

@@ -53,7 +53,7 @@ void SaveConfigNow(EditorState& ed) {
                                  : UserProgramFile(ed.programDirectory, kConfigFileName);
     try {
         WriteConfigRecord(path, ed.config);
-        ed.configPath = path;
+        SetConfigPath(ed, path);
     } catch (const RunError&) {
         // The switch holds for this run; the editor goes on.
         ErrorBox(ed, ":םשב ץבוק רומשל ןתינ אל"_cp862, path);  // cannot save a file by the name:
@@ -89,22 +89,22 @@ int WordAfterKeyCount(const EditorState& ed) {
     return n;
 }
 
-void KeyDeleteWordBefore(EditorState& ed) {
-    ed.documentSaved = false;
+void KeyDeleteWordBefore(EditorState& ed, const KeyPress&) {
+    MarkChanged(ed);
     PushKeys(ed, kBackspaceKey, WordBeforeKeyCount(ed));
 }
 
-void KeyDeleteWordAfter(EditorState& ed) { PushKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
+void KeyDeleteWordAfter(EditorState& ed, const KeyPress&) { PushKeys(ed, kDelKey, WordAfterKeyCount(ed)); }
 
-void KeyDeleteLine(EditorState& ed) {
+void KeyDeleteLine(EditorState& ed, const KeyPress&) {
     DeleteLineToRing(ed, ed.currentLine);
     if (ed.currentLine > ed.lineCount) ed.currentLine = ed.lineCount;
     ed.cursorColumn = LineStart(ed);
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
 }
 
-void KeyUndelete(EditorState& ed) {
+void KeyUndelete(EditorState& ed, const KeyPress&) {
     if (ed.undeleteCount <= 0 || ed.undeleteTop < 1 || ed.undeleteTop > kRingSize) return;
     if (!CheckCanAddLines(ed, 1)) return;
     --ed.undeleteCount;
@@ -113,13 +113,23 @@ void KeyUndelete(EditorState& ed) {
     FlagAt(ed, ed.currentLine) = 1;
     --ed.undeleteTop;
     if (ed.undeleteTop == 0 && ed.undeleteCount != 0) ed.undeleteTop = kRingSize;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     ed.redrawAll = true;
 }
 
-void KeyOpenLine(EditorState& ed) {
+void RefillUndeleteRing(EditorState& ed, const std::vector<std::string>& lines) {
+    ed.undeleteRing.assign(size_t(kRingSize) + 1, Line());
+    ed.undeleteCount = 0;
+    ed.undeleteTop = 0;
+    for (const std::string& l : lines) {
+        if (ed.undeleteCount >= kRingSize) break;
+        PushToRing(ed, l);
+    }
+}
+
+void KeyOpenLine(EditorState& ed, const KeyPress&) {
     if (!CheckCanAddLines(ed, 1)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     InsertLines(ed, ed.currentLine, 1);  // room checked above
     FlagAt(ed, ed.currentLine) = 1;
     ed.cursorColumn = ParagraphStart(ed);
@@ -129,7 +139,7 @@ void KeyOpenLine(EditorState& ed) {
 // Margins last until the next restore or a change in the configuration
 // program; none of them is written to the record.
 
-void KeySetRightMargin(EditorState& ed) {
+void KeySetRightMargin(EditorState& ed, const KeyPress&) {
     int c = ed.cursorColumn;
     if (c < 2 || c > kLineWidth - 1) return;
     if (ed.hebrewMode && c > ed.leftMarginHe) ed.rightMarginHe = c;
@@ -137,7 +147,7 @@ void KeySetRightMargin(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeySetLeftMargin(EditorState& ed) {
+void KeySetLeftMargin(EditorState& ed, const KeyPress&) {
     int c = ed.cursorColumn;
     if (c > kLineWidth - 1 || c < (ed.hebrewMode ? 2 : 1)) return;
     if (ed.hebrewMode && c < ed.rightMarginHe) ed.leftMarginHe = c;
@@ -147,7 +157,7 @@ void KeySetLeftMargin(EditorState& ed) {
 
 // A restored margin must still lie on its side of the other one (which may
 // have been moved meanwhile); before the record is read there is none.
-void KeyRestoreRightMargin(EditorState& ed) {
+void KeyRestoreRightMargin(EditorState& ed, const KeyPress&) {
     if (ed.hebrewMode) {
         int v = ed.loadedMargins[kLoadedRightHe];
         if (v >= 1 && v <= kLineWidth && v > ed.leftMarginHe) ed.rightMarginHe = v;
@@ -158,7 +168,7 @@ void KeyRestoreRightMargin(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyRestoreLeftMargin(EditorState& ed) {
+void KeyRestoreLeftMargin(EditorState& ed, const KeyPress&) {
     if (ed.hebrewMode) {
         int v = ed.loadedMargins[kLoadedLeftHe];
         if (v >= 1 && v <= kLineWidth && v < ed.rightMarginHe) ed.leftMarginHe = v;
@@ -169,7 +179,7 @@ void KeyRestoreLeftMargin(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyToggleTabStop(EditorState& ed) {
+void KeyToggleTabStop(EditorState& ed, const KeyPress&) {
     int c = ed.cursorColumn;
     if (c < 1 || c > kLineWidth) return;
     int left = ed.hebrewMode ? ed.leftMarginHe : ed.leftMarginEn;
@@ -185,7 +195,7 @@ void KeyToggleTabStop(EditorState& ed) {
 // of the line without one starts the search again from the other end, by a
 // queued Ctrl+Tab; a search that already began at that end does not wrap
 // again, so a map without stops cannot loop.
-void KeyNextTabStop(EditorState& ed) {
+void KeyNextTabStop(EditorState& ed, const KeyPress&) {
     ed.columnLock = false;
     int start = ed.cursorColumn;
     if (ed.hebrewMode) {
@@ -220,52 +230,18 @@ void KeyNextTabStop(EditorState& ed) {
     }
 }
 
-void KeyStorePlace(EditorState& ed) {
+void KeyStorePlace(EditorState& ed, const KeyPress&) {
     ed.storedColumn = ed.cursorColumn;
     ed.storedLine = ed.currentLine;
     ed.storedTopLine = ed.topLine;
     ed.placeStored = true;
 }
 
-void KeyReturnToPlace(EditorState& ed) {
+void KeyReturnToPlace(EditorState& ed, const KeyPress&) {
     if (!ed.placeStored || ed.storedLine < 1 || ed.storedLine > ed.lineCount) return;
     ed.currentLine = ed.storedLine;
     ed.cursorColumn = std::clamp(ed.storedColumn, 1, kLineWidth);
     ed.topLine = std::clamp(ed.storedTopLine, 1, ed.storedLine);
-    ed.redrawAll = true;
-}
-
-void KeyToggleHorizontalRuler(EditorState& ed) {
-    // Showing the ruler takes a row from the view: keep the cursor line in it.
-    if (!ed.horizontalRulerOn && ed.currentLine >= ed.topLine + ed.textBottomRow - ed.textTopRow &&
-        ed.topLine < ed.currentLine)
-        ++ed.topLine;
-    ed.horizontalRulerOn = !ed.horizontalRulerOn;
-    ed.config.showHorizontalRuler = ed.horizontalRulerOn ? 1 : 0;
-    ed.redrawAll = true;
-    ed.textTopRow = ed.horizontalRulerOn ? 3 : 2;
-    SaveConfigNow(ed);
-}
-
-void KeyToggleVerticalRuler(EditorState& ed) {
-    ed.verticalRulerOn = !ed.verticalRulerOn;
-    ed.config.showVerticalRuler = ed.verticalRulerOn ? 1 : 0;
-    ed.redrawAll = true;
-    SaveConfigNow(ed);
-}
-
-void KeyToggleEmphasisSpaces(EditorState& ed) {
-    ed.emphasisSpacesOn = !ed.emphasisSpacesOn;
-    ed.config.emphasisSpaceReplace = ed.emphasisSpacesOn ? 1 : 0;
-    SaveConfigNow(ed);
-    // "Replacing spaces inside emphases": "automatic replacement ... is on" /
-    // "... was cancelled"
-    InfoBox(ed, " תושגדהב םיחוור תפלחה "_cp862,
-            // automatic replacement of spaces in emphases is on
-            ed.emphasisSpacesOn ? std::string_view("תלעפומ תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862)
-                                // automatic replacement of spaces in emphases is off
-                                : "הלטוב תושגדהב תיטמוטואה םיחוורה תפלחה"_cp862,
-            "");
     ed.redrawAll = true;
 }
 

@@ -2,6 +2,8 @@
 // switches saved to the record at once. The key handlers themselves are
 // declared in editor/text/text_keys.h.
 #pragma once
+#include <string>
+#include <vector>
 
 namespace qm {
 
@@ -16,5 +18,10 @@ void SaveConfigNow(EditorState& ed);
 // the word before or after the cursor in reading order.
 int WordBeforeKeyCount(const EditorState& ed);
 int WordAfterKeyCount(const EditorState& ed);
+
+// The undelete ring holds these lines and no others, the last one newest
+// (as its file is read back after an outside program); past the ring's
+// size they are dropped.
+void RefillUndeleteRing(EditorState& ed, const std::vector<std::string>& lines);
 
 }  // namespace qm

@@ -362,7 +362,7 @@ void ForLinesOfKey(EditorState& ed, void (*op)(EditorState&, int)) {
     auto apply = [&](int n) {
         Line before = LineAt(ed, n);
         op(ed, n);
-        if (LineAt(ed, n) != before) ed.documentSaved = false;
+        if (LineAt(ed, n) != before) MarkChanged(ed);
     };
     if (ed.blockMarked) {
         int last = std::min(ed.blockEnd, ed.lineCount);
@@ -375,11 +375,11 @@ void ForLinesOfKey(EditorState& ed, void (*op)(EditorState&, int)) {
 }
 }  // namespace
 
-void KeyJustify(EditorState& ed) { ForLinesOfKey(ed, Justify); }
+void KeyJustify(EditorState& ed, const KeyPress&) { ForLinesOfKey(ed, Justify); }
 
-void KeyRemoveSpaces(EditorState& ed) { ForLinesOfKey(ed, NormalizeSpaces); }
+void KeyRemoveSpaces(EditorState& ed, const KeyPress&) { ForLinesOfKey(ed, NormalizeSpaces); }
 
-void KeyToggleAutoAlign(EditorState& ed) {
+void KeyToggleAutoAlign(EditorState& ed, const KeyPress&) {
     ed.autoAlignOn = !ed.autoAlignOn;
     ed.config.autoAlignment = ed.autoAlignOn ? 1 : 0;
     SaveConfigNow(ed);
@@ -389,7 +389,7 @@ void KeyToggleAutoAlign(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyToggleQuoteLock(EditorState& ed) {
+void KeyToggleQuoteLock(EditorState& ed, const KeyPress&) {
     ed.quoteLockOn = !ed.quoteLockOn;
     ed.config.lockQuotedLines = ed.quoteLockOn ? 1 : 0;
     SaveConfigNow(ed);
@@ -400,7 +400,7 @@ void KeyToggleQuoteLock(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyJoinParagraph(EditorState& ed) {
+void KeyJoinParagraph(EditorState& ed, const KeyPress&) {
     auto join = [&](int k) {
         if (k >= 1 && k < ed.lineCount && !LineBlank(ed, k + 1)) FlagAt(ed, k) = 0;
     };
@@ -414,7 +414,7 @@ void KeyJoinParagraph(EditorState& ed) {
     }
 }
 
-void KeySetIndent(EditorState& ed) {
+void KeySetIndent(EditorState& ed, const KeyPress&) {
     if (ed.hebrewMode)
         ed.indentHe = ed.rightMarginHe - ed.cursorColumn;
     else

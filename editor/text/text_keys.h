@@ -1,60 +1,61 @@
 // Key handlers of cursor movement, typing, line operations and reformatting;
 // the key table in editor/control dispatches to them.
 #pragma once
+#include <cstdint>
 
 namespace qm {
 
 struct EditorState;
+struct KeyPress;
 
 // Cursor movement
-void KeyLineUp(EditorState&);
-void KeyLineDown(EditorState&);
-void KeyColumnRight(EditorState&);
-void KeyColumnLeft(EditorState&);
-void KeyPreviousWord(EditorState&);
-void KeyNextWord(EditorState&);
-void KeyHome(EditorState&);
-void KeyEnd(EditorState&);
-void KeyPageUp(EditorState&);
-void KeyPageDown(EditorState&);
-void KeyFirstLine(EditorState&);
-void KeyLastLine(EditorState&);
+void KeyLineUp(EditorState&, const KeyPress&);
+void KeyLineDown(EditorState&, const KeyPress&);
+void KeyColumnRight(EditorState&, const KeyPress&);
+void KeyColumnLeft(EditorState&, const KeyPress&);
+void KeyPreviousWord(EditorState&, const KeyPress&);
+void KeyNextWord(EditorState&, const KeyPress&);
+void KeyHome(EditorState&, const KeyPress&);
+void KeyEnd(EditorState&, const KeyPress&);
+void KeyPageUp(EditorState&, const KeyPress&);
+void KeyPageDown(EditorState&, const KeyPress&);
+void KeyFirstLine(EditorState&, const KeyPress&);
+void KeyLastLine(EditorState&, const KeyPress&);
 
 // Typing
-void KeySwitchLanguage(EditorState&);  // Tab
-void KeySwitchPush(EditorState&);      // Shift+Tab
-void KeyInsert(EditorState&);          // Ins
-void KeyBackspace(EditorState&);
-void KeyDelete(EditorState&);
-void KeyEnter(EditorState&);
-void TypeCharacter(EditorState&);      // any key without a table row
-void KeyPaste(EditorState&);           // a paste from the terminal (kPasteKey)
-void KeyCopyOut(EditorState&);         // Ctrl+F7: block or paragraph to the system clipboard
+void KeySwitchLanguage(EditorState&, const KeyPress&);  // Tab
+void KeySwitchPush(EditorState&, const KeyPress&);      // Shift+Tab
+void KeyInsert(EditorState&, const KeyPress&);          // Ins
+void KeyBackspace(EditorState&, const KeyPress&);
+void KeyDelete(EditorState&, const KeyPress&);
+void KeyEnter(EditorState&, const KeyPress&);
+// Any key without a table row; gives the character it stored (a final mem
+// as 8Dh), or the key's own when it typed nothing.
+uint8_t TypeCharacter(EditorState&, const KeyPress&);
+void KeyPaste(EditorState&, const KeyPress&);           // a paste from the terminal (kPasteKey)
+void KeyCopyOut(EditorState&, const KeyPress&);         // Ctrl+F7: block or paragraph to the system clipboard
 
 // Line and word operations
-void KeyOpenLine(EditorState&);            // Ctrl+Enter
-void KeyDeleteWordBefore(EditorState&);    // Ctrl+Backspace, Alt+Backspace
-void KeyDeleteWordAfter(EditorState&);     // Ctrl+Del
-void KeyDeleteLine(EditorState&);          // Ctrl+Y
-void KeyUndelete(EditorState&);            // Alt+Y, Ctrl+U
-void KeySetRightMargin(EditorState&);      // Ctrl+]
-void KeyRestoreRightMargin(EditorState&);  // Alt+]
-void KeySetLeftMargin(EditorState&);       // Ctrl+[
-void KeyRestoreLeftMargin(EditorState&);   // Alt+[
-void KeyToggleTabStop(EditorState&);       // Ctrl+-
-void KeyNextTabStop(EditorState&);         // Ctrl+Tab
-void KeyStorePlace(EditorState&);          // Ctrl+S
-void KeyReturnToPlace(EditorState&);       // Ctrl+R
-void KeyToggleHorizontalRuler(EditorState&);  // Ctrl+H
-void KeyToggleVerticalRuler(EditorState&);    // Ctrl+V
-void KeyToggleEmphasisSpaces(EditorState&);   // Alt+S
+void KeyOpenLine(EditorState&, const KeyPress&);            // Ctrl+Enter
+void KeyDeleteWordBefore(EditorState&, const KeyPress&);    // Ctrl+Backspace, Alt+Backspace
+void KeyDeleteWordAfter(EditorState&, const KeyPress&);     // Ctrl+Del
+void KeyDeleteLine(EditorState&, const KeyPress&);          // Ctrl+Y
+void KeyUndelete(EditorState&, const KeyPress&);            // Alt+Y, Ctrl+U
+void KeySetRightMargin(EditorState&, const KeyPress&);      // Ctrl+]
+void KeyRestoreRightMargin(EditorState&, const KeyPress&);  // Alt+]
+void KeySetLeftMargin(EditorState&, const KeyPress&);       // Ctrl+[
+void KeyRestoreLeftMargin(EditorState&, const KeyPress&);   // Alt+[
+void KeyToggleTabStop(EditorState&, const KeyPress&);       // Ctrl+-
+void KeyNextTabStop(EditorState&, const KeyPress&);         // Ctrl+Tab
+void KeyStorePlace(EditorState&, const KeyPress&);          // Ctrl+S
+void KeyReturnToPlace(EditorState&, const KeyPress&);       // Ctrl+R
 
 // Reformatting
-void KeyJustify(EditorState&);          // F9
-void KeyRemoveSpaces(EditorState&);     // Shift+F9
-void KeyToggleAutoAlign(EditorState&);  // Ctrl+M
-void KeyToggleQuoteLock(EditorState&);  // Ctrl+Q
-void KeyJoinParagraph(EditorState&);    // Alt+P
-void KeySetIndent(EditorState&);        // Ctrl+\ (backslash)
+void KeyJustify(EditorState&, const KeyPress&);          // F9
+void KeyRemoveSpaces(EditorState&, const KeyPress&);     // Shift+F9
+void KeyToggleAutoAlign(EditorState&, const KeyPress&);  // Ctrl+M
+void KeyToggleQuoteLock(EditorState&, const KeyPress&);  // Ctrl+Q
+void KeyJoinParagraph(EditorState&, const KeyPress&);    // Alt+P
+void KeySetIndent(EditorState&, const KeyPress&);        // Ctrl+\ (backslash)
 
 }  // namespace qm

@@ -212,31 +212,25 @@ void RemoveNextLine(EditorState& ed) {
     if (ed.currentLine + 1 <= ed.lineCount) RemoveLine(ed, ed.currentLine + 1);
 }
 
-void TypeKey(EditorState& ed, uint8_t c) {
-    ed.keyChar = c;
-    ed.keyScan = 0;
-    TypeCharacter(ed);
-}
-
-void TypeCharacter(EditorState& ed) {
+uint8_t TypeCharacter(EditorState& ed, const KeyPress& press) {
     KeepCursorOnGrid(ed);
-    if (ed.keyChar == 0 && ed.previousScan != kScanT) return;
-    if (BreaksTextFile(ed.keyChar)) return;
-    ed.documentSaved = false;
-    if (IsQuoteLocked(ed, ed.currentLine)) return;
+    if (press.ch == 0 && press.previousScan != kScanT) return press.ch;
+    if (BreaksTextFile(press.ch)) return press.ch;
+    MarkChanged(ed);
+    if (IsQuoteLocked(ed, ed.currentLine)) return press.ch;
     TidyCurrentLine(ed);
 
     const bool he = ed.hebrewMode;
-    const uint8_t key = ed.keyChar;
+    const uint8_t key = press.ch;
 
     // A space ends a left-to-right run: it is typed left of the run.
     if (he && key == ' ' && !ed.pushMode && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn - 1)) &&
-        IsLatinRunChar(ed.previousChar))
+        IsLatinRunChar(press.previousChar))
         MoveLeftOfRun(ed);
 
     if (key == ' ' && BeyondMargin(ed)) {
         WrapOnSpace(ed);
-        return;
+        return press.ch;
     }
 
     // A line without a single space between the margins cannot wrap: typing
@@ -249,7 +243,7 @@ void TypeCharacter(EditorState& ed) {
                        : ed.insertMode && NoSpaceBetween(l, ed.leftMarginEn, ed.rightMarginEn);
         if (full) {
             const int cur = ed.currentLine;
-            if (!InsertLines(ed, cur + 1, 1)) return;
+            if (!InsertLines(ed, cur + 1, 1)) return press.ch;
             ed.currentLine = cur + 1;
             FlagAt(ed, ed.currentLine) = FlagAt(ed, cur);
             ed.cursorColumn = LineStartColumn(ed);
@@ -259,45 +253,43 @@ void TypeCharacter(EditorState& ed) {
 
     // The character stored, and the one whose class decides the cursor: a
     // final mem counts as the Hebrew letter it is.
-    const bool mapped = ed.hebrewMode != ed.pushMode && ed.previousScan != kScanT;
+    const bool mapped = ed.hebrewMode != ed.pushMode && press.previousScan != kScanT;
     uint8_t stored = mapped ? MapKey(ed, key) : key;
     // A final mem that comes as itself (pasted, or from a Hebrew keyboard
     // layout) is stored as the typed one: 8Dh is FidoNet's soft line break.
-    const bool finalMemItself = key == 0x8D && ed.previousScan != kScanT;
+    const bool finalMemItself = key == 0x8D && press.previousScan != kScanT;
     if (finalMemItself) stored = ed.config.finalMemCharacter;
     const uint8_t kind = (mapped || finalMemItself) && stored == ed.config.finalMemCharacter ? kFinalMem : stored;
 
     if (ed.insertMode) {
         // A letter typed after a number goes to the left of the number.
-        if (he && !ed.pushMode && !IsLatinRunChar(kind) && IsNumberChar(ed.previousChar)) {
+        if (he && !ed.pushMode && !IsLatinRunChar(kind) && IsNumberChar(press.previousChar)) {
             while (ed.cursorColumn >= 1 && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn))) --ed.cursorColumn;
             ed.cursorColumn = std::max(ed.cursorColumn, 1);
         }
         if (key == ' ' && BeyondMargin(ed)) {
             OpenContinuationBelow(ed);
-            return;
+            return press.ch;
         }
         // The column the insertion pushes off the line must be blank: when
         // it holds text the line wraps first, and when it cannot wrap (the
         // document is full) the key is refused rather than lose a character.
         const int edge = he ? 1 : kLineWidth;
         if (CurrentChar(ed, edge) != ' ') WrapLine(ed);
-        if (CurrentChar(ed, edge) != ' ') return;
+        if (CurrentChar(ed, edge) != ' ') return press.ch;
         KeepCursorOnGrid(ed);
         if (he) InsertHebrew(CurrentLine(ed), ed.cursorColumn, stored);
         else InsertEnglish(CurrentLine(ed), ed.cursorColumn, stored);
-        ed.keyChar = kind;
-        WrapLine(ed);
+                WrapLine(ed);
     } else {
         KeepCursorOnGrid(ed);
         CurrentLine(ed)[size_t(ed.cursorColumn - 1)] = char(stored);
-        ed.keyChar = kind;
-    }
+            }
 
     // Cursor advance: digits and capitals in Hebrew build a run at the cursor.
-    const uint8_t now = ed.keyChar;
+    const uint8_t now = kind;
     bool stays = ed.pushMode || (he && IsNumberChar(now)) ||
-                 (he && IsLatinRunChar(now) && IsNumberChar(ed.previousChar));
+                 (he && IsLatinRunChar(now) && IsNumberChar(press.previousChar));
     if (!stays) ed.cursorColumn += he ? -1 : 1;
 
     // Margin check. A cursor past column 1 counts as column 1 for the test,
@@ -308,14 +300,15 @@ void TypeCharacter(EditorState& ed) {
     if (past && (CanAddLines(ed, 1) || !ed.insertMode)) WrapLine(ed);
 
     RealignPreviousLine(ed);
+    return kind;
 }
 
-void KeySwitchLanguage(EditorState& ed) {
+void KeySwitchLanguage(EditorState& ed, const KeyPress&) {
     ed.hebrewMode = !ed.hebrewMode;
     ed.cursorColumn = ParagraphStartColumn(ed);
 }
 
-void KeySwitchPush(EditorState& ed) {
+void KeySwitchPush(EditorState& ed, const KeyPress&) {
     KeepCursorOnGrid(ed);
     ed.pushMode = !ed.pushMode;
     if (ed.pushMode) return;
@@ -344,19 +337,19 @@ void KeySwitchPush(EditorState& ed) {
     ed.cursorColumn = c;
 }
 
-void KeyInsert(EditorState& ed) {
+void KeyInsert(EditorState& ed, const KeyPress&) {
     ed.insertMode = !ed.insertMode;
     SetCursorForInsertState(ed);
 }
 
-void KeyBackspace(EditorState& ed) {
+void KeyBackspace(EditorState& ed, const KeyPress& key) {
     KeepCursorOnGrid(ed);
-    ed.documentSaved = false;
+    MarkChanged(ed);
     if (IsQuoteLocked(ed, ed.currentLine)) return;
     const int c = ed.cursorColumn;
 
     if (ed.hebrewMode) {
-        const bool inRun = IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CurrentChar(ed, c));
+        const bool inRun = IsLatinRunChar(key.previousChar) && IsLatinRunChar(CurrentChar(ed, c));
         if (c >= ed.rightMarginHe && !ed.pushMode && IsBlank(CurrentLine(ed), c + 1, kLineWidth) && !inRun) {
             JoinAboveHebrew(ed);
             return;
@@ -395,10 +388,10 @@ void KeyBackspace(EditorState& ed) {
     ReflowParagraph(ed);
 }
 
-void KeyDelete(EditorState& ed) {
+void KeyDelete(EditorState& ed, const KeyPress&) {
     KeepCursorOnGrid(ed);
     if (IsQuoteLocked(ed, ed.currentLine)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     const int cur = ed.currentLine;
     const int c = ed.cursorColumn;
 
@@ -427,11 +420,11 @@ void KeyDelete(EditorState& ed) {
     ReflowParagraph(ed);
 }
 
-void KeyEnter(EditorState& ed) {
+void KeyEnter(EditorState& ed, const KeyPress& key) {
     KeepCursorOnGrid(ed);
     // A full document takes no new line; nothing changes.
     if (!CheckCanAddLines(ed, 1)) return;
-    ed.documentSaved = false;
+    MarkChanged(ed);
     const bool he = ed.hebrewMode;
 
     // A quoted line keeps its prefix (" AB>") on both halves.
@@ -452,7 +445,7 @@ void KeyEnter(EditorState& ed) {
     }
     const int plen = int(prefix.size());
 
-    if (he && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn)) && IsLatinRunChar(ed.previousChar))
+    if (he && IsLatinRunChar(CurrentChar(ed, ed.cursorColumn)) && IsLatinRunChar(key.previousChar))
         MoveLeftOfRun(ed);
 
     const Line old = CurrentLine(ed);
@@ -476,7 +469,7 @@ void KeyEnter(EditorState& ed) {
         return shift;
     };
     if (he) {
-        if (IsLatinRunChar(ed.previousChar) && IsLatinRunChar(CharAt(old, c - 1))) c = 1;
+        if (IsLatinRunChar(key.previousChar) && IsLatinRunChar(CharAt(old, c - 1))) c = 1;
         for (int x = c + 1; x <= kLineWidth; ++x) first[size_t(x - 1)] = old[size_t(x - 1)];
         int end = ParagraphStartColumn(ed);
         if (plen && !LineBlank(first)) end = kLineWidth - TrailingSpaces(first);

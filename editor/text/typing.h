@@ -16,11 +16,6 @@ struct EditorState;
 // it), else unchanged. The key o gives the record's finalMemCharacter.
 uint8_t MapKey(EditorState& ed, uint8_t c);
 
-// Types one character at the cursor as the typing key does (keyChar is set to
-// c and keyScan to 0 first); previousChar and previousScan are taken as they
-// stand.
-void TypeKey(EditorState& ed, uint8_t c);
-
 // Line n has ">" in its first 7 columns while the quoted-line lock is on.
 bool IsQuoteLocked(const EditorState& ed, int n);
 

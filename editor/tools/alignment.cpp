@@ -31,7 +31,7 @@ void AlignLineAt(EditorState& ed, int n, AlignRule rule, int left, int right) {
     Line& line = LineAt(ed, n);
     if (IsBlank(line, 1, kLineWidth)) return;
     line = AlignedLine(line, rule, left, right);
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ std::string AlignedLine(std::string_view line, AlignRule rule, int left, int rig
     return PadLine(std::string(size_t(start - 1), ' ') + std::string(text.substr(0, size_t(length))));
 }
 
-void KeyAlignLines(EditorState& ed) {
+void KeyAlignLines(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     DrawCaptionedBox(ed, 30, 10, 49, 15, " הזזה "_cp862, 37);  // moving
     PickMenu menu;

@@ -50,7 +50,7 @@ bool IsArrow(uint8_t scan) {
 
 }  // namespace
 
-void KeyCharacterTable(EditorState& ed) {
+void KeyCharacterTable(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     int n = ed.tableChar;
 
@@ -95,6 +95,6 @@ void KeyCharacterTable(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyInsertTableChar(EditorState& ed) { TypeTableChar(ed); }
+void KeyInsertTableChar(EditorState& ed, const KeyPress&) { TypeTableChar(ed); }
 
 }  // namespace qm

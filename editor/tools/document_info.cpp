@@ -61,7 +61,7 @@ DocumentFigures WorkOutFigures(const EditorState& ed) {
     return f;
 }
 
-void KeyDocumentInfo(EditorState& ed) {
+void KeyDocumentInfo(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     const DocumentFigures f = WorkOutFigures(ed);
 

@@ -24,7 +24,7 @@ void SwitchOff(EditorState& ed) {
 // The font gives a 25-row screen; rows below it are left blank.
 void UseTwentyFiveRows(EditorState& ed) {
     if (ed.textBottomRow == 24) return;
-    ed.textBottomRow = 24;
+    SetTextBottomRow(ed, 24);
     ed.textAttribute = kPlainAttribute;
     for (int row = 26; row <= ed.machine.Rows(); ++row) PutText(ed, std::string(kColumns, ' '), 1, row);
     DrawScreenFrame(ed);
@@ -59,7 +59,7 @@ void LoadHandwritingFont(EditorState& ed) {
     }
 }
 
-void KeyHandwritingFont(EditorState& ed) {
+void KeyHandwritingFont(EditorState& ed, const KeyPress&) {
     ed.config.handwritingFont = ed.config.handwritingFont ? 0 : 1;
     SaveConfigNow(ed);
     if (ed.config.handwritingFont) {

@@ -61,10 +61,10 @@ void JoinCell(EditorState& ed, int line, int column) {
     if (line < ed.lineCount && OneOf(set, at(line + 1, column), {4, 5, 6, 7, 12, 13, 14, 15})) mask += 8;
     if (mask != 0 && Glyph(set, mask) != Glyph(set, 1) && Glyph(set, mask) != Glyph(set, 4))
         LineAt(ed, line)[size_t(column - 1)] = Glyph(set, mask);
-    ed.documentSaved = false;
+    MarkChanged(ed);
 }
 
-void KeyLineDrawing(EditorState& ed) {
+void KeyLineDrawing(EditorState& ed, const KeyPress&) {
     ed.redrawAll = true;
     const std::string_view set = LineDrawingSet(ed.lineSet);
     const int line = ed.currentLine;
@@ -89,7 +89,13 @@ void KeyLineDrawing(EditorState& ed) {
     ed.drawAnchorColumn = column;
 }
 
-void KeyChooseLineSet(EditorState& ed) {
+void StopLineDrawing(EditorState& ed) {
+    ed.drawingMode = false;
+    ed.drawAnchorLine = 0;
+    ed.drawAnchorColumn = 0;
+}
+
+void KeyChooseLineSet(EditorState& ed, const KeyPress&) {
     HideCursor(ed);
     DrawCaptionedBox(ed, 30, 7, 50, 16, " וק גוס תריחב "_cp862, 34);  // choose a line type
     PickMenu menu;

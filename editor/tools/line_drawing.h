@@ -15,4 +15,6 @@ std::string_view LineDrawingSet(int set);
 // the set in use (lineSet).
 void JoinCell(EditorState& ed, int line, int column);
 
+// Drawing mode ends and the anchor goes (Esc).
+void StopLineDrawing(EditorState& ed);
 }  // namespace qm

@@ -73,7 +73,7 @@ bool Send(Machine& m, std::string_view bytes) {
 
 }  // namespace
 
-void KeyPrint(EditorState& ed) {
+void KeyPrint(EditorState& ed, const KeyPress&) {
     const int answer = ConfirmBox(ed, "?יחכונה ךמסמה תא סיפדהל"_cp862,  // print the current document?
                                   "(!הקולד תספדמהש אדוול שי)"_cp862,  // make sure the printer is on!
                                   " הספדה "_cp862, true);                // printing

@@ -151,18 +151,18 @@ bool ReplaceWord(EditorState& ed, int n, const SpellWord& w, const std::string& 
     // Typing's wrap, in the direction the line is written in.
     const bool hebrew = ed.hebrewMode;
     const int line = ed.currentLine, column = ed.cursorColumn;
-    ed.hebrewMode = rightAnchored;
+    SetHebrewMode(ed, rightAnchored);
     ed.currentLine = n;
     ed.cursorColumn = rightAnchored ? w.last - int(w.last - w.first + 1) + 1 - grow : w.first;
     WrapLine(ed);
-    ed.hebrewMode = hebrew;
+    SetHebrewMode(ed, hebrew);
     ed.currentLine = std::min(line, ed.lineCount);
     ed.cursorColumn = column;
     ed.redrawAll = true;
     return true;
 }
 
-void KeySpellCheck(EditorState& ed) {
+void KeySpellCheck(EditorState& ed, const KeyPress&) {
     OpenSpeller(ed);
     Speller& sp = *ed.speller;
     const std::vector<std::string> missing = sp.Missing();
@@ -242,10 +242,10 @@ void KeySpellCheck(EditorState& ed) {
     InfoBox(ed, kCaption, "המייתסה הקידבה"_cp862, "");  // the check is finished
 }
 
-void KeyToggleSpellMarking(EditorState& ed) {
+void KeyToggleSpellMarking(EditorState& ed, const KeyPress&) {
     ed.settings.spellMarking = !ed.settings.spellMarking;
     if (ed.settings.spellMarking) OpenSpeller(ed);
-    ed.spellMarksDrawn = false;
+    RedrawSpellMarks(ed);
     const std::string path = UserProgramFile(ed.programDirectory, kSettingsFileName);
     if (WriteSettings(path, ed.settings) == 0) ed.settingsPath = path;
     else ErrorBox(ed, ":ץבוקה תא רומשל ןתינ אל"_cp862, path);  // the file could not be saved:

@@ -8,16 +8,16 @@ namespace qm {
 FieldResult EditHebrewField(EditorState& ed, std::string_view proposal, int width, bool endOnVertical,
                             bool endOnTab) {
     const bool wasHebrew = ed.hebrewMode;
-    ed.hebrewMode = true;
+    SetHebrewMode(ed, true);
     FieldResult r;
     try {
         r = EditHebrewField(static_cast<ScreenState&>(ed), proposal, width, endOnVertical, endOnTab,
                             [&ed](Key k) { return MapKey(ed, k.ch); });
     } catch (...) {
-        ed.hebrewMode = wasHebrew;
+        SetHebrewMode(ed, wasHebrew);
         throw;
     }
-    ed.hebrewMode = wasHebrew;
+    SetHebrewMode(ed, wasHebrew);
     return r;
 }
 

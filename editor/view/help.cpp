@@ -183,6 +183,6 @@ void ShowHelp(EditorState& ed) {
     ed.redrawAll = true;
 }
 
-void KeyHelp(EditorState& ed) { ShowHelp(ed); }
+void KeyHelp(EditorState& ed, const KeyPress&) { ShowHelp(ed); }
 
 }  // namespace qm

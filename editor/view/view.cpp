@@ -268,8 +268,8 @@ std::vector<int> RefreshView(EditorState& ed) {
     DrawRulers(ed);
 
     const bool all = ed.redrawAll || ed.topLine != ed.previousTopLine ||
-                     ed.lineCount != ed.previousLineCount || ed.keyScan == kScanDel ||
-                     (ed.keyScan == kScanBackspace && ed.currentLine != ed.previousLine);
+                     ed.lineCount != ed.previousLineCount || ed.key.scan == kScanDel ||
+                     (ed.key.scan == kScanBackspace && ed.currentLine != ed.previousLine);
     std::vector<int> drawn;
     auto draw = [&](int n) {
         if (DrawDocumentLine(ed, n)) drawn.push_back(n);

@@ -39,7 +39,7 @@ struct TestEditor {
         for (Key k : Keys(keys)) machine.PushKey(k);
         while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) {
             MainLoopTurn(ed);
-            EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.keyScan);
+            EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.key.scan);
         }
     }
 

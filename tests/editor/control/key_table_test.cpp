@@ -119,12 +119,12 @@ TEST(TransformKey, CharactersGreyKeysAndTheKeypadPoint) {
         SCOPED_TRACE(::testing::Message() << std::hex << int(c.in.scan) << "," << int(c.in.ch));
         TestEditor t;
         t.ed.hebrewMode = c.hebrew;
-        t.ed.keyScan = c.in.scan;
-        t.ed.keyChar = c.in.ch;
-        TransformKey(t.ed);
-        EXPECT_EQ(t.ed.keyScan, c.out.scan);
-        EXPECT_EQ(t.ed.keyChar, c.out.ch);
-        EXPECT_EQ(t.ed.previousScan, c.previousScan);
+        t.ed.key.scan = c.in.scan;
+        t.ed.key.ch = c.in.ch;
+        TransformKey(t.ed, t.ed.key);
+        EXPECT_EQ(t.ed.key.scan, c.out.scan);
+        EXPECT_EQ(t.ed.key.ch, c.out.ch);
+        EXPECT_EQ(t.ed.key.previousScan, c.previousScan);
     }
 }
 
@@ -151,11 +151,11 @@ TEST(TransformKey, QuotedLineLockTurnsEnterIntoCtrlEnter) {
         t.ed.quoteLockOn = c.lock;
         t.ed.hebrewMode = c.hebrew;
         t.ed.cursorColumn = c.column;
-        t.ed.keyScan = kScanEnter;
-        t.ed.keyChar = 0x0D;
-        TransformKey(t.ed);
-        EXPECT_EQ(t.ed.keyChar, c.want);
-        EXPECT_EQ(t.ed.keyScan, kScanEnter);
+        t.ed.key.scan = kScanEnter;
+        t.ed.key.ch = 0x0D;
+        TransformKey(t.ed, t.ed.key);
+        EXPECT_EQ(t.ed.key.ch, c.want);
+        EXPECT_EQ(t.ed.key.scan, kScanEnter);
     }
 }
 
@@ -166,10 +166,10 @@ TEST(TransformKey, Rot13TypingOnlyForLatinText) {
         t.ed.rot13Typing = true;
         t.ed.hebrewMode = hebrew;
         t.ed.pushMode = push;
-        t.ed.keyScan = 0x1E;
-        t.ed.keyChar = 'a';
-        TransformKey(t.ed);
-        EXPECT_EQ(t.ed.keyChar, uint8_t(want));
+        t.ed.key.scan = 0x1E;
+        t.ed.key.ch = 'a';
+        TransformKey(t.ed, t.ed.key);
+        EXPECT_EQ(t.ed.key.ch, uint8_t(want));
     }
 }
 

@@ -279,7 +279,7 @@ TEST(DosShell, SideFilesCarryTheDocumentFlagsAndRingAcrossAndAreRemoved) {
         par = ReadWholeFile(o.Path("QMaster.Par"));
         return 0;
     };
-    KeyDosShell(o.ed);
+    KeyDosShell(o.ed, {});
     EXPECT_EQ(tmp, "first line\nsecond\nthird of them");
     EXPECT_EQ(del, std::string("gone 1") + std::string(74, ' ') + "\ngone 2" + std::string(74, ' ') + "\ngone 3" +
                        std::string(74, ' ') + "\n");
@@ -339,7 +339,7 @@ TEST(DosShell, ChangesMadeInTheShellComeBack) {
             c.shell(o);
             return 0;
         };
-        KeyDosShell(o.ed);
+        KeyDosShell(o.ed, {});
         std::vector<std::string> lines;
         for (int n = 1; n <= o.ed.lineCount; ++n) lines.push_back(o.Text(n));
         EXPECT_EQ(lines, c.lines) << c.what;
@@ -358,7 +358,7 @@ TEST(DosShell, AnUnreadableFlagsFileKeepsTheFlags) {
         fs::permissions(o.Path("QMaster.Par"), fs::perms::none);
         return 0;
     };
-    KeyDosShell(o.ed);
+    KeyDosShell(o.ed, {});
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(o.Text(3), "third of them");
     EXPECT_FALSE(fs::exists(o.Path("QMaster.Par")));
@@ -370,7 +370,7 @@ TEST(DosShell, FilesOfOtherNamesAreNeverTouched) {
     WriteFile(o.Path("QMASTER.DEL"), "user's del");
     WriteFile(o.Path("notes.txt"), "user's notes");
     fs::create_symlink("notes.txt", o.Path("QMaster.Par"));
-    KeyDosShell(o.ed);
+    KeyDosShell(o.ed, {});
     EXPECT_EQ(ReadWholeFile(o.Path("qmaster.tmp")), "user's tmp");
     EXPECT_EQ(ReadWholeFile(o.Path("QMASTER.DEL")), "user's del");
     EXPECT_EQ(ReadWholeFile(o.Path("notes.txt")), "user's notes");
@@ -391,7 +391,7 @@ TEST(OutsideProgram, RunsTheCommandOnTheMessageFileAndShowsWhatItLeft) {
         WriteFile(o.ed.messageFileName, "first line\nchanged\nthird of them\nadded\n");
         return 0;
     };
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_EQ(run.path, "/bin/sh");  // not $SHELL, whose quoting may differ
     EXPECT_EQ(run.args, (std::vector<std::string>{"-c", "fix '" + o.ed.messageFileName + "'"}));
     EXPECT_EQ(run.environment, std::vector<std::string>{"QM_FILE=" + o.ed.messageFileName});
@@ -418,7 +418,7 @@ TEST(OutsideProgram, AMessageLeftTooLongIsMarkedNotLoadedWhole) {
     };
     std::string notice;
     o.EnterOnFirstBox(notice);
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_NE(notice.find("5999"), std::string::npos);
     EXPECT_EQ(o.ed.lineCount, 5999);
     EXPECT_EQ(o.Text(5999), "5999");
@@ -445,7 +445,7 @@ TEST(OutsideProgram, WithoutAMessageNameTheScratchFileIsUsedAndRemoved) {
         WriteFile(o.Path("QMaster.Tmp"), "new text\n");
         return 0;
     };
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_EQ(command, "fix 'QMaster.Tmp'");
     EXPECT_EQ(o.ed.lineCount, 1);
     EXPECT_EQ(o.Text(1), "new text");
@@ -481,7 +481,7 @@ TEST(OutsideProgram, TheProgramGetsTheMessageNameAndNothingElseRuns) {
             o.machine.onProgram = [&](const HeadlessMachine::ProgramCall& call) {
                 return RunSh(call.path, call.args.at(1), call.environment);
             };
-            KeyRunProgram(o.ed);
+            KeyRunProgram(o.ed, {});
             EXPECT_EQ(ReadWholeFile(o.Path("out")), "1\n" + c.given);
             EXPECT_FALSE(fs::exists(o.Path("pwned")));
             EXPECT_EQ(o.ed.exitCode, 0);
@@ -497,7 +497,7 @@ TEST(OutsideProgram, AMessageFileTheProgramRemovedLeavesTheTextUnsaved) {
         fs::remove(o.ed.messageFileName);
         return 0;
     };
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_EQ(o.Text(3), "third of them");
     EXPECT_FALSE(o.ed.documentSaved);
 }
@@ -505,7 +505,7 @@ TEST(OutsideProgram, AMessageFileTheProgramRemovedLeavesTheTextUnsaved) {
 TEST(OutsideProgram, AnEmptyCommandStartsNothing) {
     Outside o;
     o.ed.messageFileName = o.Path("m.txt");
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_TRUE(o.machine.programCalls.empty());
     EXPECT_EQ(ReadWholeFile(o.ed.messageFileName), "first line\nsecond\nthird of them");
 }
@@ -530,7 +530,7 @@ TEST(DosShell, AScratchFileThatCannotBeWrittenKeepsEverythingInMemory) {
     Outside o;
     fs::create_directory(o.Path("QMaster.Tmp"));
     Answer(o, {{0x1C, 0x0D}});  // the error box; no save-as dialog follows
-    KeyDosShell(o.ed);
+    KeyDosShell(o.ed, {});
     EXPECT_EQ(o.machine.programCalls.size(), 1u);  // the shell still runs
     EXPECT_EQ(o.Text(3), "third of them");
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
@@ -545,7 +545,7 @@ TEST(OutsideProgram, AMessageFileThatCannotBeWrittenRunsNothing) {
     fs::create_directory(o.ed.messageFileName);
     o.ed.config.externalCommand = "fix @F";
     Answer(o, {{0x1C, 0x0D}, {0x01, 0x1B}});
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_TRUE(o.machine.programCalls.empty());
     EXPECT_EQ(o.Text(2), "second");
 }
@@ -573,7 +573,7 @@ TEST(DosShell, LinksPlantedInADirectoryTheUserCannotWriteAreNotFollowed) {
     test::AsNobody user(owned);
     ASSERT_TRUE(user.ok());
     Answer(o, {{0x1C, 0x0D}});  // the box: the scratch copy cannot be saved
-    KeyDosShell(o.ed);
+    KeyDosShell(o.ed, {});
     for (size_t i = 1; i < owned.size(); ++i) EXPECT_EQ(ReadWholeFile(owned[i]), "mine") << owned[i];
     EXPECT_EQ(o.Text(3), "third of them");
     EXPECT_EQ(o.Flags(), (std::vector<int>{1, 0, 1}));
@@ -610,7 +610,7 @@ TEST(DosShell, SideFilesAreTheUsersAloneAndOtherUsersNamesAreLeftToThem) {
             scratch = ReadWholeFile(o.Path("QMaster-1.Tmp"));
             return 0;
         };
-        KeyDosShell(o.ed);
+        KeyDosShell(o.ed, {});
         EXPECT_EQ(modes, (std::vector<mode_t>{c.sideMode, c.sideMode, c.sideMode}));
         if (!otherUser) continue;
         EXPECT_EQ(scratch, "first line\nsecond\nthird of them");
@@ -631,7 +631,7 @@ TEST(OutsideProgram, TheProgramGetsTheScratchNameThatWasWritten) {
         command = call.args.empty() ? "" : call.args.back();
         return 0;
     };
-    KeyRunProgram(o.ed);
+    KeyRunProgram(o.ed, {});
     EXPECT_NE(command.find("fix 'QMaster-1.Tmp'"), std::string::npos) << command;
     EXPECT_TRUE(fs::is_symlink(o.Path("QMaster.Tmp")));
     EXPECT_FALSE(fs::exists(o.Path("elsewhere")));

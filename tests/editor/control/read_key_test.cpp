@@ -199,7 +199,7 @@ TEST(Mouse, LeftClickOnTheUpArrowScrollsThroughTheMainLoop) {
     t.machine.PushMouse(0, kColumns, 3);
     EXPECT_TRUE(MainLoopTurn(t.ed));  // Up from the stack
     EXPECT_EQ(t.ed.queuedKeyCount, 0);
-    EXPECT_EQ(t.ed.keyScan, 0x48);
+    EXPECT_EQ(t.ed.key.scan, 0x48);
 }
 
 }  // namespace

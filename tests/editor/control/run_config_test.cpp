@@ -42,7 +42,7 @@ TEST(RunConfig, TheProgramDrawsOverTheEditorAndItsNewSettingsShowAtOnce) {
         };
         return RunConfigMenu(t.machine, t.ed.programDirectory, call.args[0] == "\xDB");
     };
-    KeyRunConfig(t.ed);
+    KeyRunConfig(t.ed, {});
     EXPECT_EQ(under.substr(0, 5), "Hello") << "the menu over the editor's screen";
 
     EXPECT_EQ(t.ed.rightMarginHe, 60) << "changed in the program: taken";
@@ -66,7 +66,7 @@ TEST(RunConfig, AProgramThatCannotStartIsReportedAndTheEditorGoesOn) {
         m.onDry = nullptr;
         return true;
     };
-    KeyRunConfig(t.ed);
+    KeyRunConfig(t.ed, {});
     EXPECT_TRUE(reported);
     EXPECT_EQ(t.ed.rightMarginHe, 50);
     EXPECT_TRUE(t.ed.redrawAll);

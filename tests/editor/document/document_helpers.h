@@ -38,7 +38,7 @@ struct DocEditor : TestEditor {
         for (Key k : Keys(rest[0])) machine.PushKey(k);
         while (!machine.ScriptEmpty() || ed.queuedKeyCount > 0) {
             MainLoopTurn(ed);
-            EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.keyScan);
+            EXPECT_EQ(CheckDocument(ed), "") << "after key " << int(ed.key.scan);
         }
         if (rest.size() > 1) machine.onDry = nullptr;
         MarkEmphasisBlanks(ed, RefreshView(ed));  // as the next turn begins

@@ -81,7 +81,7 @@ TEST(UUEncode, ShiftF3PutsTheFileBetweenItsMarkers) {
     t.ed.config.encodedFileEnd = "-- end @F --";
     t.dir.Write("Prog.Zip", "Cat");
     TypeName(t, t.dir / "Prog.Zip");
-    KeyUUEncode(t.ed);
+    KeyUUEncode(t.ed, {});
     ASSERT_EQ(t.ed.lineCount, 8);
     const Lines want = {"Hello", "-- begin PROG.ZIP --", "begin 644 Prog.Zip", "#0V%T", "`", "end",
                         "-- end PROG.ZIP --", "Bye"};
@@ -101,18 +101,18 @@ TEST(UUEncode, AFileTooLargeForTheRoomIsRefusedWhole) {
     t.dir.Write("big.bin", std::string(45 * 4, 'b'));  // 4 data lines + 3 + 2 markers: 6001 lines
     TypeName(t, "big.bin");
     t.machine.PushKey(kEnter);  // the error box
-    KeyUUEncode(t.ed);
+    KeyUUEncode(t.ed, {});
     EXPECT_EQ(t.ed.lineCount, 5992);
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(".תורוש 6000 רבוע היה ךמסמה"_cp862)), std::string::npos);
 
     t.dir.Write("fits.bin", std::string(45 * 4 - 1, 'b'));  // still 4 data lines
     TypeName(t, "fits.bin");
     t.machine.PushKey(kEnter);
-    KeyUUEncode(t.ed);
+    KeyUUEncode(t.ed, {});
     EXPECT_EQ(t.ed.lineCount, 5992);
     t.dir.Write("small.bin", std::string(45 * 3, 'b'));  // 3 + 3 + 2: exactly 6000 lines
     TypeName(t, "small.bin");
-    KeyUUEncode(t.ed);
+    KeyUUEncode(t.ed, {});
     EXPECT_EQ(t.ed.lineCount, 6000);
 }
 
@@ -128,18 +128,18 @@ TEST(Rot13, CharactersBlocksAndTyping) {
     const std::string hebrew = "םולש"_cp862;
     t.SetLines({"Hello 12!", "x" + hebrew, "Keep"});
     SetBlockBounds(t.ed, 1, 2);
-    KeyRot13(t.ed);
+    KeyRot13(t.ed, {});
     EXPECT_EQ(t.Text(1), "Uryyb 12!");
     EXPECT_EQ(t.Text(2), "k" + hebrew);
     EXPECT_EQ(t.Text(3), "Keep");
     EXPECT_FALSE(t.ed.documentSaved);
     EXPECT_TRUE(t.ed.blockMarked);
-    KeyRot13(t.ed);
+    KeyRot13(t.ed, {});
     EXPECT_EQ(t.Text(1), "Hello 12!");
 
     t.ed.documentSaved = true;
     SetBlockBounds(t.ed, 1, 0);  // only a start: no text changes, the document counts as changed
-    KeyRot13(t.ed);
+    KeyRot13(t.ed, {});
     EXPECT_EQ(t.Text(1), "Hello 12!");
     EXPECT_FALSE(t.ed.documentSaved);
 }
@@ -150,7 +150,7 @@ TEST(Rot13, ABlockReachingPastTheEndTurnsTheLinesThatAreLeft) {
     t.SetLines({"Keep", "abc", "3", "4", "5", "6", "7", "8", "9"});
     SetBlockBounds(t.ed, 2, 9);
     ReplaceDocument(t.ed, {"Keep", "abc"}, Flags::Stay);
-    KeyRot13(t.ed);
+    KeyRot13(t.ed, {});
     EXPECT_EQ(t.Text(1), "Keep");
     EXPECT_EQ(t.Text(2), "nop");
     EXPECT_EQ(t.ed.lineCount, 2);
@@ -159,11 +159,11 @@ TEST(Rot13, ABlockReachingPastTheEndTurnsTheLinesThatAreLeft) {
 TEST(Rot13, CtrlOWithoutABlockSwitchesTypingWithANotice) {
     TestEditor t;
     t.machine.PushKey(kEnter);
-    KeyRot13(t.ed);
+    KeyRot13(t.ed, {});
     EXPECT_TRUE(t.ed.rot13Typing);
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8("תעכ תלעפומ ROT13 דודיקה תטיש"_cp862)), std::string::npos);
     t.machine.PushKey(kEnter);
-    KeyRot13(t.ed);
+    KeyRot13(t.ed, {});
     EXPECT_FALSE(t.ed.rot13Typing);
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8("הלטוב ROT13 דודיקה תטיש"_cp862)), std::string::npos);
 }

@@ -108,30 +108,30 @@ TEST_F(Lists, CarbonCopiesFromBothFilesInNameOrder) {
     t.dir.Write("nodes/fdpoint.pvt", "Boss,2:403/100\n,7,Sys,Place,Dana_Lev,-,9600,\n");
     // Order: "Dana Lev", "John Doe", "anna b" (byte order); select the last and Enter.
     Keys({kEnd, kIns, kEnter});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "CC: anna b  2:403/101", "Bye"}));
     EXPECT_FALSE(t.ed.documentSaved);
     EXPECT_FALSE(t.dir.Exists("QMaster.Tmp"));
 
     Keys({kIns, kIns, kEnter});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "CC: Dana Lev  2:403/100.7", "CC: John Doe  2:403/100",
                                                     "CC: anna b  2:403/101", "Bye"}));
 }
 
 TEST_F(Lists, CarbonCopiesWithoutFilesOrEntries) {
     Keys({kEnter});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_TRUE(ScreenHas(":תרדגומה הירפסב תומישרה יצבק ואצמנ אל"_cp862));
     EXPECT_TRUE(t.machine.ScreenText().find(t.dir / "nodes") != std::string::npos);
     EXPECT_EQ(t.ed.lineCount, 2);
 
     t.dir.Write("nodes/FdNet.Pvt", ";nothing but comments\r\n");
     Keys({kIns, kEnter});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "Bye"}));
     Keys({kEsc});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_EQ(t.ed.lineCount, 2);
 }
 
@@ -169,16 +169,16 @@ TEST_F(Lists, CrossPostFromGoldEdsAreaList) {
                                            "AREADEF HEB.CHAT \"Hebrew chat\" 0 Echo OPUS /x/ . (Loc)\n");
     // Tag order: HEB.CHAT, LAB.OTHER, LAB.TEST, NETMAIL; "lab" finds LAB.OTHER.
     Keys({{0x26, 'l'}, {0x1E, 'a'}, {0x30, 'b'}, kIns, kEnd, kIns, kEnter});
-    KeyCrossPost(t.ed);
+    KeyCrossPost(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "XP:LAB.OTHER", "XP:NETMAIL", "Bye"}));
     Keys({kEnter});
-    KeyCrossPost(t.ed);
+    KeyCrossPost(t.ed, {});
     EXPECT_EQ(Document()[1], "XP:HEB.CHAT") << "nothing selected: the highlighted area";
 }
 
 TEST_F(Lists, CrossPostWithoutTheAreaList) {
     Keys({kEnter});
-    KeyCrossPost(t.ed);
+    KeyCrossPost(t.ed, {});
     EXPECT_TRUE(ScreenHas(",תרדגומה GoldED-ה תירפס תא קודב .םירוזיאה תמישר האצמנ אל"_cp862));
     EXPECT_TRUE(ScreenHas(".היעבה ןורתפל (\"GED386.EXE -W\" וא) \"GOLDED.EXE -W\" ץרהו"_cp862));
     EXPECT_EQ(t.ed.lineCount, 2);
@@ -201,8 +201,8 @@ TEST_F(Lists, AListThatCannotBeReadIsAnErrorBox) {
         {
             test::AsNobody nobody({t.dir.path(), t.dir / "nodes", t.dir / "golded", t.dir / c.file});
             ASSERT_TRUE(nobody.ok());
-            if (c.areas) EXPECT_NO_THROW(KeyCrossPost(t.ed));
-            else EXPECT_NO_THROW(KeyCarbonCopies(t.ed));
+            if (c.areas) EXPECT_NO_THROW(KeyCrossPost(t.ed, {}));
+            else EXPECT_NO_THROW(KeyCarbonCopies(t.ed, {}));
         }
         EXPECT_TRUE(ScreenHas(":ץבוקה תא אורקל ןתינ אל"_cp862));  // the file cannot be read:
         EXPECT_TRUE(t.machine.ScreenText().find(c.file) != std::string::npos) << t.machine.ScreenText();
@@ -224,11 +224,11 @@ TEST_F(Lists, ListsOfAnotherUserInTheCurrentDirectoryAreNotRead) {
         if (chown((t.dir / f).c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away here";
     const std::string notice = Cp862ToUtf8(":שומיש וב השענ אל ;ותונשל םיאשר םירחא םגש וא ךלש וניא ץבוקה"_cp862);
     Keys({kEnter, kIns, kEnter});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_NE(t.machine.ScreenText().find(notice), std::string::npos) << t.machine.ScreenText();
     EXPECT_NE(t.machine.ScreenText().find("FdNet.Pvt"), std::string::npos);
     Keys({kEnter, kIns, kEnter});
-    KeyCrossPost(t.ed);
+    KeyCrossPost(t.ed, {});
     EXPECT_NE(t.machine.ScreenText().find("GoldArea.Inc"), std::string::npos) << t.machine.ScreenText();
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "Bye"}));
 
@@ -236,7 +236,7 @@ TEST_F(Lists, ListsOfAnotherUserInTheCurrentDirectoryAreNotRead) {
     std::rename((t.dir / "FdNet.Pvt").c_str(), (t.dir / "nodes/FdNet.Pvt").c_str());
     t.ed.config.nodelistDirectory = t.dir / "nodes";
     Keys({kIns, kEnter});
-    KeyCarbonCopies(t.ed);
+    KeyCarbonCopies(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "CC: Eve  2:403/100", "Bye"}));
 }
 

@@ -181,7 +181,7 @@ TEST(TaglineLines, TrimmedAndMarked) {
 // Runs Ctrl+A on the block with the keys given for the name field.
 void AdoptWithKeys(TestEditor& t, const std::vector<Key>& keys) {
     for (Key k : keys) t.machine.PushKey(k);
-    KeyAdoptTagline(t.ed);
+    KeyAdoptTagline(t.ed, {});
 }
 
 const Key kEnter{0x1C, 0x0D};
@@ -277,7 +277,7 @@ TEST(AdoptTagline, DialogCellsAndCreateError) {
         }
         return false;
     };
-    EXPECT_THROW(KeyAdoptTagline(t.ed), ScriptExhausted);  // waits in the error box
+    EXPECT_THROW(KeyAdoptTagline(t.ed, {}), ScriptExhausted);  // waits in the error box
     EXPECT_NE(dialog.find(Cp862ToUtf8(" היגוע/ןייל-גט ץומיא "_cp862)), std::string::npos);
     EXPECT_EQ(fieldAttr, kInputAttribute);
     EXPECT_NE(t.machine.ScreenText().find(Cp862ToUtf8(":םשב ץבוק רוציל ןתינ אל"_cp862)), std::string::npos);

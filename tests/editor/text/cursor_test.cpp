@@ -20,7 +20,7 @@ using test::At;
 using test::EndAt;
 using test::TestEditor;
 
-using Handler = void (*)(EditorState&);
+using Handler = void (*)(EditorState&, const KeyPress&);
 const std::map<std::string, Handler>& Handlers() {
     static const std::map<std::string, Handler> h = {
         {"Up", KeyLineUp},         {"Down", KeyLineDown},     {"Left", KeyColumnLeft},
@@ -123,7 +123,7 @@ TEST(Cursor, MovementTable) {
         std::string key;
         for (const Pos& want : c.after) {
             ASSERT_TRUE(keys >> key);
-            Handlers().at(key)(ed);
+            Handlers().at(key)(ed, {});
             SCOPED_TRACE("after " + key);
             EXPECT_EQ(ed.currentLine, want.line);
             EXPECT_EQ(ed.cursorColumn, want.column);
@@ -147,7 +147,7 @@ TEST(Cursor, HomeCyclesInHebrew) {
         test::SetDoc(t.ed, {EndAt(70, "גבא")});
         t.ed.cursorColumn = 40;
         for (int want : c.columns) {
-            KeyHome(t.ed);
+            KeyHome(t.ed, {});
             EXPECT_EQ(t.ed.cursorColumn, want) << "margin " << c.margin;
         }
     }
@@ -159,10 +159,10 @@ TEST(Cursor, EndSwitchesPushModeOff) {
     t.ed.leftMarginHe = 7;
     test::SetDoc(t.ed, {At(20, "ab|")});
     t.ed.pushMode = true;
-    KeyEnd(t.ed);
+    KeyEnd(t.ed, {});
     EXPECT_FALSE(t.ed.pushMode);
     EXPECT_EQ(t.ed.cursorColumn, 19);
-    KeyEnd(t.ed);
+    KeyEnd(t.ed, {});
     EXPECT_EQ(t.ed.cursorColumn, 7) << "pressed again it goes on through its cycle";
 }
 
@@ -173,7 +173,7 @@ TEST(Cursor, MovementNeverChangesTheText) {
     for (bool hebrew : {true, false}) {
         t.ed.hebrewMode = hebrew;
         for (int round = 0; round < 5; ++round)
-            for (const auto& [name, handler] : Handlers()) handler(t.ed);
+            for (const auto& [name, handler] : Handlers()) handler(t.ed, {});
     }
     EXPECT_EQ(t.ed.lineTable, before);
     EXPECT_GE(t.ed.cursorColumn, 1);

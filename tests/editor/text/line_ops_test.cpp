@@ -89,7 +89,7 @@ TEST(LineOps, WordDeletionNeedsRoomForAllItsKeys) {
     Editor t;
     SetDoc(t.ed, {"ab cde|"});
     t.ed.queuedKeyCount = kQueueSize - 2;  // a macro still playing
-    KeyDeleteWordBefore(t.ed);
+    KeyDeleteWordBefore(t.ed, {});
     EXPECT_EQ(t.ed.queuedKeyCount, kQueueSize - 2);
 }
 

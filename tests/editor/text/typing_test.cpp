@@ -192,11 +192,11 @@ TEST(Typing, QuoteLockKeepsQuotedLines) {
 
 TEST(Typing, InsShowsTheCursorShape) {
     TestEditor t;
-    KeyInsert(t.ed);
+    KeyInsert(t.ed, {});
     EXPECT_FALSE(t.ed.insertMode);
     EXPECT_EQ(t.machine.CursorFirst(), 1);
     EXPECT_EQ(t.machine.CursorLast(), 16);
-    KeyInsert(t.ed);
+    KeyInsert(t.ed, {});
     EXPECT_TRUE(t.ed.insertMode);
 }
 
@@ -215,7 +215,7 @@ TEST(Typing, MapKeyFollowsTheRecordsFinalMem) {
 TEST(Typing, CharacterTableKeyIsTypedUnmapped) {
     TestEditor t;
     SetDoc(t.ed, {At(64, "|")});
-    t.ed.keyScan = kScanT;
+    t.ed.key.scan = kScanT;
     PressKeys(t.ed, t.machine, "t");
     EXPECT_EQ(ShowDoc(t.ed), Doc({EndAt(64, "| t")}));
 }

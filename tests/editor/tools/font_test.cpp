@@ -36,7 +36,7 @@ struct Font : ControlEditor {
     }
     void AltH(std::initializer_list<Key> keys = {}) {
         answers = keys;
-        KeyHandwritingFont(ed);
+        KeyHandwritingFont(ed, {});
         EXPECT_TRUE(answers.empty());
     }
     int Saved() const { return ReadConfigRecord(ed.configPath).handwritingFont; }

@@ -30,7 +30,7 @@ struct Drawing : test::TestEditor {
     void F5(int line, int column) {
         ed.currentLine = line;
         ed.cursorColumn = column;
-        KeyLineDrawing(ed);
+        KeyLineDrawing(ed, {});
     }
     // F5 on each place in turn, starting drawing mode on the first.
     void Path(const std::vector<std::pair<int, int>>& places) {
@@ -131,11 +131,11 @@ TEST(LineDrawing, FirstF5AndDiagonalMovesOnlySetTheAnchor) {
     EXPECT_EQ(d.ed.drawAnchorColumn, 9);
 
     d.machine.PushKey(0x01, 0x1B);
-    d.ed.keyScan = 0x01;
-    KeyEscape(d.ed);
+    d.ed.leaving = false;
+    KeyEscape(d.ed, {0x01, 0x1B});
     EXPECT_FALSE(d.ed.drawingMode);
     EXPECT_EQ(d.ed.drawAnchorLine, 0);
-    EXPECT_EQ(d.ed.keyScan, 0);  // the Esc does not go on to leave the editor
+    EXPECT_FALSE(d.ed.leaving);  // the Esc does not go on to leave the editor
     const std::string status = d.machine.RowText(d.ed.textBottomRow + 1);
     EXPECT_EQ(status.find("[F5]"), std::string::npos);
     EXPECT_NE(status.find("12:00:00"), std::string::npos);  // the clock stays on the redrawn line
@@ -147,7 +147,7 @@ TEST(LineDrawing, ChoosingASetIsSavedAtOnceAndEscKeepsIt) {
     d.machine.PushKey(0x50, 0xE0);  // Down
     d.machine.PushKey(0x50, 0xE0);
     d.machine.PushKey(0x1C, 0x0D);  // Enter
-    KeyChooseLineSet(d.ed);
+    KeyChooseLineSet(d.ed, {});
     EXPECT_EQ(d.ed.lineSet, 3);
     EXPECT_EQ(ReadConfigRecord(d.ed.configPath).lineDrawingSet, 3);
     // Entry k: the set's 15 characters and two blanks, right-aligned in 19.
@@ -155,7 +155,7 @@ TEST(LineDrawing, ChoosingASetIsSavedAtOnceAndEscKeepsIt) {
 
     d.machine.PushKey(0x50, 0xE0);
     d.machine.PushKey(0x01, 0x1B);  // Esc
-    KeyChooseLineSet(d.ed);
+    KeyChooseLineSet(d.ed, {});
     EXPECT_EQ(d.ed.lineSet, 3);
     EXPECT_TRUE(d.ed.redrawAll);
 }

@@ -32,7 +32,7 @@ struct Printing : test::TestEditor {
     }
     void Print(std::initializer_list<Key> keys) {
         answers = keys;
-        KeyPrint(ed);
+        KeyPrint(ed, {});
         EXPECT_TRUE(answers.empty());
     }
     std::string Printed() const { return {machine.printed.begin(), machine.printed.end()}; }
@@ -117,7 +117,7 @@ TEST(Printing, StatusChecksAndTheQuestionPrintNothing) {
         p.SetLines({"text"});
         p.machine.printerStatus = c.status;
         p.answers.assign(c.keys.begin(), c.keys.end());
-        KeyPrint(p.ed);
+        KeyPrint(p.ed, {});
         EXPECT_TRUE(p.answers.empty()) << c.what;
         EXPECT_TRUE(p.machine.printed.empty()) << c.what;
         EXPECT_EQ(p.machine.printJobs, 0) << c.what;

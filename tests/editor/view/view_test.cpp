@@ -48,7 +48,7 @@ void BeginKey(EditorState& ed, uint8_t scan) {
     ed.previousLine = ed.currentLine;
     ed.previousTopLine = ed.topLine;
     ed.previousLineCount = ed.lineCount;
-    ed.keyScan = scan;
+    ed.key.scan = scan;
 }
 
 // Frame plus a full repaint, as start-up does.
@@ -443,8 +443,8 @@ TEST(ViewRefresh, RepaintsOnlyWhatTheKeyChanged) {
         {"redrawAll", [](EditorState& e) { e.redrawAll = true; }},
         {"scroll", [](EditorState& e) { e.topLine = 2; e.currentLine = 3; }},
         {"line count", [](EditorState& e) { RemoveLine(e, 40); }},
-        {"Del", [](EditorState& e) { e.keyScan = kScanDel; }},
-        {"Backspace joining lines", [](EditorState& e) { e.keyScan = kScanBackspace; --e.currentLine; }},
+        {"Del", [](EditorState& e) { e.key.scan = kScanDel; }},
+        {"Backspace joining lines", [](EditorState& e) { e.key.scan = kScanBackspace; --e.currentLine; }},
     };
     for (const Case& c : full) {
         SCOPED_TRACE(c.what);
