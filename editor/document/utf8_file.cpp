@@ -1,6 +1,7 @@
 #include "editor/document/utf8_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/dialogs.h"
 #include "common/screen.h"
@@ -17,6 +18,10 @@ namespace {
 bool ValidUtf8WithNonAscii(std::string_view s) {
     bool wide = false;
     for (size_t i = 0; i < s.size();) {
+        // A whole file is checked before it is read: ASCII eight bytes at a time.
+        uint64_t word;
+        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+        if (i == s.size()) break;
         const auto b = uint8_t(s[i]);
         if (b < 0x80) {
             ++i;
@@ -58,6 +63,7 @@ BidiOptions OptionsOf(const EditorState& ed) {
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string key;
+    key.reserve(lines.size() * 80);
     for (const auto& l : lines) key += l;
     return key;
 }
@@ -76,6 +82,10 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
     lines.clear();
     flags.clear();
     truncated = false;
+    const size_t expected = std::min(raw.size(), size_t(kMaxLoadedLines));
+    lines.reserve(expected);
+    flags.reserve(expected);
+    ed.utf8Originals.reserve(expected);
     const BidiOptions o = OptionsOf(ed);
     for (size_t i = 0; i < raw.size(); ++i) {
         std::string_view s = raw[i];
@@ -88,17 +98,18 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
             for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) cells.push_back(PadLine(s.substr(at, kLineWidth)));
             kept = true;
         } else {
-            const VisualParagraph p = LogicalToVisual(s, o);
-            for (const auto& l : p.lines) cells.push_back(l.cells);
+            VisualParagraph p = LogicalToVisual(s, o);
+            cells.reserve(p.lines.size());
+            for (auto& l : p.lines) cells.push_back(std::move(l.cells));
             kept = p.unshown > 0 || p.dropped > 0;
         }
         if (lines.size() + cells.size() > size_t(kMaxLoadedLines)) {
             truncated = true;
             break;
         }
-        const std::string key = Joined(cells);
-        ed.utf8Originals[key].emplace_back(s);
+        std::string key = Joined(cells);
         if (kept) ed.utf8Kept.insert(key);
+        ed.utf8Originals[std::move(key)].emplace_back(s);
         for (size_t k = 0; k < cells.size(); ++k) {
             lines.push_back(std::move(cells[k]));
             flags.push_back(k + 1 == cells.size() ? 1 : 0);
