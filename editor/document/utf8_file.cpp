@@ -1,7 +1,6 @@
 #include "editor/document/utf8_file.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/dialogs.h"
 #include "common/screen.h"
@@ -16,23 +15,27 @@ namespace qm {
 namespace {
 
 bool ValidUtf8WithNonAscii(std::string_view s) {
+    // A whole file is checked before it is read: ASCII and the two bytes of
+    // a Hebrew letter take the short way.
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const auto* const end = p + s.size();
     bool wide = false;
-    for (size_t i = 0; i < s.size();) {
-        // A whole file is checked before it is read: ASCII eight bytes at a time.
-        uint64_t word;
-        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
-        if (i == s.size()) break;
-        const auto b = uint8_t(s[i]);
+    while (p < end) {
+        const uint8_t b = *p;
         if (b < 0x80) {
-            ++i;
+            ++p;
             continue;
         }
         wide = true;
+        if (b >= 0xC2 && b < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (!len || i + len > s.size() || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
+        if (!len || size_t(end - p) < len || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
         for (size_t k = 1; k < len; ++k)
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += len;
     }
     return wide;
 }
