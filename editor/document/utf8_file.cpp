@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/dialogs.h"
+#include "common/files.h"
 #include "common/screen.h"
 #include "common/version.h"
 #include "editor/document/load.h"
@@ -78,22 +79,24 @@ bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {
     return HasUtf8Kludge(data) || ValidUtf8WithNonAscii(data);
 }
 
-void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
-                       std::vector<uint8_t>& flags, bool& truncated) {
-    ed.utf8Originals.clear();
-    ed.utf8Kept.clear();
+namespace {
+
+// The file lines laid out, each paragraph remembered as loaded beside those
+// already remembered: at most maxLines document lines.
+void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, size_t maxLines, bool dropOwnKludge,
+                     std::vector<std::string>& lines, std::vector<uint8_t>& flags, bool& truncated) {
     lines.clear();
     flags.clear();
     truncated = false;
-    const size_t expected = std::min(raw.size(), size_t(kMaxLoadedLines));
+    const size_t expected = std::min(raw.size(), maxLines);
     lines.reserve(expected);
     flags.reserve(expected);
-    ed.utf8Originals.reserve(expected);
+    ed.utf8Originals.reserve(ed.utf8Originals.size() + expected);
     const BidiOptions o = OptionsOf(ed);
     for (size_t i = 0; i < raw.size(); ++i) {
         std::string_view s = raw[i];
         // Our own kludge goes; the writer puts it back where it belongs.
-        if (s.substr(0, 5) == "\x01XID:") continue;
+        if (dropOwnKludge && s.substr(0, 5) == "\x01XID:") continue;
         std::vector<std::string> cells;
         bool kept = false;
         if (!s.empty() && s[0] == '\x01') {
@@ -106,7 +109,7 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
             for (auto& l : p.lines) cells.push_back(std::move(l.cells));
             kept = p.unshown > 0 || p.dropped > 0;
         }
-        if (lines.size() + cells.size() > size_t(kMaxLoadedLines)) {
+        if (lines.size() + cells.size() > maxLines) {
             truncated = true;
             break;
         }
@@ -118,7 +121,29 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
             flags.push_back(k + 1 == cells.size() ? 1 : 0);
         }
     }
+}
+
+}  // namespace
+
+void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
+                       std::vector<uint8_t>& flags, bool& truncated) {
+    ed.utf8Originals.clear();
+    ed.utf8Kept.clear();
+    LayOutUtf8Lines(ed, raw, size_t(kMaxLoadedLines), true, lines, flags, truncated);
     ed.utf8File = true;
+}
+
+std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::string& path, size_t maxLines,
+                                                bool dropOwnKludge) {
+    // Read whole to be told, as the loader reads a message.
+    if (!ed.utf8File || FileSize(path) > kUtf8WholeReadLimit) return std::nullopt;
+    const std::optional<std::string> data = ReadWholeFile(path);
+    if (!data || !(HasUtf8Kludge(*data) || ValidUtf8WithNonAscii(*data))) return std::nullopt;
+    DocumentText text;
+    bool crlf = false;
+    LayOutUtf8Lines(ed, SplitTextLineViews(*data, &crlf), maxLines, dropOwnKludge, text.lines, text.flags, text.more);
+    text.crlf = crlf;
+    return text;
 }
 
 void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>& tearlineLines,

@@ -146,6 +146,33 @@ TEST(Utf8File, NoKeyChangesAKeptParagraph) {
     }
 }
 
+// A file read into a UTF-8 document by F3 or from the block viewer is
+// decoded and laid out as the same file loaded as the message; its kept
+// paragraph is saved as it was read. A CP862 file still comes in as CP862.
+TEST(Utf8File, AFileReadIntoTheDocumentIsLaidOutAsLoaded) {
+    const std::string wrapped = Rep("מילה ", 14) + "סוף";  // two screen lines
+    const std::string file = wrapped + "\nhello 👍\n";
+    Utf8Editor loaded(file);
+    ASSERT_EQ(loaded.ed.lineCount, 3);
+    const char* ways[][2] = {{"F3", "{F3}a.txt{Enter}"}, {"Alt+V", "{2F:00}a.txt{Enter}{Enter}{End}{Enter}{F3}"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way[0]);
+        Utf8Editor t("שורה\n");
+        t.dir.Write("a.txt", file);
+        t.Press(way[1]);
+        ASSERT_EQ(t.ed.lineCount, 6);  // two markers around the file's three lines
+        for (int n = 1; n <= 3; ++n) EXPECT_EQ(t.Text(n + 1), loaded.Text(n)) << n;
+        EXPECT_EQ(ParagraphAround(t.ed, 2), std::make_pair(2, 3));
+        EXPECT_TRUE(InKeptParagraph(t.ed, 4));
+        const std::string saved = t.Save();
+        EXPECT_NE(saved.find("\n" + file), std::string::npos) << saved;
+    }
+    Utf8Editor t("שורה\n");
+    t.dir.Write("b.txt", "\x99\x8C\x85\x8D\n");  // CP862 visual order
+    t.Press("{F3}b.txt{Enter}");
+    EXPECT_EQ(t.TextUtf8(2), "שלוO");
+}
+
 TEST(Utf8File, TearlineAndKludgeOnlyWhereAMessageHasThem) {
     {
         Utf8Editor t("שלום\n--- \n");
