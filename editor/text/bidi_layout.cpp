@@ -361,12 +361,48 @@ std::u32string ReadingOrder(std::u32string_view v) {
 
 // The logical order of one visual line, given its direction: the
 // candidate whose layout gives the line back.
+// The logical text that FriBidi's reordering of `c` would take to `v`:
+// each visual cell goes back to where c's cell came from, mirrored back
+// where c's one was mirrored.
+std::u32string Unreorder(std::u32string_view v, const std::u32string& c, bool rtl) {
+    const size_t n = c.size();
+    std::u32string visual(n, U' ');
+    std::vector<FriBidiStrIndex> toLogical(n);
+    std::vector<FriBidiLevel> levels(n);
+    FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(c.data()), FriBidiStrIndex(n), &dir,
+                         reinterpret_cast<FriBidiChar*>(visual.data()), nullptr, toLogical.data(), levels.data()))
+        return c;
+    std::u32string out(n, U' ');
+    for (size_t i = 0; i < n; ++i) {
+        const auto at = size_t(toLogical[i]);
+        if (at >= n) return c;
+        out[at] = (levels[at] & 1) ? Mirrored(v[i]) : v[i];
+    }
+    return out;
+}
+
 std::u32string LineToLogical(std::u32string_view v, bool rtl) {
     std::u32string a = Reorder(v, rtl);
     if (Reorder(a, rtl) == v) return a;
+    std::u32string b;
     if (rtl) {
-        std::u32string b = ReadingOrder(v);
+        b = ReadingOrder(v);
         if (Reorder(b, rtl) == v) return b;
+    }
+    // Neither reading lays out as the line: the levels of a guess give a
+    // better guess, as long as it keeps changing. A line that the layout
+    // made must be read back as text the layout makes it of again, or a
+    // paragraph read back twice changes.
+    for (const std::u32string* seed : {&a, &b}) {
+        if (seed->size() != v.size()) continue;
+        std::u32string c = *seed;
+        for (int round = 0; round < 8; ++round) {
+            std::u32string next = Unreorder(v, c, rtl);
+            if (Reorder(next, rtl) == v) return next;
+            if (next == c) break;
+            c = std::move(next);
+        }
     }
     return a;
 }
