@@ -3,6 +3,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "common/line_width.h"
 #include "platform/cp862.h"
@@ -382,7 +383,9 @@ std::u32string Unreorder(std::u32string_view v, const std::u32string& c, bool rt
     return out;
 }
 
-std::u32string LineToLogical(std::u32string_view v, bool rtl) {
+// A logical text the layout makes the visual line of, if one of the
+// readings finds it.
+std::optional<std::u32string> Preimage(std::u32string_view v, bool rtl) {
     std::u32string a = Reorder(v, rtl);
     if (Reorder(a, rtl) == v) return a;
     std::u32string b;
@@ -390,10 +393,18 @@ std::u32string LineToLogical(std::u32string_view v, bool rtl) {
         b = ReadingOrder(v);
         if (Reorder(b, rtl) == v) return b;
     }
-    // Neither reading lays out as the line: the levels of a guess give a
-    // better guess, as long as it keeps changing. A line that the layout
-    // made must be read back as text the layout makes it of again, or a
-    // paragraph read back twice changes.
+    // Neither reading lays out as the line. Reordering again and again
+    // comes back to the line after a few rounds where the text is of
+    // mirrored neutrals and runs of both directions: the text just before
+    // is one.
+    std::u32string c = Reorder(a, rtl);
+    for (int round = 0; round < 8 && c != v; ++round) {
+        std::u32string next = Reorder(c, rtl);
+        if (next == v) return c;
+        c = std::move(next);
+    }
+    // Else the levels of a guess give a better guess, as long as it keeps
+    // changing.
     for (const std::u32string* seed : {&a, &b}) {
         if (seed->size() != v.size()) continue;
         std::u32string c = *seed;
@@ -404,7 +415,23 @@ std::u32string LineToLogical(std::u32string_view v, bool rtl) {
             c = std::move(next);
         }
     }
-    return a;
+    return std::nullopt;
+}
+
+// The logical order of one visual line, given its direction: a text whose
+// layout gives the line back. Where none is found (neutrals between
+// brackets and runs of both directions can defeat every reading), the
+// reading goes on from the line the first guess lays out as, until a text
+// is found that the same search finds again from its own layout: so a line
+// read back, laid out and read once more gives the same text, and a
+// paragraph saved twice does not change.
+std::u32string LineToLogical(std::u32string_view v, bool rtl) {
+    std::u32string line(v);
+    for (int step = 0; step < 4; ++step) {
+        if (std::optional<std::u32string> p = Preimage(line, rtl)) return std::move(*p);
+        line = Reorder(Reorder(line, rtl), rtl);
+    }
+    return Reorder(v, rtl);
 }
 
 std::string_view Trim(std::string_view s) {
