@@ -1,6 +1,7 @@
 #include "editor/document/utf8_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/dialogs.h"
 #include "common/files.h"
@@ -65,11 +66,59 @@ BidiOptions OptionsOf(const EditorState& ed) {
     return o;
 }
 
+// The key a paragraph's lines are remembered by. The emphasis blanks that
+// drawing puts into a line (FFh for a blank) are no change of its text.
 std::string Joined(const std::vector<std::string>& lines) {
     std::string key;
     key.reserve(lines.size() * 80);
     for (const auto& l : lines) key += l;
+    std::replace(key.begin(), key.end(), char(0xFF), ' ');
     return key;
+}
+
+// A quoted line (" AB> text", "> text", ">> text") keeps its prefix at the
+// left as a CP862 quote has it, its text laid out on its own beside it: a
+// blank or none, up to three letters (the initials), one '>' or more.
+// 0 when the line is no quote ("a -> b", "=> x").
+template <typename Text, typename IsLetter>
+size_t QuotePrefixOf(const Text& s, IsLetter isLetter) {
+    size_t i = !s.empty() && s[0] == ' ' ? 1 : 0;
+    for (size_t letters = 0; i < s.size() && letters < 3 && isLetter(s[i]); ++letters) ++i;
+    if (i >= s.size() || s[i] != '>') return 0;
+    while (i < s.size() && s[i] == '>') ++i;
+    return i;
+}
+
+size_t QuotePrefixLength(std::u32string_view s) {
+    return QuotePrefixOf(s, [](char32_t c) {
+        return (c < 0x80 && std::isalpha(int(c))) || (c >= U'\u05D0' && c <= U'\u05EA');
+    });
+}
+
+size_t QuotePrefixLength(std::string_view cells) {
+    return QuotePrefixOf(cells, [](char c) {
+        const auto b = uint8_t(c);
+        return (b < 0x80 && std::isalpha(b)) || (b >= 0x80 && b <= 0x9A);
+    });
+}
+
+// A quoted file line laid out: the prefix in columns 1.., the rest between
+// the margins from two columns past it, the prefix on every line it takes.
+VisualParagraph LayOutQuoted(std::u32string_view s, size_t prefix, BidiOptions o) {
+    std::u32string rest(s.substr(prefix));
+    if (!rest.empty() && rest[0] == U' ') rest.erase(0, 1);
+    const int textFrom = int(prefix) + 2;
+    o.leftMarginHe = std::max(o.leftMarginHe, textFrom);
+    o.leftMarginEn = std::max(o.leftMarginEn, textFrom);
+    VisualParagraph p = LogicalToVisual(rest, o);
+    o.direction = BidiDirection::English;
+    const VisualParagraph head = LogicalToVisual(s.substr(0, prefix), o);
+    p.unshown += head.unshown;
+    p.dropped += head.dropped;
+    const std::string& cells = head.lines[0].cells;
+    for (VisualLine& l : p.lines)
+        std::copy(cells.begin() + (o.leftMarginEn - 1), cells.begin() + (o.leftMarginEn - 1) + long(prefix), l.cells.begin());
+    return p;
 }
 
 }  // namespace
@@ -104,7 +153,10 @@ void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
             for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) cells.push_back(PadLine(s.substr(at, kLineWidth)));
             kept = true;
         } else {
-            VisualParagraph p = LogicalToVisual(s, o);
+            // Decoded here only where it may be a quote: a '>' among the
+            // first bytes of up to three letters.
+            const size_t prefix = s.substr(0, 8).find('>') != std::string_view::npos ? QuotePrefixLength(DecodeUtf8(s)) : 0;
+            VisualParagraph p = prefix ? LayOutQuoted(DecodeUtf8(s), prefix, o) : LogicalToVisual(s, o);
             cells.reserve(p.lines.size());
             for (auto& l : p.lines) cells.push_back(std::move(l.cells));
             kept = p.unshown > 0 || p.dropped > 0;
@@ -172,6 +224,25 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             tearlineLines.push_back(j);
         } else if (found != ed.utf8Originals.end() && used[found->first] < found->second.size()) {
             out.push_back(found->second[used[found->first]++]);
+        } else if (const size_t prefix = QuotePrefixLength(std::string_view(cells[0]))) {
+            // A quote: the prefix as it stands, the text beside it read on its
+            // own, as the loader laid it out.
+            BidiOptions q = OptionsOf(ed);
+            q.leftMarginHe = std::max(q.leftMarginHe, int(prefix) + 2);
+            q.leftMarginEn = std::max(q.leftMarginEn, int(prefix) + 2);
+            std::vector<std::string> rests;
+            for (const auto& c : cells) rests.push_back(std::string(prefix, ' ') + c.substr(prefix));
+            q.direction = VisualIsHebrew(rests, q) ? BidiDirection::Hebrew : BidiDirection::English;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                std::u32string text = DecodeUtf8(VisualToLogical({rests[k]}, q));
+                text.erase(0, std::min(text.size(), text.find_first_not_of(U' ')));
+                BidiOptions h = OptionsOf(ed);
+                h.leftMarginEn = 1;
+                h.direction = BidiDirection::English;
+                std::u32string head = VisualToLogical32({PadLine(cells[k].substr(0, prefix))}, h);
+                if (!head.empty() && (head[0] == U'\u200E' || head[0] == U'\u200F')) head.erase(0, 1);  // a prefix has no direction of its own
+                out.push_back(EncodeUtf8(text.empty() ? head : head + U" " + text));
+            }
         } else {
             // Each document line one file line, read in its paragraph's direction.
             o.direction = VisualIsHebrew(cells, OptionsOf(ed)) ? BidiDirection::Hebrew : BidiDirection::English;

@@ -173,6 +173,22 @@ TEST(Utf8File, AFileReadIntoTheDocumentIsLaidOutAsLoaded) {
     EXPECT_EQ(t.TextUtf8(2), "שלוO");
 }
 
+// A quoted line keeps its prefix at the left, as a CP862 quote has it, and
+// its text is laid out on its own beside it; read back when changed, it is
+// the prefix and the text again. A '>' that starts no quote is text.
+TEST(Utf8File, AQuotedLineKeepsItsPrefixAtTheLeft) {
+    const std::string text = " AB> שלום עולם\n> hello world\nדכ>> מה נשמע?\nשלום -> עולם\n";
+    Utf8Editor t(text);
+    ASSERT_EQ(t.ed.lineCount, 4);
+    EXPECT_EQ(t.TextUtf8(1), " AB>" + Rep(" ", 51) + "Oלוע Oולש");
+    EXPECT_EQ(t.TextUtf8(2), "> hello world");
+    EXPECT_EQ(t.TextUtf8(3), "כד>>" + Rep(" ", 52) + "?עמשנ המ");
+    EXPECT_EQ(t.TextUtf8(4), Rep(" ", 52) + "Oלוע <- Oולש");
+    EXPECT_EQ(t.Save(), text);
+    t.ed.utf8Originals.clear();  // every paragraph read back from the screen
+    EXPECT_EQ(t.Save(), text);
+}
+
 TEST(Utf8File, TearlineAndKludgeOnlyWhereAMessageHasThem) {
     {
         Utf8Editor t("שלום\n--- \n");
