@@ -76,6 +76,27 @@ std::string Joined(const std::vector<std::string>& lines) {
     return key;
 }
 
+// A line that carries its paragraph on and reaches both margins of one
+// direction may have been stretched there (F9, automatic alignment): its
+// runs of blanks between words become one, the file holding the text and
+// not its layout. Any other line is left as it is.
+std::string WithoutStretch(const std::string& cells, const BidiOptions& o) {
+    const size_t a = cells.find_first_not_of(' ');
+    if (a == std::string::npos) return cells;
+    const int first = int(a) + 1, last = int(cells.find_last_not_of(' ')) + 1;
+    const bool stretched = (first == o.leftMarginHe && last == o.rightMarginHe) ||
+                           (first == o.leftMarginEn && last == o.rightMarginEn);
+    if (!stretched || cells.find("  ", a) >= size_t(last)) return cells;
+    std::string text;
+    for (size_t k = a; k < size_t(last); ++k)
+        if (cells[k] != ' ' || cells[k - 1] != ' ') text += cells[k];
+    std::string out(80, ' ');
+    const bool rtl = last == o.rightMarginHe;
+    const size_t from = rtl ? size_t(last) - text.size() : a;
+    std::copy(text.begin(), text.end(), out.begin() + long(from));
+    return out;
+}
+
 // A quoted line (" AB> text", "> text", ">> text") keeps its prefix at the
 // left as a CP862 quote has it, its text laid out on its own beside it: a
 // blank or none, up to three letters (the initials), one '>' or more.
@@ -215,6 +236,13 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
         std::vector<std::string> cells;
         for (int k = j; k <= last; ++k) cells.push_back(line(k));
         out.clear();
+        // Read back, the blanks an emphasis fixed (FFh) are plain blanks, and
+        // a line stretched to both margins has the blanks of its words only.
+        std::vector<std::string> plain = cells;
+        for (size_t k = 0; k < plain.size(); ++k) {
+            std::replace(plain[k].begin(), plain[k].end(), char(0xFF), ' ');
+            if (k + 1 < plain.size()) plain[k] = WithoutStretch(plain[k], OptionsOf(ed));
+        }
         const auto found = ed.utf8Originals.find(Joined(cells));
         if (j == last && line(j).compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
             // The tearline rule of the message writer, in ASCII as it is written.
@@ -231,7 +259,7 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             q.leftMarginHe = std::max(q.leftMarginHe, int(prefix) + 2);
             q.leftMarginEn = std::max(q.leftMarginEn, int(prefix) + 2);
             std::vector<std::string> rests;
-            for (const auto& c : cells) rests.push_back(std::string(prefix, ' ') + c.substr(prefix));
+            for (const auto& c : plain) rests.push_back(std::string(prefix, ' ') + c.substr(prefix));
             q.direction = VisualIsHebrew(rests, q) ? BidiDirection::Hebrew : BidiDirection::English;
             for (size_t k = 0; k < cells.size(); ++k) {
                 std::u32string text = DecodeUtf8(VisualToLogical({rests[k]}, q));
@@ -245,8 +273,8 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             }
         } else {
             // Each document line one file line, read in its paragraph's direction.
-            o.direction = VisualIsHebrew(cells, OptionsOf(ed)) ? BidiDirection::Hebrew : BidiDirection::English;
-            for (const auto& c : cells) out.push_back(VisualToLogical({c}, o));
+            o.direction = VisualIsHebrew(plain, OptionsOf(ed)) ? BidiDirection::Hebrew : BidiDirection::English;
+            for (const auto& c : plain) out.push_back(VisualToLogical({c}, o));
             o.direction = BidiDirection::Auto;
         }
         for (size_t k = 0; k < out.size(); ++k) {

@@ -73,10 +73,13 @@ CharInfo InfoFromFriBidi(char32_t c, bool withCell = true) {
         default: break;
     }
     const FriBidiCharType t = i.type;
-    if (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))
+    // A paragraph or segment separator (a tab, a control character) takes
+    // FriBidi's way: the line rules move it.
+    if (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t) ||
+        FRIBIDI_IS_SEPARATOR(t))
         i.breaks |= kBreaksLtr;
     if ((FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t)) || FRIBIDI_IS_NUMBER(t) ||
-        FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))
+        FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t) || FRIBIDI_IS_SEPARATOR(t))
         i.breaks |= kBreaksRtl;
     if (i.kind == Kind::Other) i.breaks |= kBreaksShort;
     return i;

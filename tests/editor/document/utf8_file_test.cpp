@@ -100,6 +100,33 @@ TEST(Utf8File, WrappedParagraphWrittenLineByLineWhenChanged) {
     EXPECT_EQ(saved, Rep("מילה ", 10) + "מילה\n" + Rep("מילה ", 9) + "סוף ק\n");
 }
 
+// What the screen adds to a line is no text: the blanks an emphasis fixes
+// (FFh, put in as the line is drawn) leave a paragraph as loaded and are
+// saved as blanks where it changed; a line stretched to its margins (F9)
+// is saved with the blanks of its words only.
+TEST(Utf8File, EmphasisAndJustificationBlanksAreNotSaved) {
+    {
+        const std::string text = "hello *two words* there\n";
+        Utf8Editor t(text, FileEncoding::Utf8);
+        t.ed.emphasisSpacesOn = true;
+        t.ed.hebrewMode = false;
+        t.Press("{Home}");
+        ASSERT_NE(t.Text(1).find('\xFF'), std::string::npos);
+        EXPECT_EQ(t.Save(), text);
+        t.Press("{End}x");
+        EXPECT_EQ(t.Save(), "hello *two words* therex\n");
+    }
+    const std::string words = "אחד שניים שלושה ארבעה חמישה שישה שבעה שמונה תשעה עשרה אחת-עשרה שתים-עשרה סוף";
+    Utf8Editor t(words + "\n");
+    ASSERT_EQ(t.ed.lineCount, 2);
+    t.ed.currentLine = 1;
+    t.Press("{F9}");
+    ASSERT_NE(t.Text(1).find("  "), std::string::npos) << "stretched to the margins";
+    const std::string saved = t.Save();
+    EXPECT_EQ(saved.find("  "), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(0, saved.find('\n')) + " " + saved.substr(saved.find('\n') + 1), words + "\n");
+}
+
 TEST(Utf8File, FinalMemAndNoFillerOrLeadingBlanks) {
     Utf8Editor t("", FileEncoding::Utf8);
     ASSERT_TRUE(t.ed.utf8File);

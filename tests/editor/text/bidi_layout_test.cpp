@@ -65,12 +65,12 @@ TEST(BidiLayout, CorpusComesBackUnchanged) {
 // The layout's own resolver takes most lines past FriBidi; it must order
 // every line as FriBidi does: the corpus, and every short string over one
 // character of each kind it resolves (letters of both directions, digits,
-// each separator and terminator, blanks, a neutral, a bracket it leaves
-// to FriBidi), in both directions.
+// each separator and terminator, blanks, a neutral, and a bracket and a tab
+// that it leaves to FriBidi), in both directions.
 TEST(BidiLayout, OwnResolverOrdersAsFriBidi) {
     std::vector<std::u32string> lines;
     for (const auto& s : ReadLines(Fixture("bidi_corpus.txt"))) lines.push_back(DecodeUtf8(s));
-    const std::u32string kinds = U"\u05D0b1+$,: !(";
+    const std::u32string kinds = U"\u05D0b1+$,: !(\t";
     std::vector<size_t> at;
     for (size_t len = 1; len <= 5; ++len) {
         at.assign(len, 0);
