@@ -78,7 +78,8 @@ CharInfo InfoFromFriBidi(char32_t c, bool withCell = true) {
     if (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t) ||
         FRIBIDI_IS_SEPARATOR(t))
         i.breaks |= kBreaksLtr;
-    if ((FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t)) || FRIBIDI_IS_NUMBER(t) ||
+    // Arabic too: FriBidi shapes it into its presentation forms.
+    if ((FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t)) || FRIBIDI_IS_NUMBER(t) || FRIBIDI_IS_ARABIC(t) ||
         FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t) || FRIBIDI_IS_SEPARATOR(t))
         i.breaks |= kBreaksRtl;
     if (i.kind == Kind::Other) i.breaks |= kBreaksShort;

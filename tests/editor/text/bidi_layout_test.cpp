@@ -70,6 +70,9 @@ TEST(BidiLayout, CorpusComesBackUnchanged) {
 TEST(BidiLayout, OwnResolverOrdersAsFriBidi) {
     std::vector<std::u32string> lines;
     for (const auto& s : ReadLines(Fixture("bidi_corpus.txt"))) lines.push_back(DecodeUtf8(s));
+    // What it leaves to FriBidi: Arabic (shaped there), niqqud, embeddings.
+    for (const char32_t* s : {U"\u062F\u0629 #", U"\u062F 12", U"\u05D0\u05B8 b", U"a \u202B\u05D0 1\u202C ."})
+        lines.push_back(s);
     const std::u32string kinds = U"\u05D0b1+$,: !(\t";
     std::vector<size_t> at;
     for (size_t len = 1; len <= 5; ++len) {
