@@ -445,7 +445,7 @@ TEST_F(Dialogs, FieldsTakeAPasteAsTypedCharacters) {
     const Case cases[] = {
         {Plain, "x.txt\nmore", "x.txt"},
         {Plain, "\r\na\tb", "a b"},
-        {Plain, "שלום", "\x99\x8C\x85\x8D"},
+        {Plain, "שלום", "\x99\x8C\x85\x8D"},  // "shalom", its letters in the order pasted
         {Plain, "abcdefghijkl", "abcdefghij"},
         {Kept, "de", "abcde"},
         {Hebrew, "at", "tab"},  // each at the cursor as typed; 't' is not mapped

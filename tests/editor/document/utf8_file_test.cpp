@@ -116,6 +116,7 @@ TEST(Utf8File, EmphasisAndJustificationBlanksAreNotSaved) {
         t.Press("{End}x");
         EXPECT_EQ(t.Save(), "hello *two words* therex\n");
     }
+    // "one two three ... ten eleven twelve end"
     const std::string words = "אחד שניים שלושה ארבעה חמישה שישה שבעה שמונה תשעה עשרה אחת-עשרה שתים-עשרה סוף";
     Utf8Editor t(words + "\n");
     ASSERT_EQ(t.ed.lineCount, 2);
@@ -177,14 +178,14 @@ TEST(Utf8File, NoKeyChangesAKeptParagraph) {
 // decoded and laid out as the same file loaded as the message; its kept
 // paragraph is saved as it was read. A CP862 file still comes in as CP862.
 TEST(Utf8File, AFileReadIntoTheDocumentIsLaidOutAsLoaded) {
-    const std::string wrapped = Rep("מילה ", 14) + "סוף";  // two screen lines
+    const std::string wrapped = Rep("מילה ", 14) + "סוף";  // "word" 14 times, "end": two screen lines
     const std::string file = wrapped + "\nhello 👍\n";
     Utf8Editor loaded(file);
     ASSERT_EQ(loaded.ed.lineCount, 3);
     const char* ways[][2] = {{"F3", "{F3}a.txt{Enter}"}, {"Alt+V", "{2F:00}a.txt{Enter}{Enter}{End}{Enter}{F3}"}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way[0]);
-        Utf8Editor t("שורה\n");
+        Utf8Editor t("שורה\n");  // "line"
         t.dir.Write("a.txt", file);
         t.Press(way[1]);
         ASSERT_EQ(t.ed.lineCount, 6);  // two markers around the file's three lines
@@ -194,23 +195,25 @@ TEST(Utf8File, AFileReadIntoTheDocumentIsLaidOutAsLoaded) {
         const std::string saved = t.Save();
         EXPECT_NE(saved.find("\n" + file), std::string::npos) << saved;
     }
-    Utf8Editor t("שורה\n");
+    Utf8Editor t("שורה\n");  // "line"
     t.dir.Write("b.txt", "\x99\x8C\x85\x8D\n");  // CP862 visual order
     t.Press("{F3}b.txt{Enter}");
-    EXPECT_EQ(t.TextUtf8(2), "שלוO");
+    EXPECT_EQ(t.TextUtf8(2), "שלוO");  // "shalom" as its bytes stand, final mem as the record has it
 }
 
 // A quoted line keeps its prefix at the left, as a CP862 quote has it, and
 // its text is laid out on its own beside it; read back when changed, it is
 // the prefix and the text again. A '>' that starts no quote is text.
 TEST(Utf8File, AQuotedLineKeepsItsPrefixAtTheLeft) {
+    // "hello world" quoted by AB; a quote of a quote by the Hebrew initials "DK" of "how are you?";
+    // "hello -> world"
     const std::string text = " AB> שלום עולם\n> hello world\nדכ>> מה נשמע?\nשלום -> עולם\n";
     Utf8Editor t(text);
     ASSERT_EQ(t.ed.lineCount, 4);
-    EXPECT_EQ(t.TextUtf8(1), " AB>" + Rep(" ", 51) + "Oלוע Oולש");
+    EXPECT_EQ(t.TextUtf8(1), " AB>" + Rep(" ", 51) + "Oלוע Oולש");  // "hello world" in visual order
     EXPECT_EQ(t.TextUtf8(2), "> hello world");
-    EXPECT_EQ(t.TextUtf8(3), "כד>>" + Rep(" ", 52) + "?עמשנ המ");
-    EXPECT_EQ(t.TextUtf8(4), Rep(" ", 52) + "Oלוע <- Oולש");
+    EXPECT_EQ(t.TextUtf8(3), "כד>>" + Rep(" ", 52) + "?עמשנ המ");  // "DK>>", "how are you?" in visual order
+    EXPECT_EQ(t.TextUtf8(4), Rep(" ", 52) + "Oלוע <- Oולש");  // "hello -> world" in visual order
     EXPECT_EQ(t.Save(), text);
     t.ed.utf8Originals.clear();  // every paragraph read back from the screen
     EXPECT_EQ(t.Save(), text);

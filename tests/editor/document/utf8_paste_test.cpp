@@ -36,10 +36,10 @@ TEST(Utf8Paste, AKeptParagraphTakesNoPaste) {
 // alike give each its own, in the order they stand. A block that takes a
 // kept paragraph only in part has nothing better than what it shows.
 TEST(Utf8Paste, AKeptParagraphIsCopiedOutAsTheFileHadIt) {
-    const std::string wrapped = "שָׁלוֹם " + Rep("מילה ", 13) + "👍";
+    const std::string wrapped = "שָׁלוֹם " + Rep("מילה ", 13) + "👍";  // "shalom" with niqqud, "word" 13 times
     DocEditor t(true);
     t.ed.messageFileName = t.dir.path() + "/msg.txt";
-    t.dir.Write("msg.txt", wrapped + "\nשורה\n👍\n😀\n");
+    t.dir.Write("msg.txt", wrapped + "\nשורה\n👍\n😀\n");  // "line"
     LoadMessageFile(t.ed);
     ASSERT_EQ(t.ed.lineCount, 5);  // the first paragraph on two lines
     struct Case {
@@ -52,7 +52,7 @@ TEST(Utf8Paste, AKeptParagraphIsCopiedOutAsTheFileHadIt) {
         {2, 0, 0, wrapped},
         {4, 0, 0, "👍"},
         {5, 0, 0, "😀"},
-        {1, 1, 3, wrapped + "\nשורה"},
+        {1, 1, 3, wrapped + "\nשורה"},  // "line"
         {1, 4, 5, "👍\n😀"},
     };
     for (const Case& c : cases) {
