@@ -70,7 +70,7 @@ BidiOptions OptionsOf(const EditorState& ed) {
 // drawing puts into a line (FFh for a blank) are no change of its text.
 std::string Joined(const std::vector<std::string>& lines) {
     std::string key;
-    key.reserve(lines.size() * 80);
+    key.reserve(lines.size() * size_t(kLineWidth));
     for (const auto& l : lines) key += l;
     std::replace(key.begin(), key.end(), char(0xFF), ' ');
     return key;
@@ -90,7 +90,7 @@ std::string WithoutStretch(const std::string& cells, const BidiOptions& o) {
     std::string text;
     for (size_t k = a; k < size_t(last); ++k)
         if (cells[k] != ' ' || cells[k - 1] != ' ') text += cells[k];
-    std::string out(80, ' ');
+    std::string out(size_t(kLineWidth), ' ');
     const bool rtl = last == o.rightMarginHe;
     const size_t from = rtl ? size_t(last) - text.size() : a;
     std::copy(text.begin(), text.end(), out.begin() + long(from));
