@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A line is read back as a text that lays out as that line again, so a
     // paragraph of one line holds any character the screen shows. A wrapped
     // one is read a line at a time: where digits, brackets or other
-    // neutrals stand between letters of both directions, a line can read as
-    // another order of runs that shows the same, with its blanks elsewhere;
+    // neutrals stand between runs of both directions (Latin letters in a
+    // Hebrew paragraph are such a run), a line can read as another order of
+    // runs that shows the same, with its blanks elsewhere;
     // laid out again the paragraph wraps elsewhere, and its lines read
     // otherwise. So a wrapped paragraph here is letters, blanks and
     // sentence marks.
