@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "common/files.h"
 #include "common/mouse.h"
@@ -21,6 +22,22 @@ constexpr char kFieldDot = '\xFA';
 // the keypad's digits and point with Num Lock carry the scan codes of the
 // arrows, Home, End and Del, and must type, not move.
 bool TypesCharacter(Key k) { return k.ch > 0x1F && k.ch != 0xE0 && k.ch != 0x7F; }
+
+// A paste into a one-line field: its first line with text, in the code
+// page, each character then taken as if typed (a tab as a blank; other
+// control characters, as typing them, put nothing in).
+std::vector<Key> PastedKeys(ScreenState& s) {
+    const std::string text = Utf8ToCp862(s.machine.TakePaste());
+    std::vector<Key> keys;
+    for (char ch : text) {
+        if (ch == '\r' || ch == '\n') {
+            if (keys.empty()) continue;
+            break;
+        }
+        keys.push_back(Key{0, ch == '\t' ? uint8_t(' ') : uint8_t(ch)});
+    }
+    return keys;
+}
 
 // A left click delivered by ReadKey as the key (0, 0). The press is marked
 // as handled so the key source waits for its release.
@@ -190,6 +207,20 @@ FieldResult EditField(ScreenState& s, std::string_view proposal, int width, bool
         PutDots(s, x + int(shown.size()), x + width - 1, y);
         s.machine.SetCursorPosition(x + int(p - shownFrom), y);
         k = ReadFieldKey(s);
+        if (k == kPasteKey) {
+            // Typed as its characters are: the first replaces the proposal.
+            const std::vector<Key> keys = PastedKeys(s);
+            for (Key c : keys) {
+                if (!TypesCharacter(c)) continue;
+                if (first && !keepProposal) {
+                    text.clear();
+                    p = 0;
+                }
+                first = false;
+                if (int(text.size()) < width) text.insert(p++, 1, char(c.ch));
+            }
+            continue;
+        }
         const bool typed = TypesCharacter(k);
         const uint8_t scan = typed ? 0 : k.scan;
         // A key that ends the field (Tab switching the language of a search
@@ -236,6 +267,13 @@ FieldResult EditHebrewField(ScreenState& s, std::string_view proposal, int width
         PutText(s, text, start, y);
         s.machine.SetCursorPosition(start + int(p) - 2, y);
         k = ReadFieldKey(s);
+        if (k == kPasteKey) {
+            // Its characters as they are, each typed at the cursor; the
+            // keyboard table maps keys, not text.
+            for (Key t : PastedKeys(s))
+                if (int(text.size()) < width && TypesCharacter(t)) text.insert(p - 1, 1, char(t.ch));
+            continue;
+        }
         const bool typed = TypesCharacter(k);
         const uint8_t c = mapKey ? mapKey(k) : k.ch;
         const uint8_t scan = typed ? 0 : k.scan;
@@ -264,6 +302,11 @@ FieldResult EditNumberField(ScreenState& s, std::string_view proposal, int width
         PutDots(s, x + int(text.size()), x + width - 1, y);
         s.machine.SetCursorPosition(x + int(text.size()), y);
         k = ReadFieldKey(s);
+        if (k == kPasteKey) {
+            for (Key t : PastedKeys(s))
+                if (t.ch >= '0' && t.ch <= '9' && int(text.size()) < width) text += char(t.ch);
+            continue;
+        }
         if (k.ch == 0x08) {
             if (!text.empty()) text.pop_back();
         } else if (k.ch >= '0' && k.ch <= '9' && int(text.size()) < width) {

@@ -1,14 +1,17 @@
 // Any bytes as a logical UTF-8 paragraph, and as visual lines: laying out
-// and reading back never crashes, every line is 80 cells, and a paragraph
-// read back once reads back again unchanged (see the conditions below).
+// and reading back never crashes, every line is 80 cells, a paragraph read
+// back once reads back again unchanged (see the conditions below), and the
+// layout's own resolver orders every line as FriBidi does.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/line_width.h"
 #include "editor/text/bidi_layout.h"
+#include "platform/cp862.h"
 
 namespace {
 
@@ -37,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
     Cells(qm::LogicalToVisual(text, o));
     qm::VisualToLogical({text.substr(0, qm::kLineWidth)}, o);
+    {
+        const std::u32string line = qm::DecodeUtf8(text).substr(0, 200);
+        for (bool rtl : {false, true})
+            if (qm::VisualOrder(line, rtl) != qm::VisualOrderByFriBidi(line, rtl)) abort();
+    }
 
     // The round trips below hold for margins at least 40 columns apart and
     // for text whose blanks stand alone (a run of them where a line is
@@ -57,15 +65,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : text) {
         word = c == ' ' ? 0 : word + 1;
         if (word >= 40) return 0;
-        // Digits, brackets and other neutrals between letters of both
-        // directions can read back as another order of runs showing the
-        // same (the algorithm is not one to one there; left open), so the
-        // text here is letters, blanks and sentence marks.
     }
-    for (char32_t c : qm::DecodeUtf8(text))
-        if (!((c >= U'\u05D0' && c <= U'\u05EA') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
-              c == U' ' || c == U'.' || c == U',' || c == U'!' || c == U'?'))
-            return 0;
+    // A line is read back as a text that lays out as that line again, so a
+    // paragraph of one line holds any character the screen shows. A wrapped
+    // one is read a line at a time: where digits, brackets or other
+    // neutrals stand between runs of both directions (Latin letters in a
+    // Hebrew paragraph are such a run), a line can read as another order of
+    // runs that shows the same, with its blanks elsewhere;
+    // laid out again the paragraph wraps elsewhere, and its lines read
+    // otherwise. So a wrapped paragraph here is letters, blanks and
+    // sentence marks.
+    const size_t narrower = size_t(std::min(o.rightMarginHe - o.leftMarginHe, o.rightMarginEn - o.leftMarginEn) + 1);
+    auto oneLine = [&](const std::string& t) { return qm::DecodeUtf8(t).size() <= narrower; };
+    auto plain = [](const std::string& t) {
+        for (char32_t c : qm::DecodeUtf8(t))
+            if (!((c >= U'\u05D0' && c <= U'\u05EA') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+                  c == U' ' || c == U'.' || c == U',' || c == U'!' || c == U'?'))
+                return false;
+        return true;
+    };
+    auto shown = [](const std::string& t) {
+        for (char32_t c : qm::DecodeUtf8(t))
+            if (c < 0x20 || c == 0x7F || qm::UnicodeToCp862(c) < 0x20) return false;  // unshown: read back as the marker
+        return true;
+    };
+    if (!shown(text) || !(oneLine(text) || plain(text))) return 0;
 
     // Logical -> visual -> logical, twice.
     const std::string once = qm::VisualToLogical(Cells(qm::LogicalToVisual(text, o)), o);
@@ -78,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at < text.size(); at += qm::kLineWidth) lines.push_back(text.substr(at, qm::kLineWidth));
     const std::string read = qm::VisualToLogical(lines, o);
     if (read.find("  ") != std::string::npos) return 0;  // lines standing apart read with runs of blanks
+    if (!(oneLine(read) || plain(read))) return 0;
     const std::string again = qm::VisualToLogical(Cells(qm::LogicalToVisual(read, o)), o);
     const std::string more = qm::VisualToLogical(Cells(qm::LogicalToVisual(again, o)), o);
     if (more != again) abort();

@@ -104,16 +104,36 @@ bool MouseClicked(EditorState& ed) {
     return ed.mouseButtons > 0;
 }
 
+// A recording holds keys, and a paste is text: a replay could not give it
+// back, so the paste is refused, wherever it came (the text or a field).
+// The box's own key is no part of the recording.
+void RefusePasteInRecording(EditorState& ed) {
+    ed.machine.TakePaste();
+    ed.macroRecording = false;
+    // "A paste cannot be recorded:" / "a macro records keys only."
+    ErrorBox(ed, ":הקבדה טילקהל ןתינ אל"_cp862, ".דבלב םישקמ טילקמ ורקאמה"_cp862);
+    ed.macroRecording = true;
+    ed.redrawAll = true;
+}
+
 Key NextKey(EditorState& ed, bool allowAutosave, bool allowSaver) {
     Machine& m = ed.machine;
     for (;;) {
         if (ed.queuedKeyCount > 0) {
             ed.mouseButtons = 0;
-            return ed.keyQueue[size_t(ed.queuedKeyCount--)];
+            const Key k = ed.keyQueue[size_t(ed.queuedKeyCount--)];
+            // A paste key from a macro file has no text of its own: it would
+            // paste whatever the terminal pasted last.
+            if (k == kPasteKey) continue;
+            return k;
         }
         if (m.KeyAvailable()) {
             const Key k = m.ReadKey();
             ed.macroPlays = 0;
+            if (k == kPasteKey && ed.macroRecording) {
+                RefusePasteInRecording(ed);
+                continue;
+            }
             if (ed.macroRecording && ed.recordedKeyCount < kMacroSize && k.scan != kScanRecordMacro)
                 ed.macroBuffer[size_t(++ed.recordedKeyCount)] = k;
             ed.mouseButtons = 0;

@@ -9,6 +9,7 @@
 #include "editor/document/import.h"
 #include "editor/document/load.h"
 #include "editor/document/search.h"
+#include "editor/document/utf8_file.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/scroll_list.h"
@@ -120,6 +121,8 @@ constexpr ScrollListRules kViewerScroll{PageMove::Scroll, JumpMove::ToTop, true,
 struct Viewer {
     std::vector<Line> lines{Line()};  // lines[i] is viewer line i
     ScrollList scroll;                 // over lines 1 to scroll.count, counted from 0
+    std::vector<uint8_t> flags{1};    // a UTF-8 file's paragraph ends, as lines
+    bool laidOut = false;             // the lines are a UTF-8 file's, laid out
     bool started = false;
     int start = 0;
     int end = 0;
@@ -177,9 +180,16 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     HideCursor(ed);
     ShowReadingBox(ed);
     Viewer v;
+    // A UTF-8 document shows a UTF-8 file laid out, as the loader lays out a message.
+    std::optional<DocumentText> utf8 = Utf8FileForDocument(ed, LocateFile(file), size_t(kMaxLoadedLines), false);
     // Long lines come in pieces, the column-1 filler undone on the file's line.
     std::optional<std::vector<std::string>> raw =
-        ReadTextFileLines(LocateFile(file), kMaxLoadedLines, nullptr, ed.config.hebrewMarginFiller);
+        utf8 ? std::move(utf8->lines)
+             : ReadTextFileLines(LocateFile(file), kMaxLoadedLines, nullptr, ed.config.hebrewMarginFiller);
+    if (utf8) {
+        v.laidOut = true;
+        v.flags.insert(v.flags.end(), utf8->flags.begin(), utf8->flags.end());
+    }
     if (!raw) {
         // "The file cannot be read:"
         ErrorBox(ed, ":ץבוקה תא אורקל ןתינ אל"_cp862, file);
@@ -213,9 +223,13 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
         std::vector<Line> lines;
         lines.push_back(MarkerLine(ed.config.importBlockBegin, file));
         if (v.end > 0)
-            for (int i = v.start; i <= v.end; ++i) lines.push_back(ImportedLine(ed, v.lines[size_t(i)]));
+            for (int i = v.start; i <= v.end; ++i)
+                lines.push_back(v.laidOut ? v.lines[size_t(i)] : ImportedLine(ed, v.lines[size_t(i)]));
         lines.push_back(MarkerLine(ed.config.importBlockEnd, file));
-        InsertDocumentLines(ed, at, lines);
+        // Laid-out lines keep their paragraphs, the last marked one ending its own.
+        if (InsertDocumentLines(ed, at, lines) && v.laidOut && v.end > 0)
+            for (int i = v.start; i < v.end; ++i)
+                if (!v.flags[size_t(i)]) FlagAt(ed, at + 1 + (i - v.start)) = 0;
     }
     DrawScreenFrame(ed);
     ed.redrawAll = true;

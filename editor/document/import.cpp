@@ -9,6 +9,7 @@
 #include "common/screen.h"
 #include "editor/document/document_keys.h"
 #include "editor/document/load.h"
+#include "editor/document/utf8_file.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
@@ -132,6 +133,10 @@ namespace {
 // be read; `more` when it holds more than maxLines.
 std::optional<DocumentText> ReadForDocument(EditorState& ed, const std::string& file, int maxLines, bool dropKludge) {
     ShowReadingBox(ed);
+    // A UTF-8 document takes a UTF-8 file as the loader takes a message.
+    if (std::optional<DocumentText> utf8 =
+            Utf8FileForDocument(ed, LocateFile(file), size_t(std::max(maxLines, 0)), dropKludge))
+        return utf8;
     std::optional<DocumentText> text =
         ReadDocumentText(LocateFile(file), size_t(std::max(maxLines, 0)), ed.config.hebrewMarginFiller, dropKludge);
     if (!text) {

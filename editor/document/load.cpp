@@ -298,10 +298,6 @@ std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path
 
 namespace {
 
-// A UTF-8 message is read whole to be told and laid out: far more than the
-// bytes of the lines a document holds, far less than a file to fear.
-constexpr long long kUtf8WholeReadLimit = 8ll << 20;
-
 // The loaded lines become the document, the cursor on the configured start line.
 void TakeLoadedLines(EditorState& ed, std::vector<std::string> lines, const std::vector<uint8_t>& flags,
                      bool truncated) {

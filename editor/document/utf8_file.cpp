@@ -1,8 +1,10 @@
 #include "editor/document/utf8_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/dialogs.h"
+#include "common/files.h"
 #include "common/screen.h"
 #include "common/version.h"
 #include "editor/document/load.h"
@@ -15,19 +17,27 @@ namespace qm {
 namespace {
 
 bool ValidUtf8WithNonAscii(std::string_view s) {
+    // A whole file is checked before it is read: ASCII and the two bytes of
+    // a Hebrew letter take the short way.
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const auto* const end = p + s.size();
     bool wide = false;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = uint8_t(s[i]);
+    while (p < end) {
+        const uint8_t b = *p;
         if (b < 0x80) {
-            ++i;
+            ++p;
             continue;
         }
         wide = true;
+        if (b >= 0xC2 && b < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (!len || i + len > s.size() || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
+        if (!len || size_t(end - p) < len || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
         for (size_t k = 1; k < len; ++k)
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += len;
     }
     return wide;
 }
@@ -56,10 +66,80 @@ BidiOptions OptionsOf(const EditorState& ed) {
     return o;
 }
 
+// The key a paragraph's lines are remembered by. The emphasis blanks that
+// drawing puts into a line (FFh for a blank) are no change of its text.
 std::string Joined(const std::vector<std::string>& lines) {
     std::string key;
+    key.reserve(lines.size() * size_t(kLineWidth));
     for (const auto& l : lines) key += l;
+    std::replace(key.begin(), key.end(), char(0xFF), ' ');
     return key;
+}
+
+// A line that carries its paragraph on and reaches both margins of one
+// direction may have been stretched there (F9, automatic alignment): its
+// runs of blanks between words become one, the file holding the text and
+// not its layout. Any other line is left as it is.
+std::string WithoutStretch(const std::string& cells, const BidiOptions& o) {
+    const size_t a = cells.find_first_not_of(' ');
+    if (a == std::string::npos) return cells;
+    const int first = int(a) + 1, last = int(cells.find_last_not_of(' ')) + 1;
+    const bool stretched = (first == o.leftMarginHe && last == o.rightMarginHe) ||
+                           (first == o.leftMarginEn && last == o.rightMarginEn);
+    if (!stretched || cells.find("  ", a) >= size_t(last)) return cells;
+    std::string text;
+    for (size_t k = a; k < size_t(last); ++k)
+        if (cells[k] != ' ' || cells[k - 1] != ' ') text += cells[k];
+    std::string out(size_t(kLineWidth), ' ');
+    const bool rtl = last == o.rightMarginHe;
+    const size_t from = rtl ? size_t(last) - text.size() : a;
+    std::copy(text.begin(), text.end(), out.begin() + long(from));
+    return out;
+}
+
+// A quoted line (" AB> text", "> text", ">> text") keeps its prefix at the
+// left as a CP862 quote has it, its text laid out on its own beside it: a
+// blank or none, up to three letters (the initials), one '>' or more.
+// 0 when the line is no quote ("a -> b", "=> x").
+template <typename Text, typename IsLetter>
+size_t QuotePrefixOf(const Text& s, IsLetter isLetter) {
+    size_t i = !s.empty() && s[0] == ' ' ? 1 : 0;
+    for (size_t letters = 0; i < s.size() && letters < 3 && isLetter(s[i]); ++letters) ++i;
+    if (i >= s.size() || s[i] != '>') return 0;
+    while (i < s.size() && s[i] == '>') ++i;
+    return i;
+}
+
+size_t QuotePrefixLength(std::u32string_view s) {
+    return QuotePrefixOf(s, [](char32_t c) {
+        return (c < 0x80 && std::isalpha(int(c))) || (c >= U'\u05D0' && c <= U'\u05EA');
+    });
+}
+
+size_t QuotePrefixLength(std::string_view cells) {
+    return QuotePrefixOf(cells, [](char c) {
+        const auto b = uint8_t(c);
+        return (b < 0x80 && std::isalpha(b)) || (b >= 0x80 && b <= 0x9A);
+    });
+}
+
+// A quoted file line laid out: the prefix in columns 1.., the rest between
+// the margins from two columns past it, the prefix on every line it takes.
+VisualParagraph LayOutQuoted(std::u32string_view s, size_t prefix, BidiOptions o) {
+    std::u32string rest(s.substr(prefix));
+    if (!rest.empty() && rest[0] == U' ') rest.erase(0, 1);
+    const int textFrom = int(prefix) + 2;
+    o.leftMarginHe = std::max(o.leftMarginHe, textFrom);
+    o.leftMarginEn = std::max(o.leftMarginEn, textFrom);
+    VisualParagraph p = LogicalToVisual(rest, o);
+    o.direction = BidiDirection::English;
+    const VisualParagraph head = LogicalToVisual(s.substr(0, prefix), o);
+    p.unshown += head.unshown;
+    p.dropped += head.dropped;
+    const std::string& cells = head.lines[0].cells;
+    for (VisualLine& l : p.lines)
+        std::copy(cells.begin() + (o.leftMarginEn - 1), cells.begin() + (o.leftMarginEn - 1) + long(prefix), l.cells.begin());
+    return p;
 }
 
 }  // namespace
@@ -69,18 +149,24 @@ bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {
     return HasUtf8Kludge(data) || ValidUtf8WithNonAscii(data);
 }
 
-void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
-                       std::vector<uint8_t>& flags, bool& truncated) {
-    ed.utf8Originals.clear();
-    ed.utf8Kept.clear();
+namespace {
+
+// The file lines laid out, each paragraph remembered as loaded beside those
+// already remembered: at most maxLines document lines.
+void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, size_t maxLines, bool dropOwnKludge,
+                     std::vector<std::string>& lines, std::vector<uint8_t>& flags, bool& truncated) {
     lines.clear();
     flags.clear();
     truncated = false;
+    const size_t expected = std::min(raw.size(), maxLines);
+    lines.reserve(expected);
+    flags.reserve(expected);
+    ed.utf8Originals.reserve(ed.utf8Originals.size() + expected);
     const BidiOptions o = OptionsOf(ed);
     for (size_t i = 0; i < raw.size(); ++i) {
         std::string_view s = raw[i];
         // Our own kludge goes; the writer puts it back where it belongs.
-        if (s.substr(0, 5) == "\x01XID:") continue;
+        if (dropOwnKludge && s.substr(0, 5) == "\x01XID:") continue;
         std::vector<std::string> cells;
         bool kept = false;
         if (!s.empty() && s[0] == '\x01') {
@@ -88,23 +174,49 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
             for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) cells.push_back(PadLine(s.substr(at, kLineWidth)));
             kept = true;
         } else {
-            const VisualParagraph p = LogicalToVisual(s, o);
-            for (const auto& l : p.lines) cells.push_back(l.cells);
+            // Decoded here only where it may be a quote: a '>' among the
+            // first bytes of up to three letters.
+            const size_t prefix = s.substr(0, 8).find('>') != std::string_view::npos ? QuotePrefixLength(DecodeUtf8(s)) : 0;
+            VisualParagraph p = prefix ? LayOutQuoted(DecodeUtf8(s), prefix, o) : LogicalToVisual(s, o);
+            cells.reserve(p.lines.size());
+            for (auto& l : p.lines) cells.push_back(std::move(l.cells));
             kept = p.unshown > 0 || p.dropped > 0;
         }
-        if (lines.size() + cells.size() > size_t(kMaxLoadedLines)) {
+        if (lines.size() + cells.size() > maxLines) {
             truncated = true;
             break;
         }
-        const std::string key = Joined(cells);
-        ed.utf8Originals[key].emplace_back(s);
+        std::string key = Joined(cells);
         if (kept) ed.utf8Kept.insert(key);
+        ed.utf8Originals[std::move(key)].emplace_back(s);
         for (size_t k = 0; k < cells.size(); ++k) {
             lines.push_back(std::move(cells[k]));
             flags.push_back(k + 1 == cells.size() ? 1 : 0);
         }
     }
+}
+
+}  // namespace
+
+void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
+                       std::vector<uint8_t>& flags, bool& truncated) {
+    ed.utf8Originals.clear();
+    ed.utf8Kept.clear();
+    LayOutUtf8Lines(ed, raw, size_t(kMaxLoadedLines), true, lines, flags, truncated);
     ed.utf8File = true;
+}
+
+std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::string& path, size_t maxLines,
+                                                bool dropOwnKludge) {
+    // Read whole to be told, as the loader reads a message.
+    if (!ed.utf8File || FileSize(path) > kUtf8WholeReadLimit) return std::nullopt;
+    const std::optional<std::string> data = ReadWholeFile(path);
+    if (!data || !(HasUtf8Kludge(*data) || ValidUtf8WithNonAscii(*data))) return std::nullopt;
+    DocumentText text;
+    bool crlf = false;
+    LayOutUtf8Lines(ed, SplitTextLineViews(*data, &crlf), maxLines, dropOwnKludge, text.lines, text.flags, text.more);
+    text.crlf = crlf;
+    return text;
 }
 
 void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>& tearlineLines,
@@ -124,6 +236,13 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
         std::vector<std::string> cells;
         for (int k = j; k <= last; ++k) cells.push_back(line(k));
         out.clear();
+        // Read back, the blanks an emphasis fixed (FFh) are plain blanks, and
+        // a line stretched to both margins has the blanks of its words only.
+        std::vector<std::string> plain = cells;
+        for (size_t k = 0; k < plain.size(); ++k) {
+            std::replace(plain[k].begin(), plain[k].end(), char(0xFF), ' ');
+            if (k + 1 < plain.size()) plain[k] = WithoutStretch(plain[k], OptionsOf(ed));
+        }
         const auto found = ed.utf8Originals.find(Joined(cells));
         if (j == last && line(j).compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
             // The tearline rule of the message writer, in ASCII as it is written.
@@ -133,10 +252,29 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             tearlineLines.push_back(j);
         } else if (found != ed.utf8Originals.end() && used[found->first] < found->second.size()) {
             out.push_back(found->second[used[found->first]++]);
+        } else if (const size_t prefix = QuotePrefixLength(std::string_view(cells[0]))) {
+            // A quote: the prefix as it stands, the text beside it read on its
+            // own, as the loader laid it out.
+            BidiOptions q = OptionsOf(ed);
+            q.leftMarginHe = std::max(q.leftMarginHe, int(prefix) + 2);
+            q.leftMarginEn = std::max(q.leftMarginEn, int(prefix) + 2);
+            std::vector<std::string> rests;
+            for (const auto& c : plain) rests.push_back(std::string(prefix, ' ') + c.substr(prefix));
+            q.direction = VisualIsHebrew(rests, q) ? BidiDirection::Hebrew : BidiDirection::English;
+            for (size_t k = 0; k < cells.size(); ++k) {
+                std::u32string text = DecodeUtf8(VisualToLogical({rests[k]}, q));
+                text.erase(0, std::min(text.size(), text.find_first_not_of(U' ')));
+                BidiOptions h = OptionsOf(ed);
+                h.leftMarginEn = 1;
+                h.direction = BidiDirection::English;
+                std::u32string head = VisualToLogical32({PadLine(cells[k].substr(0, prefix))}, h);
+                if (!head.empty() && (head[0] == U'\u200E' || head[0] == U'\u200F')) head.erase(0, 1);  // a prefix has no direction of its own
+                out.push_back(EncodeUtf8(text.empty() ? head : head + U" " + text));
+            }
         } else {
             // Each document line one file line, read in its paragraph's direction.
-            o.direction = VisualIsHebrew(cells, OptionsOf(ed)) ? BidiDirection::Hebrew : BidiDirection::English;
-            for (const auto& c : cells) out.push_back(VisualToLogical({c}, o));
+            o.direction = VisualIsHebrew(plain, OptionsOf(ed)) ? BidiDirection::Hebrew : BidiDirection::English;
+            for (const auto& c : plain) out.push_back(VisualToLogical({c}, o));
             o.direction = BidiDirection::Auto;
         }
         for (size_t k = 0; k < out.size(); ++k) {

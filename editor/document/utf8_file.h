@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace qm {
 
 struct EditorState;
+struct DocumentText;
+
+// A UTF-8 file is read whole to be told and laid out: far more than the
+// bytes of the lines a document holds, far less than a file to fear.
+inline constexpr long long kUtf8WholeReadLimit = 8ll << 20;
 
 // Whether a file's bytes are read as UTF-8: a ^ACHRS: UTF-8 kludge, or valid
 // UTF-8 holding a character beyond ASCII; the switches decide first.
@@ -20,6 +26,15 @@ bool ReadsAsUtf8(const EditorState& ed, std::string_view data);
 // kMaxLoadedLines lines); remembers each paragraph as loaded.
 void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
                        std::vector<uint8_t>& flags, bool& truncated);
+
+// A file read into a UTF-8 document (an import, a block file, a load for
+// editing): when its bytes read as UTF-8 (the kludge, or valid UTF-8 with a
+// character beyond ASCII), its lines laid out as a message's, at most
+// maxLines, each paragraph remembered as loaded beside the document's own.
+// Nothing for a CP862 document, a file that reads as CP862 or one too large
+// to be read whole: the caller reads it as CP862.
+std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::string& path, size_t maxLines,
+                                                bool dropOwnKludge);
 
 // The document as a UTF-8 file, handed on a line at a time with its line end.
 // The tearline and kludge rules of the message writer apply as they do to a

@@ -3,6 +3,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "common/line_width.h"
 #include "platform/cp862.h"
@@ -37,45 +38,228 @@ bool IsBidiControl(char32_t c) {
 bool IsStrongRtl(FriBidiCharType t) { return FRIBIDI_IS_LETTER(t) && FRIBIDI_IS_RTL(t); }
 bool IsStrongLtr(FriBidiCharType t) { return FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t); }
 
+// What the short resolver below knows of a character; Other sends the line
+// to FriBidi.
+enum class Kind : uint8_t { L, R, EN, ES, ET, CS, WS, ON, Other };
+
+// What keeps a line from the short ways round the algorithm: a line of one
+// direction is taken as it is (English) or backwards (Hebrew) unless it
+// holds one of kBreaksLtr or kBreaksRtl; the short resolver takes it unless
+// it holds one of kBreaksShort.
+constexpr uint8_t kBreaksLtr = 1, kBreaksRtl = 2, kBreaksShort = 4;
+constexpr size_t kShortLine = 160;
+
+struct CharInfo {
+    FriBidiCharType type;
+    char32_t mirror;  // itself where it has no mirror image
+    int16_t cell;     // its CP862 byte, -1 where none
+    Kind kind;
+    uint8_t breaks;
+};
+
+CharInfo InfoFromFriBidi(char32_t c, bool withCell = true) {
+    CharInfo i{fribidi_get_bidi_type(c), c, int16_t(withCell ? UnicodeToCp862(c) : -1), Kind::Other, 0};
+    FriBidiChar m = 0;
+    if (fribidi_get_mirror_char(c, &m)) i.mirror = char32_t(m);
+    switch (i.type) {
+        case FRIBIDI_TYPE_LTR: i.kind = Kind::L; break;
+        case FRIBIDI_TYPE_RTL: i.kind = Kind::R; break;
+        case FRIBIDI_TYPE_EN: i.kind = Kind::EN; break;
+        case FRIBIDI_TYPE_ES: i.kind = Kind::ES; break;
+        case FRIBIDI_TYPE_ET: i.kind = Kind::ET; break;
+        case FRIBIDI_TYPE_CS: i.kind = Kind::CS; break;
+        case FRIBIDI_TYPE_WS: i.kind = Kind::WS; break;
+        case FRIBIDI_TYPE_ON: i.kind = fribidi_get_bracket(c) == FRIBIDI_NO_BRACKET ? Kind::ON : Kind::Other; break;
+        default: break;
+    }
+    const FriBidiCharType t = i.type;
+    // A paragraph or segment separator (a tab, a control character) takes
+    // FriBidi's way: the line rules move it.
+    if (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t) ||
+        FRIBIDI_IS_SEPARATOR(t))
+        i.breaks |= kBreaksLtr;
+    // Arabic too: FriBidi shapes it into its presentation forms.
+    if ((FRIBIDI_IS_LETTER(t) && !FRIBIDI_IS_RTL(t)) || FRIBIDI_IS_NUMBER(t) || FRIBIDI_IS_ARABIC(t) ||
+        FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t) || FRIBIDI_IS_SEPARATOR(t))
+        i.breaks |= kBreaksRtl;
+    if (i.kind == Kind::Other) i.breaks |= kBreaksShort;
+    return i;
+}
+
+// FriBidi's look-ups go through a table for the characters below U+2600,
+// where Hebrew, Latin, the punctuation and every CP862 glyph lie; each call
+// into the library costs more than the rest of a character's layout.
+constexpr char32_t kTableEnd = 0x2600;
+
+const CharInfo* BuildInfoTable() {
+    static std::vector<CharInfo> table;
+    table.reserve(kTableEnd);
+    for (char32_t k = 0; k < kTableEnd; ++k) table.push_back(InfoFromFriBidi(k, false));
+    // UnicodeToCp862 inverted: the lowest byte of 80h..FFh first, then the
+    // glyphs of 01h..1Fh, below ASCII itself.
+    for (int b = 0xFF; b >= 0x80; --b)
+        if (kCp862ToUnicode[b] >= 0x80 && kCp862ToUnicode[b] < kTableEnd) table[kCp862ToUnicode[b]].cell = int16_t(b);
+    for (int b = 0x1F; b >= 1; --b) {
+        const char32_t u = kCp862ToUnicode[b];
+        if (u >= 0x80 && u < kTableEnd && (table[u].cell < 0 || table[u].cell < 0x20)) table[u].cell = int16_t(b);
+    }
+    for (char32_t k = 0; k < 0x80; ++k) table[k].cell = int16_t(k);
+    return table.data();
+}
+
+const CharInfo& InfoBeyondTable(char32_t c) {
+    thread_local CharInfo beyond;
+    beyond = InfoFromFriBidi(c);
+    return beyond;
+}
+
+[[gnu::always_inline]] inline const CharInfo& Info(char32_t c) {
+    static const CharInfo* const table = BuildInfoTable();
+    if (c < kTableEnd) [[likely]]
+        return table[c];
+    return InfoBeyondTable(c);
+}
+
+FriBidiCharType TypeOf(char32_t c) { return Info(c).type; }
+char32_t Mirrored(char32_t c) { return Info(c).mirror; }
+
 // 1 right to left, 0 left to right, -1 no strong letter.
 int FirstStrong(std::u32string_view s) {
     for (char32_t c : s) {
-        FriBidiCharType t = fribidi_get_bidi_type(c);
+        FriBidiCharType t = TypeOf(c);
         if (IsStrongRtl(t)) return 1;
         if (IsStrongLtr(t)) return 0;
     }
     return -1;
 }
 
-// The visual order of one line, reordered with the given base direction.
-std::u32string Reorder(std::u32string_view line, bool rtl) {
-    if (line.empty()) return {};
+// The rules of the algorithm for a line of one embedding level holding
+// only Hebrew and Latin letters, European digits, their separators,
+// blanks and other neutrals that are not brackets: no explicit
+// embedding, isolate, combining mark, Arabic, bracket pair or segment
+// separator. FriBidi's own path allocates and looks up far more; the
+// result is the same (VisualOrderByFriBidi checks it). `t` holds the
+// kinds of the line's characters, none of them Other, and is used up.
+void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBlanks, bool mirrors,
+                  std::u32string& out) {
+    const size_t n = line.size();
+    const Kind base = rtl ? Kind::R : Kind::L;
+    // W4: one separator between digits joins them (ES only as European).
+    for (size_t i = 1; i + 1 < n; ++i)
+        if ((t[i] == Kind::ES || t[i] == Kind::CS) && t[i - 1] == Kind::EN && t[i + 1] == Kind::EN) t[i] = Kind::EN;
+    // W5: terminators next to digits are digits.
+    for (size_t i = 0; i < n;) {
+        if (t[i] != Kind::ET) {
+            ++i;
+            continue;
+        }
+        size_t e = i;
+        while (e < n && t[e] == Kind::ET) ++e;
+        if ((i > 0 && t[i - 1] == Kind::EN) || (e < n && t[e] == Kind::EN))
+            for (size_t k = i; k < e; ++k) t[k] = Kind::EN;
+        i = e;
+    }
+    // In one pass: W6 (the separators left are neutrals), W7 (digits after
+    // a Latin letter, or at the start of an English line, are Latin), N1
+    // and N2 (neutrals between the same direction take it, digits counting
+    // as right to left; the others the line's), I1 and I2 (the levels).
+    uint8_t level[kShortLine];
+    const uint8_t para = rtl ? 1 : 0;
+    auto levelOf = [rtl](Kind k) -> uint8_t {
+        if (rtl) return k == Kind::R ? 1 : 2;
+        return k == Kind::L ? 0 : k == Kind::R ? 1 : 2;
+    };
+    Kind strong = base;          // the last letter's direction, for W7
+    Kind before = base;          // what stands before the open run of neutrals
+    size_t neutrals = 0;         // where that run begins
+    uint8_t top = para;
+    for (size_t i = 0; i <= n; ++i) {
+        Kind k = i < n ? t[i] : base;
+        if (k == Kind::ES || k == Kind::ET || k == Kind::CS || k == Kind::WS || k == Kind::ON) continue;
+        if (k == Kind::L || k == Kind::R) strong = k;
+        else if (k == Kind::EN && strong == Kind::L) k = Kind::L;
+        const Kind after = k == Kind::L ? Kind::L : Kind::R;
+        const uint8_t runLevel = levelOf(before == after ? before : base);
+        for (size_t j = neutrals; j < i; ++j) level[j] = runLevel;
+        if (i == n) break;
+        level[i] = levelOf(k);
+        top = std::max(top, level[i]);
+        before = after;
+        neutrals = i + 1;
+    }
+    // L1: blanks at the end of the line go to the line's level.
+    for (size_t i = n - trailingBlanks; i < n; ++i) level[i] = para;
+    // L4 mirrors what reads right to left, L2 reverses runs from the
+    // highest level down to the lowest odd one. On a Hebrew line that is
+    // the line backwards with each run of level 2 in its own order.
+    if (rtl) {
+        out.resize(n);
+        for (size_t i = 0; i < n;) {
+            if (level[i] == 1) {
+                out[n - 1 - i] = mirrors ? Mirrored(line[i]) : line[i];
+                ++i;
+                continue;
+            }
+            size_t e = i;
+            while (e < n && level[e] == 2) ++e;
+            std::copy(line.begin() + long(i), line.begin() + long(e), out.begin() + long(n - e));
+            i = e;
+        }
+        return;
+    }
+    out.assign(line.begin(), line.end());
+    if (mirrors)
+        for (size_t i = 0; i < n; ++i)
+            if (level[i] & 1) out[i] = Mirrored(out[i]);
+    for (uint8_t lv = top; lv >= 1; --lv) {
+        for (size_t i = 0; i < n;) {
+            if (level[i] < lv) {
+                ++i;
+                continue;
+            }
+            size_t e = i;
+            while (e < n && level[e] >= lv) ++e;
+            std::reverse(out.begin() + long(i), out.begin() + long(e));
+            std::reverse(level + i, level + e);
+            i = e;
+        }
+    }
+}
+
+// The visual order of one line, reordered with the given base direction,
+// into `out` (whose buffer a caller laying out many lines keeps).
+void Reorder(std::u32string_view line, bool rtl, std::u32string& out) {
+    const size_t n = line.size();
+    Kind t[kShortLine];
+    uint8_t breaks = 0;
+    bool mirrors = false;
+    size_t trailingBlanks = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const CharInfo& c = Info(line[i]);
+        breaks |= c.breaks;
+        mirrors = mirrors || c.mirror != line[i];
+        trailingBlanks = c.kind == Kind::WS ? trailingBlanks + 1 : 0;
+        if (i < kShortLine) t[i] = c.kind;
+    }
     // Most lines are of one direction with neutrals: an English one stays as
     // it is, a Hebrew one without Latin letters or digits is taken backwards
-    // and mirrored. The algorithm proper runs for the others.
-    bool oneWay = true;
-    for (char32_t c : line) {
-        const FriBidiCharType t = fribidi_get_bidi_type(c);
-        if (rtl ? (IsStrongLtr(t) || FRIBIDI_IS_NUMBER(t) || t == FRIBIDI_TYPE_NSM || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))
-                : (FRIBIDI_IS_RTL(t) || FRIBIDI_IS_ARABIC(t) || FRIBIDI_IS_EXPLICIT_OR_ISOLATE_OR_BN_OR_NSM(t))) {
-            oneWay = false;
-            break;
-        }
+    // and mirrored.
+    if (!rtl && !(breaks & kBreaksLtr)) {
+        out.assign(line.begin(), line.end());
+    } else if (rtl && !(breaks & kBreaksRtl)) {
+        out.assign(line.rbegin(), line.rend());
+        if (mirrors)
+            for (char32_t& c : out) c = Mirrored(c);
+    } else if (n <= kShortLine && !(breaks & kBreaksShort)) {
+        ReorderShort(line, rtl, t, trailingBlanks, mirrors, out);
+    } else {
+        out = VisualOrderByFriBidi(line, rtl);
     }
-    if (oneWay && !rtl) return std::u32string(line);
-    if (oneWay) {
-        std::u32string out(line.rbegin(), line.rend());
-        for (char32_t& c : out) {
-            FriBidiChar m = 0;
-            if (fribidi_get_mirror_char(c, &m)) c = char32_t(m);
-        }
-        return out;
-    }
-    std::u32string out(line.size(), U' ');
-    FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-    if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(line.data()), FriBidiStrIndex(line.size()),
-                         &dir, reinterpret_cast<FriBidiChar*>(out.data()), nullptr, nullptr, nullptr))
-        return std::u32string(line);
+}
+
+std::u32string Reorder(std::u32string_view line, bool rtl) {
+    std::u32string out;
+    Reorder(line, rtl, out);
     return out;
 }
 
@@ -118,15 +302,7 @@ std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t 
     }
 }
 
-// UnicodeToCp862 through a table: every CP862 glyph lies below U+2600.
-int Cp862Of(char32_t c) {
-    static const std::vector<int16_t> table = [] {
-        std::vector<int16_t> t(0x2600, -1);
-        for (char32_t k = 0; k < 0x2600; ++k) t[k] = int16_t(UnicodeToCp862(k));
-        return t;
-    }();
-    return c < 0x2600 ? table[c] : -1;
-}
+int Cp862Of(char32_t c) { return c < kTableEnd ? Info(c).cell : -1; }
 
 int ToCell(char32_t c, const BidiOptions& o, int& unshown) {
     if (c == kFinalMemLetter) return FinalMemByte(o);
@@ -159,7 +335,7 @@ std::u32string ReadingOrder(std::u32string_view v) {
     std::vector<bool> ltr(v.size(), false);
     std::vector<int> strong;
     for (size_t i = 0; i < v.size(); ++i) {
-        FriBidiCharType t = fribidi_get_bidi_type(v[i]);
+        FriBidiCharType t = TypeOf(v[i]);
         if (IsStrongLtr(t) || FRIBIDI_IS_NUMBER(t)) strong.push_back(int(i));
     }
     for (size_t k = 0; k < strong.size(); ++k) {
@@ -167,7 +343,7 @@ std::u32string ReadingOrder(std::u32string_view v) {
         if (k + 1 < strong.size()) {
             bool between = true;
             for (int j = strong[k] + 1; j < strong[k + 1]; ++j) {
-                FriBidiCharType t = fribidi_get_bidi_type(v[size_t(j)]);
+                FriBidiCharType t = TypeOf(v[size_t(j)]);
                 if (IsStrongRtl(t)) between = false;
             }
             if (between)
@@ -181,8 +357,7 @@ std::u32string ReadingOrder(std::u32string_view v) {
             while (b > 0 && ltr[b - 1]) --b;
             out.append(v.substr(b, e - b));
         } else {
-            FriBidiChar m = 0;
-            out += fribidi_get_mirror_char(v[b], &m) ? char32_t(m) : v[b];
+            out += Mirrored(v[b]);
         }
         e = b;
     }
@@ -191,14 +366,76 @@ std::u32string ReadingOrder(std::u32string_view v) {
 
 // The logical order of one visual line, given its direction: the
 // candidate whose layout gives the line back.
-std::u32string LineToLogical(std::u32string_view v, bool rtl) {
+// The logical text that FriBidi's reordering of `c` would take to `v`:
+// each visual cell goes back to where c's cell came from, mirrored back
+// where c's one was mirrored.
+std::u32string Unreorder(std::u32string_view v, const std::u32string& c, bool rtl) {
+    const size_t n = c.size();
+    std::u32string visual(n, U' ');
+    std::vector<FriBidiStrIndex> toLogical(n);
+    std::vector<FriBidiLevel> levels(n);
+    FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(c.data()), FriBidiStrIndex(n), &dir,
+                         reinterpret_cast<FriBidiChar*>(visual.data()), nullptr, toLogical.data(), levels.data()))
+        return c;
+    std::u32string out(n, U' ');
+    for (size_t i = 0; i < n; ++i) {
+        const auto at = size_t(toLogical[i]);
+        if (at >= n) return c;
+        out[at] = (levels[at] & 1) ? Mirrored(v[i]) : v[i];
+    }
+    return out;
+}
+
+// A logical text the layout makes the visual line of, if one of the
+// readings finds it.
+std::optional<std::u32string> Preimage(std::u32string_view v, bool rtl) {
     std::u32string a = Reorder(v, rtl);
     if (Reorder(a, rtl) == v) return a;
+    std::u32string b;
     if (rtl) {
-        std::u32string b = ReadingOrder(v);
+        b = ReadingOrder(v);
         if (Reorder(b, rtl) == v) return b;
     }
-    return a;
+    // Neither reading lays out as the line. Reordering again and again
+    // comes back to the line after a few rounds where the text is of
+    // mirrored neutrals and runs of both directions: the text just before
+    // is one.
+    std::u32string c = Reorder(a, rtl);
+    for (int round = 0; round < 8 && c != v; ++round) {
+        std::u32string next = Reorder(c, rtl);
+        if (next == v) return c;
+        c = std::move(next);
+    }
+    // Else the levels of a guess give a better guess, as long as it keeps
+    // changing.
+    for (const std::u32string* seed : {&a, &b}) {
+        if (seed->size() != v.size()) continue;
+        std::u32string c = *seed;
+        for (int round = 0; round < 8; ++round) {
+            std::u32string next = Unreorder(v, c, rtl);
+            if (Reorder(next, rtl) == v) return next;
+            if (next == c) break;
+            c = std::move(next);
+        }
+    }
+    return std::nullopt;
+}
+
+// The logical order of one visual line, given its direction: a text whose
+// layout gives the line back. Where none is found (neutrals between
+// brackets and runs of both directions can defeat every reading), the
+// reading goes on from the line the first guess lays out as, until a text
+// is found that the same search finds again from its own layout: so a line
+// read back, laid out and read once more gives the same text, and a
+// paragraph saved twice does not change.
+std::u32string LineToLogical(std::u32string_view v, bool rtl) {
+    std::u32string line(v);
+    for (int step = 0; step < 4; ++step) {
+        if (std::optional<std::u32string> p = Preimage(line, rtl)) return std::move(*p);
+        line = Reorder(Reorder(line, rtl), rtl);
+    }
+    return Reorder(v, rtl);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -235,17 +472,37 @@ LineText ReadLine(std::string_view cells, const BidiOptions& o) {
 
 }  // namespace
 
-std::u32string DecodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
+std::u32string VisualOrderByFriBidi(std::u32string_view line, bool rtl) {
+    if (line.empty()) return {};
+    std::u32string out(line.size(), U' ');
+    FriBidiParType dir = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (!fribidi_log2vis(reinterpret_cast<const FriBidiChar*>(line.data()), FriBidiStrIndex(line.size()),
+                         &dir, reinterpret_cast<FriBidiChar*>(out.data()), nullptr, nullptr, nullptr))
+        return std::u32string(line);
+    return out;
+}
+
+std::u32string VisualOrder(std::u32string_view line, bool rtl) { return Reorder(line, rtl); }
+
+namespace {
+
+void DecodeUtf8Into(std::string_view s, std::u32string& out) {
+    out.resize(s.size());  // never more characters than bytes
+    char32_t* to = out.data();
     for (size_t i = 0; i < s.size();) {
         const auto b = uint8_t(s[i]);
-        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 1) {
-            out += char32_t(b);
+        if (b < 0x80) {
+            *to++ = char32_t(b);
             ++i;
             continue;
         }
+        // Hebrew letters are two bytes: the common case first.
+        if (b >= 0xC2 && b < 0xE0 && i + 1 < s.size() && (uint8_t(s[i + 1]) & 0xC0) == 0x80) {
+            *to++ = char32_t(((b & 0x1F) << 6) | (uint8_t(s[i + 1]) & 0x3F));
+            i += 2;
+            continue;
+        }
+        size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
         char32_t cp = len ? char32_t(b & (0x7F >> len)) : 0;
         bool ok = len != 0 && i + len <= s.size();
         for (size_t k = 1; ok && k < len; ++k) {
@@ -256,13 +513,21 @@ std::u32string DecodeUtf8(std::string_view s) {
         static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
         if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (!ok) {
-            out += U'\uFFFD';
+            *to++ = U'\uFFFD';
             ++i;
             continue;
         }
-        out += cp;
+        *to++ = cp;
         i += len;
     }
+    out.resize(size_t(to - out.data()));
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    DecodeUtf8Into(s, out);
     return out;
 }
 
@@ -274,14 +539,22 @@ std::string EncodeUtf8(std::u32string_view text) {
 }
 
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {
-    return LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+    // A file is laid out a line at a time: one buffer serves them all.
+    thread_local std::u32string decoded;
+    std::u32string& buffer = decoded;
+    DecodeUtf8Into(utf8Paragraph, buffer);
+    return LogicalToVisual(buffer, options);
 }
 
 VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options) {
     const Columns m = ClampMargins(options);
     VisualParagraph out;
-    std::u32string text;
-    text.reserve(paragraph.size());
+    // The buffers are kept from paragraph to paragraph; the call below for
+    // a paragraph without letters fills `text` with the same characters.
+    thread_local std::u32string textBuffer, lineBuffer;
+    std::u32string& text = textBuffer;  // once: each use of a thread_local goes through its wrapper
+    std::u32string& v = lineBuffer;
+    text.clear();
     bool rtl = true;
     for (size_t i = 0; i < paragraph.size(); ++i) {
         const char32_t c = paragraph[i];
@@ -289,7 +562,7 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
             rtl = c == kRlm;
             continue;
         }
-        if (IsBidiControl(c)) {
+        if ((c == U'\u061C' || c >= kLrm) && IsBidiControl(c)) {
             ++out.dropped;
             continue;
         }
@@ -318,7 +591,7 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
 
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
     for (auto [b, e] : WrapRanges(text, width)) {
-        std::u32string v = Reorder(std::u32string_view(text).substr(b, e - b), rtl);
+        Reorder(std::u32string_view(text).substr(b, e - b), rtl, v);
         VisualLine line;
         line.cells.assign(kLineWidth, ' ');
         int start = rtl ? m.rightHe - int(v.size()) + 1 : m.leftEn;

@@ -75,6 +75,12 @@ std::u32string VisualToLogical32(const std::vector<std::string>& lines, const Bi
 // Whether VisualToLogical reads these lines right to left.
 bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options);
 
+// One line in visual order, laid out with the given base direction: the
+// layout's own resolver where the line allows it, FriBidi's otherwise; and
+// FriBidi's alone, which the first must always agree with.
+std::u32string VisualOrder(std::u32string_view line, bool rtl);
+std::u32string VisualOrderByFriBidi(std::u32string_view line, bool rtl);
+
 // UTF-8 <-> UTF-32; an invalid byte becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);
 std::string EncodeUtf8(std::u32string_view text);

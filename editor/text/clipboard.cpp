@@ -137,6 +137,29 @@ struct Piece {
     BidiDirection direction = BidiDirection::Auto;
 };
 
+std::string ParagraphKey(const EditorState& ed, int first, int last) {
+    std::string key;
+    for (int n = first; n <= last; ++n) key += LineAt(ed, n);
+    return key;
+}
+
+// The text a UTF-8 file gave the paragraph first..last, where the user left
+// it as loaded: a paragraph of characters the screen cannot show is copied
+// as it was read, not as its markers. Paragraphs that look alike take the
+// file's texts in the order they stand, as the writer gives them back.
+const std::string* LoadedText(const EditorState& ed, int first, int last) {
+    if (!ed.utf8File || ed.utf8Originals.empty()) return nullptr;
+    const auto found = ed.utf8Originals.find(ParagraphKey(ed, first, last));
+    if (found == ed.utf8Originals.end()) return nullptr;
+    size_t before = 0;
+    for (int j = 1; j < first;) {
+        const int end = ParagraphAround(ed, j).second;
+        if (end - j == last - first && ParagraphKey(ed, j, end) == found->first) ++before;
+        j = end + 1;
+    }
+    return before < found->second.size() ? &found->second[before] : nullptr;
+}
+
 }  // namespace
 
 void PasteText(EditorState& ed, std::string_view utf8) {
@@ -281,6 +304,16 @@ std::string CopyOutText(const EditorState& ed) {
     };
     for (int n = from; n <= to; ++n) {
         const Line& line = LineAt(ed, n);
+        if (group.empty()) {
+            // A whole paragraph as the file gave it, where it is unchanged.
+            const auto [first, last] = ParagraphAround(ed, n);
+            const std::string* loaded = first == n && last <= to ? LoadedText(ed, first, last) : nullptr;
+            if (loaded) {
+                emit(*loaded);
+                n = last;
+                continue;
+            }
+        }
         if (IsQuotedLine(line) && !IsBlank(line, 1, kLineWidth)) {
             // The prefix as it stands, the quoted text read on its own.
             flush();

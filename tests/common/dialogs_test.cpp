@@ -432,6 +432,43 @@ TEST_F(Dialogs, EditNumberField) {
     EXPECT_EQ(machine.ScriptSize(), 1u);
 }
 
+// A paste into a field is its first line with text, in the code page, each
+// character taken as typing it would be: the first replaces a proposal, the
+// width and the field's own rules hold, the keyboard table is not used.
+TEST_F(Dialogs, FieldsTakeAPasteAsTypedCharacters) {
+    enum Field { Plain, Kept, Hebrew, Number };
+    struct Case {
+        Field field;
+        std::string paste;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Plain, "x.txt\nmore", "x.txt"},
+        {Plain, "\r\na\tb", "a b"},
+        {Plain, "שלום", "\x99\x8C\x85\x8D"},  // "shalom", its letters in the order pasted
+        {Plain, "abcdefghijkl", "abcdefghij"},
+        {Kept, "de", "abcde"},
+        {Hebrew, "at", "tab"},  // each at the cursor as typed; 't' is not mapped
+        {Number, "1a2\n3", "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        machine.PushPaste(c.paste);
+        machine.PushKey(kEnter);
+        machine.SetCursorPosition(8, 13);
+        FieldResult r;
+        switch (c.field) {
+            case Plain: r = EditField(s, "abc", 10, false, false, false); break;
+            case Kept: r = EditField(s, "abc", 10, false, true, false); break;
+            case Hebrew: r = EditHebrewField(s, "b", 10, false, false, [](Key k) { return k.ch == 't' ? uint8_t(0x80) : k.ch; }); break;
+            case Number: r = EditNumberField(s, "", 4); break;
+        }
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.scan, 0x1C);
+        EXPECT_TRUE(machine.ScriptEmpty());
+    }
+}
+
 TEST_F(Dialogs, PickList) {
     PickMenu menu;
     menu.count = 3;

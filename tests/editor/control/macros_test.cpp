@@ -159,6 +159,30 @@ TEST(Macros, PlayingWhileRecordingRecordsThePlayingKey) {
     EXPECT_EQ(t.ed.queuedKeyCount, 0);
 }
 
+// A recording holds keys, a paste is text: the paste is refused with a box
+// whose key is not recorded either, and a paste key in a macro file (which
+// has no text to give) types nothing rather than the last paste again.
+TEST(Macros, APasteIsRefusedWhileRecordingAndNoMacroPastes) {
+    MacroEditor t;
+    t.Type({kAltEquals, Letter('a')});
+    t.machine.PushPaste("xyz");
+    t.machine.PushKey(Key{0x1C, 0x0D});  // closes the box
+    t.machine.PushKey(Letter('b'));
+    MainLoopTurn(t.ed);
+    EXPECT_TRUE(t.ed.macroRecording);
+    t.machine.PushKey(kAltEquals);
+    t.machine.PushKey(AltDigit(1));
+    MainLoopTurn(t.ed);
+    EXPECT_EQ(t.dir.Read("QMaster.Al1"), std::string("\x10" "b" "\x10" "a", 4));
+    EXPECT_EQ(ShowDoc(t.ed), Doc({"ab|", "", ""}));
+
+    t.machine.PushPaste("zz");
+    MainLoopTurn(t.ed);
+    t.dir.Write("QMaster.Al2", std::string("\x30" "b" "\xFF\x00" "\x1e" "a", 6));
+    t.Type({AltDigit(2)});
+    EXPECT_EQ(ShowDoc(t.ed), Doc({"abzzab|", "", ""}));
+}
+
 TEST(LoadMacro, AFileLargerThanTheStackGivesItsFirstTypedKeys) {
     MacroEditor t;
     // 1000 keys typed as 0, 1, 2, ... (file newest first) and an odd byte.

@@ -100,6 +100,34 @@ TEST(Utf8File, WrappedParagraphWrittenLineByLineWhenChanged) {
     EXPECT_EQ(saved, Rep("מילה ", 10) + "מילה\n" + Rep("מילה ", 9) + "סוף ק\n");
 }
 
+// What the screen adds to a line is no text: the blanks an emphasis fixes
+// (FFh, put in as the line is drawn) leave a paragraph as loaded and are
+// saved as blanks where it changed; a line stretched to its margins (F9)
+// is saved with the blanks of its words only.
+TEST(Utf8File, EmphasisAndJustificationBlanksAreNotSaved) {
+    {
+        const std::string text = "hello *two words* there\n";
+        Utf8Editor t(text, FileEncoding::Utf8);
+        t.ed.emphasisSpacesOn = true;
+        t.ed.hebrewMode = false;
+        t.Press("{Home}");
+        ASSERT_NE(t.Text(1).find('\xFF'), std::string::npos);
+        EXPECT_EQ(t.Save(), text);
+        t.Press("{End}x");
+        EXPECT_EQ(t.Save(), "hello *two words* therex\n");
+    }
+    // "one two three ... ten eleven twelve end"
+    const std::string words = "אחד שניים שלושה ארבעה חמישה שישה שבעה שמונה תשעה עשרה אחת-עשרה שתים-עשרה סוף";
+    Utf8Editor t(words + "\n");
+    ASSERT_EQ(t.ed.lineCount, 2);
+    t.ed.currentLine = 1;
+    t.Press("{F9}");
+    ASSERT_NE(t.Text(1).find("  "), std::string::npos) << "stretched to the margins";
+    const std::string saved = t.Save();
+    EXPECT_EQ(saved.find("  "), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(0, saved.find('\n')) + " " + saved.substr(saved.find('\n') + 1), words + "\n");
+}
+
 TEST(Utf8File, FinalMemAndNoFillerOrLeadingBlanks) {
     Utf8Editor t("", FileEncoding::Utf8);
     ASSERT_TRUE(t.ed.utf8File);
@@ -144,6 +172,51 @@ TEST(Utf8File, NoKeyChangesAKeptParagraph) {
         t.Press("{2C:1A}");  // and undo has nothing of it to bring back
         EXPECT_EQ(t.Save(), text);
     }
+}
+
+// A file read into a UTF-8 document by F3 or from the block viewer is
+// decoded and laid out as the same file loaded as the message; its kept
+// paragraph is saved as it was read. A CP862 file still comes in as CP862.
+TEST(Utf8File, AFileReadIntoTheDocumentIsLaidOutAsLoaded) {
+    const std::string wrapped = Rep("מילה ", 14) + "סוף";  // "word" 14 times, "end": two screen lines
+    const std::string file = wrapped + "\nhello 👍\n";
+    Utf8Editor loaded(file);
+    ASSERT_EQ(loaded.ed.lineCount, 3);
+    const char* ways[][2] = {{"F3", "{F3}a.txt{Enter}"}, {"Alt+V", "{2F:00}a.txt{Enter}{Enter}{End}{Enter}{F3}"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way[0]);
+        Utf8Editor t("שורה\n");  // "line"
+        t.dir.Write("a.txt", file);
+        t.Press(way[1]);
+        ASSERT_EQ(t.ed.lineCount, 6);  // two markers around the file's three lines
+        for (int n = 1; n <= 3; ++n) EXPECT_EQ(t.Text(n + 1), loaded.Text(n)) << n;
+        EXPECT_EQ(ParagraphAround(t.ed, 2), std::make_pair(2, 3));
+        EXPECT_TRUE(InKeptParagraph(t.ed, 4));
+        const std::string saved = t.Save();
+        EXPECT_NE(saved.find("\n" + file), std::string::npos) << saved;
+    }
+    Utf8Editor t("שורה\n");  // "line"
+    t.dir.Write("b.txt", "\x99\x8C\x85\x8D\n");  // CP862 visual order
+    t.Press("{F3}b.txt{Enter}");
+    EXPECT_EQ(t.TextUtf8(2), "שלוO");  // "shalom" as its bytes stand, final mem as the record has it
+}
+
+// A quoted line keeps its prefix at the left, as a CP862 quote has it, and
+// its text is laid out on its own beside it; read back when changed, it is
+// the prefix and the text again. A '>' that starts no quote is text.
+TEST(Utf8File, AQuotedLineKeepsItsPrefixAtTheLeft) {
+    // "hello world" quoted by AB; a quote of a quote by the Hebrew initials "DK" of "how are you?";
+    // "hello -> world"
+    const std::string text = " AB> שלום עולם\n> hello world\nדכ>> מה נשמע?\nשלום -> עולם\n";
+    Utf8Editor t(text);
+    ASSERT_EQ(t.ed.lineCount, 4);
+    EXPECT_EQ(t.TextUtf8(1), " AB>" + Rep(" ", 51) + "Oלוע Oולש");  // "hello world" in visual order
+    EXPECT_EQ(t.TextUtf8(2), "> hello world");
+    EXPECT_EQ(t.TextUtf8(3), "כד>>" + Rep(" ", 52) + "?עמשנ המ");  // "DK>>", "how are you?" in visual order
+    EXPECT_EQ(t.TextUtf8(4), Rep(" ", 52) + "Oלוע <- Oולש");  // "hello -> world" in visual order
+    EXPECT_EQ(t.Save(), text);
+    t.ed.utf8Originals.clear();  // every paragraph read back from the screen
+    EXPECT_EQ(t.Save(), text);
 }
 
 TEST(Utf8File, TearlineAndKludgeOnlyWhereAMessageHasThem) {

@@ -1,10 +1,12 @@
 // A paste into a UTF-8 paragraph the screen cannot show whole is refused as
-// typing into it is, so that none of its characters is lost.
+// typing into it is, so that none of its characters is lost; copied out, it
+// is the text the file gave, not its markers.
 #include <gtest/gtest.h>
 
 #include "editor/document/load.h"
 #include "editor/document/utf8_file.h"
 #include "editor/message/writer.h"
+#include "editor/text/line_store.h"
 #include "tests/editor/document/document_helpers.h"
 #include "tests/support/read_file.h"
 
@@ -28,6 +30,43 @@ TEST(Utf8Paste, AKeptParagraphTakesNoPaste) {
     EXPECT_NE(box.find(Cp862ToUtf8(std::string_view("ןאכ וכורעל ןתינ אלו"_cp862))), std::string::npos) << box;
     ASSERT_TRUE(WriteMessageFile(t.ed, t.ed.messageFileName, false));
     EXPECT_EQ(ReadWholeFile(t.ed.messageFileName), text);
+}
+
+// Ctrl+F7 on a paragraph as loaded gives the file's text; two that show
+// alike give each its own, in the order they stand. A block that takes a
+// kept paragraph only in part has nothing better than what it shows.
+TEST(Utf8Paste, AKeptParagraphIsCopiedOutAsTheFileHadIt) {
+    const std::string wrapped = "שָׁלוֹם " + Rep("מילה ", 13) + "👍";  // "shalom" with niqqud, "word" 13 times
+    DocEditor t(true);
+    t.ed.messageFileName = t.dir.path() + "/msg.txt";
+    t.dir.Write("msg.txt", wrapped + "\nשורה\n👍\n😀\n");  // "line"
+    LoadMessageFile(t.ed);
+    ASSERT_EQ(t.ed.lineCount, 5);  // the first paragraph on two lines
+    struct Case {
+        int line;
+        int blockFrom, blockTo;  // 0: no block
+        std::string copied;
+    };
+    const Case cases[] = {
+        {1, 0, 0, wrapped},
+        {2, 0, 0, wrapped},
+        {4, 0, 0, "👍"},
+        {5, 0, 0, "😀"},
+        {1, 1, 3, wrapped + "\nשורה"},  // "line"
+        {1, 4, 5, "👍\n😀"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        t.ed.currentLine = c.line;
+        SetBlockBounds(t.ed, c.blockFrom, c.blockTo);
+        t.Press("{64:00}");
+        ASSERT_FALSE(t.machine.copied.empty());
+        EXPECT_EQ(t.machine.copied.back(), c.copied);
+    }
+    // The second line of the wrapped paragraph alone reads as it shows.
+    SetBlockBounds(t.ed, 2, 2);
+    t.Press("{64:00}");
+    EXPECT_NE(t.machine.copied.back().find("▒"), std::string::npos);
 }
 
 }  // namespace

@@ -62,6 +62,53 @@ TEST(BidiLayout, CorpusComesBackUnchanged) {
     }
 }
 
+// The layout's own resolver takes most lines past FriBidi; it must order
+// every line as FriBidi does: the corpus, and every short string over one
+// character of each kind it resolves (letters of both directions, digits,
+// each separator and terminator, blanks, a neutral, and a bracket and a tab
+// that it leaves to FriBidi), in both directions.
+TEST(BidiLayout, OwnResolverOrdersAsFriBidi) {
+    std::vector<std::u32string> lines;
+    for (const auto& s : ReadLines(Fixture("bidi_corpus.txt"))) lines.push_back(DecodeUtf8(s));
+    // What it leaves to FriBidi: Arabic (shaped there), niqqud, embeddings.
+    for (const char32_t* s : {U"\u062F\u0629 #", U"\u062F 12", U"\u05D0\u05B8 b", U"a \u202B\u05D0 1\u202C ."})
+        lines.push_back(s);
+    const std::u32string kinds = U"\u05D0b1+$,: !(\t";
+    std::vector<size_t> at;
+    for (size_t len = 1; len <= 5; ++len) {
+        at.assign(len, 0);
+        while (true) {
+            std::u32string s;
+            for (size_t k : at) s += kinds[k];
+            lines.push_back(s);
+            size_t k = 0;
+            while (k < len && ++at[k] == kinds.size()) at[k++] = 0;
+            if (k == len) break;
+        }
+    }
+    for (const auto& l : lines)
+        for (bool rtl : {false, true})
+            ASSERT_EQ(EncodeUtf8(VisualOrder(l, rtl)), EncodeUtf8(VisualOrderByFriBidi(l, rtl)))
+                << EncodeUtf8(l) << (rtl ? " right to left" : " left to right");
+}
+
+// The layout keeps its own table of cells: each character must take the
+// byte the code page table gives it, or the marker.
+TEST(BidiLayout, EveryCharacterTakesItsCodePageCell) {
+    BidiOptions o = Defaults();
+    o.direction = BidiDirection::English;
+    o.finalMem = 0x8D;
+    for (char32_t c = 0x21; c < 0x2700; ++c) {
+        if (c == 0x61C || (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            continue;  // direction controls have no cell
+        const VisualParagraph p = LogicalToVisual(std::u32string(1, c), o);
+        const int b = c == 0x7F ? -1 : UnicodeToCp862(c);
+        const int want = b < 0 || (b < 0x20 && b != 0) ? kUnshownMarker : b;
+        const std::string& cells = p.lines[0].cells;
+        ASSERT_EQ(int(uint8_t(cells[size_t(o.leftMarginEn - 1)])), want) << "U+" << std::hex << uint32_t(c);
+    }
+}
+
 TEST(BidiLayout, LinesStandAtTheMarginsOfTheirDirection) {
     struct Case {
         const char* text;
