@@ -193,17 +193,17 @@ TEST(Notices, TheKeyThatClosesANoticeGoesOnToTheText) {
         bool overwrite = false;
     };
     const std::vector<Case> cases = {
-        {"Ctrl+Q", "{CQ}ab", "ab", 1},
-        {"Ctrl+M", "{CM}ab", "ab", 1},
-        {"Alt+S", "{1f:00}ab", "ab", 1},
-        {"Ctrl+O, typed in ROT13", "{18:0f}ab", "no", 1},
-        {"Alt+H on a screen without fonts", "{23:00}ab", "ab", 1},
-        {"Ctrl+Q, Enter closes only", "{CQ}{Enter}ab", "ab", 1},
-        {"Ctrl+Q, Esc closes only", "{CQ}{Esc}ab", "ab", 1},
-        {"Ctrl+Q, another key does its work", "{CQ}a{Enter}b", "a", 2},
-        {"Ctrl+Q in Hebrew", "{CQ}ab", std::string(62, ' ') + "נש", 1, true},
-        {"Ctrl+Q in Hebrew, overwriting", "{CQ}ab", std::string(62, ' ') + "נש", 1, true, true},
-        {"Alt+S in English, overwriting", "{1f:00}ab", "ab", 1, false, true},
+        {"Ctrl+Q", "{Ctrl+Q}ab", "ab", 1},
+        {"Ctrl+M", "{Ctrl+M}ab", "ab", 1},
+        {"Alt+S", "{Alt+S}ab", "ab", 1},
+        {"Ctrl+O, typed in ROT13", "{Ctrl+O}ab", "no", 1},
+        {"Alt+H on a screen without fonts", "{Alt+H}ab", "ab", 1},
+        {"Ctrl+Q, Enter closes only", "{Ctrl+Q}{Enter}ab", "ab", 1},
+        {"Ctrl+Q, Esc closes only", "{Ctrl+Q}{Esc}ab", "ab", 1},
+        {"Ctrl+Q, another key does its work", "{Ctrl+Q}a{Enter}b", "a", 2},
+        {"Ctrl+Q in Hebrew", "{Ctrl+Q}ab", std::string(62, ' ') + "נש", 1, true},
+        {"Ctrl+Q in Hebrew, overwriting", "{Ctrl+Q}ab", std::string(62, ' ') + "נש", 1, true, true},
+        {"Alt+S in English, overwriting", "{Alt+S}ab", "ab", 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -140,7 +140,7 @@ TEST(Macros, AMacroThatPlaysItselfStops) {
         for (char c : t.ed.lineTable[size_t(n)]) xs += c == 'x';
     EXPECT_EQ(xs, kMacroPlayLimit);
     // The count starts again with the next key from the keyboard.
-    t.Type(Keys("{CEnd}{End}"));
+    t.Type(Keys("{Ctrl+End}{End}"));
     t.Type({AltDigit(1)});
     xs = 0;
     for (int n = 1; n <= t.ed.lineCount; ++n)

@@ -274,9 +274,9 @@ TEST(LongLines, KeepReadingOrderAndEveryCharacterForEveryWayIn) {
             t.ed.lastImportName = "in.txt";
             switch (way) {
                 case StartUp: LoadMessageFile(t.ed, "in.txt"); break;
-                case LoadKey: t.Press("{26:0C}{Enter}"); break;
+                case LoadKey: t.Press("{Ctrl+L}{Enter}"); break;
                 case ImportKey: t.Press("{F3}{Enter}"); break;
-                case PassageKey: t.Press("{2F:00}{Enter}{End}{Enter}{Home}{Enter}{F3}"); break;
+                case PassageKey: t.Press("{Alt+V}{Enter}{End}{Enter}{Home}{Enter}{F3}"); break;
                 case Reload: ReloadDocument(t.ed, "in.txt"); break;
             }
             int first = 0, last = 0;

@@ -119,7 +119,7 @@ TEST(CharacterTable, CtrlTTypesTheCharacterUnmappedInBothLanguages) {
         t.ed.hebrewMode = c.hebrew;
         SetDoc(t.ed, {c.hebrew ? At(64, "|") : "|"});
         t.ed.tableChar = c.character;
-        PressKeys(t.ed, t.machine, "{CT}");
+        PressKeys(t.ed, t.machine, "{Ctrl+T}");
         EXPECT_EQ(ShowDoc(t.ed), Doc({c.expected}));
     }
 }
