@@ -15,13 +15,16 @@
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
 
-const Key kEnter{0x1C, 0x0D}, kKeypadEnter{0xE0, 0x0D}, kEsc{0x01, 0x1B}, kTab{0x0F, 0x09};
-const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
-const Key kHome{0x47, 0xE0}, kEnd{0x4F, 0xE0}, kDel{0x53, 0xE0}, kBackspace{0x0E, 0x08};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter"), kKeypadEnter = NamedKey("keypad Enter"), kEsc = NamedKey("Esc"),
+    kTab = NamedKey("Tab");
+const Key kUp = NamedKey("Up"), kDown = NamedKey("Down"), kLeft = NamedKey("Left"), kRight = NamedKey("Right");
+const Key kHome = NamedKey("Home"), kEnd = NamedKey("End"), kDel = NamedKey("Del"), kBackspace = NamedKey("Backspace");
 Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
 
 using Event = HeadlessMachine::Event;
@@ -163,7 +166,7 @@ TEST_F(Dialogs, InfoBoxLayoutAndOnlyATypedKeyEnds) {
 }
 
 TEST_F(Dialogs, InfoBoxTakesEnterAndEscAndLeavesAnyOtherKeyWaiting) {
-    const Key kCtrlEnter{0x1C, 0x0A};
+    const Key kCtrlEnter = NamedKey("Ctrl+Enter");
     struct Case {
         Key key;
         bool taken;

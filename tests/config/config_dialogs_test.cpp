@@ -9,13 +9,16 @@
 #include "common/config_record.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
 
-const Key kEnter{0x1C, 0x0D}, kKeypadEnter{0xE0, 0x0D}, kEsc{0x01, 0x1B}, kTab{0x0F, 0x09};
-const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
-const Key kBackspace{0x0E, 0x08};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter"), kKeypadEnter = NamedKey("keypad Enter"), kEsc = NamedKey("Esc"),
+    kTab = NamedKey("Tab");
+const Key kUp = NamedKey("Up"), kDown = NamedKey("Down"), kLeft = NamedKey("Left"), kRight = NamedKey("Right");
+const Key kBackspace = NamedKey("Backspace");
 Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
 
 // What a dialog left behind: whether it returned (else it waited for another
@@ -301,7 +304,7 @@ TEST(ImportStringsDialog, SixFieldsOfFortyThreeColumns) {
 // letter) type Hebrew letters right to left, the key o the record's
 // final-mem character; Shift+Tab again switches back. Tab still moves on.
 TEST(TextFields, ShiftTabSwitchesToHebrewTypedRightToLeft) {
-    const Key kShiftTab{0x0F, 0x00};
+    const Key kShiftTab = NamedKey("Shift+Tab");
     struct Case {
         const char* what;
         void (*dialog)(ConfigState&);

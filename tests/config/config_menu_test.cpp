@@ -17,12 +17,14 @@
 #include "platform/headless.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
 
-const Key kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
-const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc");
+const Key kUp = NamedKey("Up"), kDown = NamedKey("Down"), kLeft = NamedKey("Left"), kRight = NamedKey("Right");
 Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
 
 std::string Bytes(const ConfigRecord& r) {

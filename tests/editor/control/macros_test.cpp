@@ -15,11 +15,12 @@
 #include "tests/support/as_nobody.h"
 #include "tests/support/text_notation.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltEquals{kScanRecordMacro, 0x00};
+const Key kAltEquals = NamedKey("Alt+=");
 Key AltDigit(int n) { return Key{uint8_t(n == 0 ? 0x81 : 0x77 + n), 0x00}; }
 
 // An English document with its cursor at the start of line 1.

@@ -10,6 +10,7 @@
 
 #include "editor/state/editor_state.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -94,8 +95,11 @@ std::string Row(const OrganiserEntry& e) {
 std::string Out(const OrganiserEntry& e) { return "OUT " + e.key; }
 
 const OrganiserLayout kLayout{10, 70, 31, " caption ", 11, 57, false, Row, Out};
-const Key kDown{0x50, 0x00}, kUp{0x48, 0x00}, kIns{0x52, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
-const Key kEnd{0x4F, 0x00}, kHome{0x47, 0x00}, kPgDn{0x51, 0x00}, kPgUp{0x49, 0x00}, kKeypadEnter{0xE0, 0x0D};
+using test::NamedKey;
+const Key kDown = NamedKey("keypad Down"), kUp = NamedKey("keypad Up"), kIns = NamedKey("keypad Ins"),
+    kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc");
+const Key kEnd = NamedKey("keypad End"), kHome = NamedKey("keypad Home"), kPgDn = NamedKey("keypad PgDn"),
+    kPgUp = NamedKey("keypad PgUp"), kKeypadEnter = NamedKey("keypad Enter");
 
 std::vector<std::string> Pick(TestEditor& t, std::vector<OrganiserEntry>& entries, const std::vector<Key>& keys,
                              const OrganiserLayout& layout = kLayout, bool* enter = nullptr) {

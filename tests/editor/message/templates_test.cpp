@@ -18,6 +18,7 @@
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
 #include "tests/support/small_tmpfs.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -184,9 +185,10 @@ void AdoptWithKeys(TestEditor& t, const std::vector<Key>& keys) {
     KeyAdoptTagline(t.ed, {});
 }
 
-const Key kEnter{0x1C, 0x0D};
-const Key kEscape{0x01, 0x1B};
-const Key kEnd{0x4F, 0x00};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter");
+const Key kEscape = NamedKey("Esc");
+const Key kEnd = NamedKey("keypad End");
 
 std::vector<Key> Typed(const std::string& s) {
     std::vector<Key> keys;

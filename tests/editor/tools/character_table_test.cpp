@@ -7,11 +7,12 @@
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltT{kScanT, 0x00}, kEnter{kScanEnter, 0x0D}, kEsc{kScanEsc, 0x1B};
+const Key kAltT = NamedKey("Alt+T"), kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc");
 
 // Alt+T from the main loop with these keys typed in the table.
 void OpenTable(TestEditor& t, const std::vector<Key>& keys) {

@@ -10,12 +10,14 @@
 #include "platform/cp862.h"
 #include "tests/support/editor_fixture.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
 
-constexpr Key kEnter{kScanEnter, 0x0D};
-constexpr Key kN{kScanN, 'n'};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter");
+const Key kN = NamedKey("n");
 
 struct Printing : test::TestEditor {
     // Keys given one at a time when a dialog waits; the screen at each wait.

@@ -9,6 +9,7 @@
 
 #include "editor/text/spelling.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
@@ -42,7 +43,8 @@ struct SpellEditor : TestEditor {
     std::vector<std::string> screens;
 };
 
-const Key kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B}, kF3{0x3D, 0}, kF4{0x3E, 0}, kF5{0x3F, 0};
+const Key kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc"), kF3 = NamedKey("F3"), kF4 = NamedKey("F4"),
+    kF5 = NamedKey("F5");
 Key Digit(char c) { return {0x02, uint8_t(c)}; }
 
 TEST(SpellCheck, AsksAboutEachUnknownWordAndActsOnTheAnswer) {

@@ -5,12 +5,13 @@
 #include "editor/control/main_loop.h"
 #include "tests/support/editor_fixture.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kDown{kScanDown, 0xE0}, kUp{kScanUp, 0xE0}, kPgDn{kScanPageDown, 0xE0}, kPgUp{kScanPageUp, 0xE0},
-    kHome{kScanHome, 0xE0}, kEnd{kScanEnd, 0xE0}, kEsc{kScanEsc, 0x1B};
+const Key kDown = NamedKey("Down"), kUp = NamedKey("Up"), kPgDn = NamedKey("PgDn"), kPgUp = NamedKey("PgUp"),
+    kHome = NamedKey("Home"), kEnd = NamedKey("End"), kEsc = NamedKey("Esc");
 
 // The help screen as the main loop opens it (F1). Each step is a key or a
 // click on the hint row; after it the window is looked at.
