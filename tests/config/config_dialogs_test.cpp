@@ -10,6 +10,7 @@
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
@@ -116,15 +117,19 @@ TEST(MarginsDialog, RangesFollowTheValuesOfTheOtherMargins) {
     for (Key k : {kBackspace, kBackspace, Ch('9'), kEnter}) m.PushKey(k);
     EXPECT_THROW(MarginsDialog(s), ScriptExhausted);
     EXPECT_EQ(s.config.hebrewRightMargin, 9);
-    EXPECT_EQ(m.RowBytes(12).substr(22, 5), "(8-79");
-    EXPECT_EQ(m.RowBytes(13).substr(22, 5), "(2-8)");
-    EXPECT_EQ(m.RowBytes(13).substr(22, 8), "(2-8) \xFF\xFF") << "nothing of the longer range left";
-    EXPECT_EQ(m.RowBytes(14).substr(22, 6), "(1-74)");
-    EXPECT_EQ(m.RowBytes(15).substr(22, 6), "(2-79)");
-    EXPECT_EQ(m.RowBytes(12).substr(30, 2), "9\xFA");
+    // Margins setup: Hebrew right and left margin, English left and right
+    // margin. The ranges are drawn over the longer ones they replace.
+    EXPECT_EQ(test::ScreenRows(m, 10, 17), R"(
+                   ┌──────────── םיילושה ןוויכ ───────────┐
+                   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                   │␣␣(8-79) ␣9·␣: תירבעב םיינימי םיילוש␣␣│
+                   │␣␣(2-8) ␣␣7·␣: תירבעב םיילאמש םיילוש␣␣│
+                   │␣␣(1-74) ␣1·␣:תילגנאב םיילאמש םיילוש␣␣│
+                   │␣␣(2-79) ␣75␣:תילגנאב םיינימי םיילוש␣␣│
+                   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                   └──────────────────────────────────────┘)");
     EXPECT_EQ(m.Attr(31, 12), kInputAttribute);
     EXPECT_EQ(m.Attr(34, 12), kWindowAttribute);
-    EXPECT_EQ(m.RowBytes(10).substr(32, 15), std::string(" םיילושה ןוויכ "_cp862));
     EXPECT_EQ(m.Attr(33, 10), kCaptionAttribute);
     EXPECT_EQ(m.Char(21, 11), 0xFF) << "the box is filled with FFh";
     EXPECT_FALSE(m.CursorHidden());
@@ -243,11 +248,24 @@ TEST(ColoursDialog, ItemsShowTheirColoursAndTheCurrentOneIsMarked) {
     for (Key k : {kDown, kRight, kDown, kUp, kUp, kUp}) m.PushKey(k);
     EXPECT_THROW(ColoursDialog(s), ScriptExhausted);
     EXPECT_EQ(s.config.colorQuote, 0x0F);
-    EXPECT_EQ(m.RowBytes(9).substr(25, 27), "\x10" + Centred("ליגר טסקט"_cp862, 25) + "\x11");
-    EXPECT_EQ(m.RowBytes(10).substr(25, 27), Centred("טטוצמ טסקט"_cp862, 27));
+    // Colours setup: plain text (marked), quoted text, tagline, origin line,
+    // tearline, top and bottom rows, horizontal ruler, vertical ruler; the
+    // keys that change a colour in the frame.
+    EXPECT_EQ(test::ScreenRows(m, 7, 18), R"(
+                       ┌──────── םיעבצה ןוויכ ───────┐
+                       │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                       │␣►        ליגר טסקט        ◄␣│
+                       │␣        טטוצמ טסקט         ␣│
+                       │␣          ןייל-גט          ␣│
+                       │␣    (Origin) רוקמ תרוש     ␣│
+                       │␣   (Tear-Line) העמד תרוש   ␣│
+                       │␣    הנותחתו הנוילע הרוש    ␣│
+                       │␣        יקפוא לגרס         ␣│
+                       │␣         יכנא לגרס         ␣│
+                       │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                       └────────── +  -  ←  → ───────┘)");
     EXPECT_EQ(m.Attr(26, 10), 0x0F);
     EXPECT_EQ(m.Attr(26, 14), 0x4E) << "the status lines' colour";
-    EXPECT_EQ(m.RowBytes(18).substr(34, 12), " +  -  \x1B  \x1A ");
     EXPECT_TRUE(m.CursorHidden());
 }
 
@@ -274,13 +292,32 @@ TEST(EmphasisDialog, ColoursOfTheEntriesAndTheStopCharacters) {
     s.config = DefaultConfigRecord();
     m.PushKey(kDown);
     EXPECT_THROW(EmphasisDialog(s), ScriptExhausted);
-    EXPECT_EQ(m.RowBytes(6).substr(26, 27), Centred("*השגדה*"_cp862, 27));
+    // Emphases setup: each entry is the word "emphasis" in its marks, the
+    // second one current; the emphasis stop characters; "change colour:"
+    // with its keys in the frame.
+    EXPECT_EQ(test::ScreenRows(m, 4, 23), R"box(
+   ┌──────────────────────────── תושגדהה ןוויכ ───────────────────────────┐
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣          *השגדה*          ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣►         _השגדה_         ◄␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣          /השגדה/          ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣          #השגדה#          ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         /*השגדה*/         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         _*השגדה*_         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        _/*השגדה*/_        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         /_השגדה_/         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         *#השגדה#*         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        /*#השגדה#*/        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        _*#השגדה#*_        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣       _/*#השגדה#*/_       ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         /#השגדה#/         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        _/#השגדה#/_        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         _#השגדה#_         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣ !\"$%&()+.,:;<=>@[\]^`{|}~·······················␣:השגדה תריצע יוות␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   └──────────────────────── +  -  ←  → :עבצה יוניש───────────────────────┘)box");
     EXPECT_EQ(m.Attr(27, 6), 0x0C);
-    EXPECT_EQ(m.RowBytes(7).substr(26, 27), Marked("_השגדה_"_cp862, 27));
-    EXPECT_EQ(m.RowBytes(10).substr(26, 27), Centred("/*השגדה*/"_cp862, 27));
     EXPECT_EQ(m.Attr(27, 18), 0x14);
-    EXPECT_EQ(m.RowBytes(21).substr(5, 28), stops + "\xFA");
-    EXPECT_EQ(m.RowBytes(23).substr(28, 23), " +  -  \x1B  \x1A " + std::string(":עבצה יוניש"_cp862));
 }
 
 // --- Import strings ---
