@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
@@ -510,10 +511,14 @@ TEST_F(SaveAs, WritesUnderTheNewName) {
     EXPECT_EQ(t.ed.messageFileName, "new.msg");
     EXPECT_TRUE(t.ed.documentSaved);
     EXPECT_TRUE(t.ed.redrawAll);
-    EXPECT_EQ(t.machine.RowBytes(10).substr(35, 11), std::string(" םשב הרימש "_cp862));
-    EXPECT_EQ(t.machine.RowBytes(12).substr(48, 25), std::string(" :הרימשל ץבוקה םש תא בותכ"_cp862));
-    EXPECT_EQ(t.machine.Char(7, 13), '[');
-    EXPECT_EQ(t.machine.Char(73, 13), ']');
+    // "Save as": "write the name of the file to save to:", the field in brackets.
+    EXPECT_EQ(test::ScreenRows(t.machine, 10, 15), R"(
+    ┌────────────────────────────── םשב הרימש ────────────────────────────┐
+    │                                                                     │
+    │                                            :הרימשל ץבוקה םש תא בותכ │
+    │ [new.msg··························································] │
+    │                                                                     │
+    └─────────────────────────────────────────────────────────────────────┘)");
     EXPECT_EQ(t.machine.Attr(8, 13), kInputAttribute);
 }
 

@@ -11,6 +11,7 @@
 #include "editor/state/editor_state.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
@@ -167,13 +168,29 @@ TEST(Organiser, CellsOfRowsBorderAndStatus) {
         EXPECT_EQ(m.Attr(12, 14), kCaptionAttribute);
         EXPECT_EQ(m.Attr(68, 14), kCaptionAttribute);
         EXPECT_EQ(m.Attr(69, 14), kWindowAttribute);
-        EXPECT_EQ(m.RowBytes(14).substr(11, 57), Row(entries[10]));
-        EXPECT_EQ(m.RowBytes(21).substr(11, 4), "nB7 ");
-        // " nb " framed by "──" pairs to 40 characters, centred on column 40.
-        std::string dashes;
-        for (int i = 0; i < 18; ++i) dashes += std::string_view("─"_cp862);
-        EXPECT_EQ(m.RowBytes(22).substr(18, 42), std::string("─"_cp862) + dashes + " nb " + dashes + std::string("─"_cp862));
-        EXPECT_EQ(m.RowBytes(3).substr(30, 9), " caption ");
+        // The typed " nb " stands in the bottom frame between "──" pairs, 40
+        // characters centred on column 40.
+        EXPECT_EQ(test::ScreenRows(m, 3, 22), R"(
+         ┌──────────────────── caption ──────────────────────────────┐
+         │►nA0 row.................................................. │
+         │ nA1 row.................................................. │
+         │ nA2 row.................................................. │
+         │ nA3 row.................................................. │
+         │ nA4 row.................................................. │
+         │ nA5 row.................................................. │
+         │ nA6 row.................................................. │
+         │ nA7 row.................................................. │
+         │ nA8 row.................................................. │
+         │ nA9 row.................................................. │
+         │ nB0 row.................................................. │
+         │ nB1 row.................................................. │
+         │ nB2 row.................................................. │
+         │ nB3 row.................................................. │
+         │ nB4 row.................................................. │
+         │ nB5 row.................................................. │
+         │ nB6 row.................................................. │
+         │ nB7 row.................................................. │
+         └─────────────────────────── nb ────────────────────────────┘)");
         std::string status = m.RowBytes(25);
         EXPECT_EQ(status.substr(21, 43), std::string(" [ESC-האיצי]  [ENTER-רושיא]  [INS-ןומיס] │ "_cp862));
         EXPECT_EQ(status.substr(67, 1), "k");
