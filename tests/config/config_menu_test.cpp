@@ -16,8 +16,9 @@
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/as_nobody.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
+#include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
@@ -266,17 +267,24 @@ TEST(MainMenu, MenuItemsAndTheirPlaces) {
     p.Keys({kDown, kDown, kUp});
     EXPECT_FALSE(p.Run());
     const HeadlessMachine& m = p.machine;
-    EXPECT_EQ(m.RowText(8).substr(0, 21), std::string(21, ' '));
-    EXPECT_NE(m.RowText(8).find("─ הרוצת ─"), std::string::npos);
+    // "Configuration": margins setup, colour changes, general settings,
+    // emphases setup, import strings setup.
+    EXPECT_EQ(test::ScreenRows(m, 8, 20), R"(
+                     ┌────────────── הרוצת ─────────────┐
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣              םיילושה ןוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣               םיעבצה יוניש ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣             םייללכ םינוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣              תושגדהה ןוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣ םיצבק אוביל תוזורחמ ינוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     └──────────────────────────────────┘)");
     EXPECT_EQ(m.Attr(37, 8), kCaptionAttribute);
-    const char* items[] = {"םיילושה ןוויכ ", "םיעבצה יוניש ", "םייללכ םינוויכ ", "תושגדהה ןוויכ ",
-                           "םיצבק אוביל תוזורחמ ינוויכ "};
-    for (int i = 0; i < 5; ++i) {
-        const std::string entry = Cp862ToUtf8(m.RowBytes(10 + 2 * i).substr(25, 28));
-        const std::string want = items[i];
-        EXPECT_EQ(entry.substr(entry.size() - want.size()), want);
-        EXPECT_EQ(m.Attr(26, 10 + 2 * i), i == 1 ? kSelectedAttribute : kWindowAttribute);
-    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(m.Attr(26, 10 + 2 * i), i == 1 ? kSelectedAttribute : kWindowAttribute);
     EXPECT_TRUE(m.CursorHidden());
 }
 
