@@ -42,7 +42,7 @@ struct Session {
         rows.back() += " " + lastWord;
         SetDoc(ed, rows);
         ed.redrawAll = true;
-        machine.PushKey(0x4D, 0xE0);
+        machine.PushKey(NamedKey("Right"));
         MainLoopTurn(ed);
     }
     void Press(const std::vector<Key>& keys) {

@@ -95,7 +95,7 @@ void BM_TypedKey(benchmark::State& state, bool hebrew, bool marking) {
                     : "typing some wrods {Backspace}{Backspace}{Backspace}{Backspace}");
     size_t next = 0;
     ed.redrawAll = true;
-    machine.PushKey(0x4D, 0xE0);
+    machine.PushKey(NamedKey("Right"));
     MainLoopTurn(ed);
     for (auto _ : state) {
         machine.PushKey(cycle[next]);

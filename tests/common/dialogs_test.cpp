@@ -173,7 +173,7 @@ TEST_F(Dialogs, InfoBoxTakesEnterAndEscAndLeavesAnyOtherKeyWaiting) {
         bool taken;
     };
     for (const Case& c : {Case{kEnter, true}, Case{kKeypadEnter, true}, Case{kEsc, true}, Case{Ch('a'), false},
-                          Case{kTab, false}, Case{kCtrlEnter, false}, Case{kDel, false}, Case{Key{0x3B, 0}, false}}) {
+                          Case{kTab, false}, Case{kCtrlEnter, false}, Case{kDel, false}, Case{NamedKey("F1"), false}}) {
         SCOPED_TRACE(int(c.key.scan));
         HeadlessMachine m;
         ScreenState plain(m);
@@ -239,7 +239,7 @@ TEST_F(Dialogs, ConfirmBoxAnswers) {
         {false, {Ch('y')}, 1},
         {true, {Ch('N')}, 0},
         {true, {kEsc}, 2},
-        {false, {Ch('x'), kTab, Key{0x4B, '4'}, Ch('F')}, 1},  // keypad 4 with Num Lock is no arrow
+        {false, {Ch('x'), kTab, NamedKey("keypad 4"), Ch('F')}, 1},  // keypad 4 with Num Lock is no arrow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -305,15 +305,16 @@ TEST_F(Dialogs, EditFieldKeys) {
         {"abc", 10, false, true, false, {Ch('x'), kEnter}, "abcx", 0x1C},
         {"abc", 10, false, false, true, {kTab}, "abc", 0x0F},  // an ending key keeps the proposal
         {"abc", 10, false, false, false, {kTab, kEnter}, "", 0x1C},
-        {"abc", 10, false, false, false, {Key{0x73, 0xE0}, kEnter}, "", 0x1C},
+        {"abc", 10, false, false, false, {NamedKey("Ctrl+Left"), kEnter}, "", 0x1C},
         {"abc", 10, false, false, false, {kEnd, kTab, kUp, kDown, kEnter}, "abc", 0x1C},
         {"abc", 10, true, false, false, {kEnd, kDown}, "abc", 0x50},
         {"abc", 10, true, false, false, {kEnd, kUp}, "abc", 0x48},
         {"abc", 10, true, false, false, {kEnd, kTab}, "abc", 0x0F},
         {"abcd", 5, false, false, false, {kEnd, Ch('x'), Ch('y'), kEnter}, "abcdx", 0x1C},
         // Keypad keys that type with Num Lock type; Ctrl+Backspace types nothing.
-        {"abc", 10, true, false, false, {kEnd, Key{0x4B, '4'}, Key{0x48, '8'}, Key{0x53, '.'}, kEnter}, "abc48.", 0x1C},
-        {"abc", 10, false, false, false, {kEnd, Key{0x0E, 0x7F}, kEnter}, "abc", 0x1C},
+        {"abc", 10, true, false, false,
+         {kEnd, NamedKey("keypad 4"), NamedKey("keypad 8"), NamedKey("keypad ."), kEnter}, "abc48.", 0x1C},
+        {"abc", 10, false, false, false, {kEnd, NamedKey("Ctrl+Backspace"), kEnter}, "abc", 0x1C},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -416,7 +417,7 @@ TEST_F(Dialogs, EditNumberField) {
         {{kUp}, "12", 0x48},
         {{kDown}, "12", 0x50},
         {{kKeypadEnter}, "12", 0x1C},
-        {{Key{0x48, '8'}, kEnter}, "128", 0x1C},  // keypad 8 with Num Lock is a digit
+        {{NamedKey("keypad 8"), kEnter}, "128", 0x1C},  // keypad 8 with Num Lock is a digit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

@@ -221,7 +221,7 @@ TEST(ColourPicker, StepsWrapAroundAndTheCaptionShowsTheAttribute) {
         uint8_t result;
     } cases[] = {
         {0x0F, {kRight}, 0x00},  {0x00, {kLeft}, 0x0F},       {0xF0, {Ch('+')}, 0x00}, {0x00, {Ch('-')}, 0xF0},
-        {0x4E, {kRight, kRight, Ch('+')}, 0x50},              {0x12, {Ch('x'), Key{0x4D, '6'}}, 0x12},
+        {0x4E, {kRight, kRight, Ch('+')}, 0x50},              {0x12, {Ch('x'), NamedKey("keypad 6")}, 0x12},
     };
     const std::vector<Key> endings = {kEsc, kTab, kEnter, kKeypadEnter, kUp, kDown};
     for (const Case& c : cases) {

@@ -111,7 +111,7 @@ TEST(MainMenu, LeavingAsksOnlyWhenTheRecordDiffersFromTheFile) {
     } cases[] = {
         {"Esc at once", {kEsc}, false},
         {"a colour changed and changed back", {kDown, kEnter, kRight, kLeft, kEsc, kEsc}, false},
-        {"a margin typed again as it was", {kEnter, Key{0x0E, 0x08}, Ch('4'), kEsc, kEsc}, false},
+        {"a margin typed again as it was", {kEnter, NamedKey("Backspace"), Ch('4'), kEsc, kEsc}, false},
         {"a colour changed", {kDown, kEnter, kRight, kEsc, kEsc}, true},
     };
     for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST(MainMenu, BesideAProgramTheUserMayNotWriteTheRecordIsSavedAsTheUsersOwn) {
     {
         test::AsNobody user({p.dir.path(), p.dir / "QMaster.Cfg", home.path()});
         ASSERT_TRUE(user.ok());
-        p.Keys({kEnter, Key{0x0E, 0x08}, Ch('1'), kEsc, kEsc});  // the Hebrew right margin 71
+        p.Keys({kEnter, NamedKey("Backspace"), Ch('1'), kEsc, kEsc});  // the Hebrew right margin 71
         p.OnQuestion({Ch('y')});
         EXPECT_TRUE(p.Run()) << p.machine.ScreenText();
     }

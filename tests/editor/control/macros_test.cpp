@@ -72,9 +72,9 @@ TEST(Macros, TheDialogKeyNamesTheFile) {
     const Case cases[] = {
         {"Alt+0", AltDigit(0), "QMaster.Al0"},
         {"Alt+9", AltDigit(9), "QMaster.Al9"},
-        {"Alt+S: the start macro", {0x1F, 0x00}, "QMaster.Bgn"},
-        {"S without Alt", {0x1F, 's'}, "QMaster.Bgn"},
-        {"E: the end macro", {0x12, 'e'}, "QMaster.End"},
+        {"Alt+S: the start macro", NamedKey("Alt+S"), "QMaster.Bgn"},
+        {"S without Alt", NamedKey("s"), "QMaster.Bgn"},
+        {"E: the end macro", NamedKey("e"), "QMaster.End"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,7 +88,7 @@ TEST(Macros, TheDialogKeyNamesTheFile) {
 TEST(Macros, AnEndMacroRecordedWithETypesBeforeF10Saves) {
     MacroEditor t;
     t.ed.messageFileName = "msg.txt";
-    t.Record(Keys("z"), Key{0x12, 0x00});  // Alt+E
+    t.Record(Keys("z"), NamedKey("Alt+E"));
     t.Type({kF10});
     EXPECT_TRUE(t.ed.endMacroPlayed);
     EXPECT_EQ(t.ed.exitCode, 0);
@@ -102,7 +102,7 @@ TEST(Macros, OtherKeysWaitEscDropsAndAnEmptyRecordingRemoves) {
     t.Type({kAltEquals, Letter('q')});
     t.machine.PushKey(kAltEquals);
     t.machine.PushKey(Letter('z'));
-    t.machine.PushKey(Key{0x3B, 0});
+    t.machine.PushKey(NamedKey("F1"));
     t.machine.PushKey(kEsc);
     MainLoopTurn(t.ed);
     EXPECT_EQ(t.dir.Read("QMaster.Al3"), "keep");

@@ -115,7 +115,7 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         Undo u(c.hebrew);
         u.dir.Write("in.txt", "imported one\nimported two\n");
         u.machine.onDry = [](HeadlessMachine& m) {
-            m.PushKey(0x15, 'y');  // a question (which drops the keys typed ahead) is answered yes
+            m.PushKey(NamedKey("y"));  // a question (which drops the keys typed ahead) is answered yes
             return true;
         };
         SetDoc(u.ed, c.doc);
@@ -377,7 +377,7 @@ TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
         for (int i = 0; i < 30; ++i) rows.push_back(i % 4 == 3 ? "" : "some words in a line " + std::to_string(i) + "↩");
         SetDoc(u.ed, rows);
         u.machine.onDry = [](HeadlessMachine& m) {
-            m.PushKey(0x01, 0x1B);  // an error box is closed
+            m.PushKey(NamedKey("Esc"));  // an error box is closed
             return true;
         };
         u.Press("{Up}");  // the first turn: the history takes the text as it starts

@@ -10,6 +10,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -339,7 +340,7 @@ TEST(BlockViewer, ScreenKeysAndSearch) {
         if (next < steps.size()) {
             for (Key k : test::Keys(steps[next])) m.PushKey(k);
         } else if (next == steps.size()) {
-            m.PushKey(0x01, 0x1B);
+            m.PushKey(test::NamedKey("Esc"));
         } else {
             return false;
         }

@@ -15,6 +15,7 @@
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
 #include "tests/support/as_nobody.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -70,7 +71,7 @@ TEST(InsertTextFile, PastTheLineLimitNothingIsInserted) {
     std::string file;
     for (int i = 0; i < 11; ++i) file += "x\n";
     t.dir.Write("in.txt", file);
-    t.machine.PushKey(0x1C, 0x0D);  // closes the error box
+    t.machine.PushKey(test::NamedKey("Enter"));  // closes the error box
     EXPECT_FALSE(InsertTextFile(t.ed, "in.txt", 3));
     EXPECT_EQ(t.ed.lineCount, 5990);
     EXPECT_EQ(t.Text(3), "L3");

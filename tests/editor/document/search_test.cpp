@@ -10,6 +10,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -47,10 +48,10 @@ TEST(Search, FindsTheNextLineBelow) {
         t.machine.onDry = [&](HeadlessMachine& m) {
             if (!box.empty()) return false;
             box = m.RowText(14);
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
-        t.machine.PushKey(0x21, 0);
+        t.machine.PushKey(test::NamedKey("Alt+F"));
         for (Key k : test::Keys(std::string(c.text) + "{Enter}")) t.machine.PushKey(k);
         while (!t.machine.ScriptEmpty()) MainLoopTurn(t.ed);
         if (c.line) {
@@ -414,12 +415,12 @@ TEST(Replace, RefusedWhenTheLinesWouldPassTheLimit) {
         int enters = 0;
         t.machine.onDry = [&](HeadlessMachine& m) {
             if (enters++ == 0) {  // the replacement field
-                m.PushKey(0x1C, 0x0D);
+                m.PushKey(test::NamedKey("Enter"));
                 return true;
             }
             if (!box.empty()) return false;
             box = m.ScreenText();
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
         while (!t.machine.ScriptEmpty()) MainLoopTurn(t.ed);

@@ -171,7 +171,7 @@ TEST_F(Lists, CrossPostFromGoldEdsAreaList) {
     t.dir.Write("golded/goldarea.inc", test::ReadGoldedFixture("goldarea.inc") +
                                            "AREADEF HEB.CHAT \"Hebrew chat\" 0 Echo OPUS /x/ . (Loc)\n");
     // Tag order: HEB.CHAT, LAB.OTHER, LAB.TEST, NETMAIL; "lab" finds LAB.OTHER.
-    Keys({{0x26, 'l'}, {0x1E, 'a'}, {0x30, 'b'}, kIns, kEnd, kIns, kEnter});
+    Keys({NamedKey("l"), NamedKey("a"), NamedKey("b"), kIns, kEnd, kIns, kEnter});
     KeyCrossPost(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "XP:LAB.OTHER", "XP:NETMAIL", "Bye"}));
     Keys({kEnter});

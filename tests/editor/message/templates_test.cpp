@@ -258,7 +258,8 @@ TEST(AdoptTagline, NothingWithoutACompleteBlockOrAName) {
     SetBlockBounds(t.ed, 1, 1);
     AdoptWithKeys(t, {kEscape});
     EXPECT_FALSE(t.dir.Exists("c.txt")) << "Esc writes nothing";
-    AdoptWithKeys(t, {Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, kEnter});
+    const Key bs = NamedKey("Backspace");
+    AdoptWithKeys(t, {bs, bs, bs, bs, bs, kEnter});
     EXPECT_FALSE(t.dir.Exists("c.txt")) << "an empty name counts as Esc";
     EXPECT_EQ(t.ed.cookieFileName, "");
 }
@@ -371,7 +372,7 @@ TEST(LoadMessageWithTemplate, FilesHereThatAreNotTheUsersOwnAreNotUsed) {
         t.machine.onDry = [&screens](HeadlessMachine& m) {
             if (screens.size() >= 3) return false;
             screens.push_back(m.ScreenText());
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(NamedKey("Enter"));
             return true;
         };
         t.ed.messageFileName = t.dir / "golded.msg";

@@ -350,7 +350,7 @@ TEST(LineOps, RecordWritesThatFailKeepTheEditorGoing) {
         std::string box;
         t.machine.onDry = [&box](HeadlessMachine& m) {
             box = m.ScreenText();
-            m.PushKey(Key{0x1C, 0x0D});
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
         t.Press("{Ctrl+V}");  // Ctrl+V: the error box waits for Enter

@@ -140,7 +140,7 @@ void RandomRun(const Doc& doc, unsigned seed, const std::vector<Pick>& keys, int
     SetDoc(t.ed, doc.rows);
     // Error boxes (the document is full) are closed with Esc.
     t.machine.onDry = [](HeadlessMachine& m) {
-        m.PushKey(0x01, 0x1B);
+        m.PushKey(NamedKey("Esc"));
         return true;
     };
     std::mt19937 rng(seed);
@@ -206,7 +206,7 @@ TEST(RandomKeys, ABlockStaysOnItsLines) {
             t.ed.hebrewMode = (seed & 1) != 0;
             SetDoc(t.ed, doc.rows);
             t.machine.onDry = [](HeadlessMachine& m) {
-                m.PushKey(0x01, 0x1B);
+                m.PushKey(NamedKey("Esc"));
                 return true;
             };
             std::mt19937 rng(seed);

@@ -168,7 +168,7 @@ TEST(Reformat, WrapRefusedAtTheLineLimit) {
     std::vector<std::string> rows(kMaxLines, "x");
     rows[0] = "aaaa bbbb cccc dddd eeee|";
     SetDoc(t.ed, rows);
-    t.machine.PushKey(0x1C, 0x0D);  // closes the error box
+    t.machine.PushKey(test::NamedKey("Enter"));  // closes the error box
     WrapLine(t.ed);
     EXPECT_EQ(t.ed.lineCount, kMaxLines);
     EXPECT_EQ(test::ShowRow(t.ed, 1), "aaaa bbbb cccc dddd eeee|");
@@ -283,7 +283,7 @@ TEST(Reformat, AutoAlignSwitchConfirms) {
     std::string shown;
     t.machine.onDry = [&](HeadlessMachine& m) {
         shown = m.ScreenText();
-        m.PushKey(0x1C, 0x0D);
+        m.PushKey(test::NamedKey("Enter"));
         return true;
     };
     t.Press("{Ctrl+M}");

@@ -232,7 +232,7 @@ TEST(Typing, FullDocumentRefusesNewLines) {
     int boxes = 0;
     t.machine.onDry = [&](HeadlessMachine& m) {
         ++boxes;
-        m.PushKey(0x01, 0x1B);
+        m.PushKey(NamedKey("Esc"));
         return true;
     };
     struct Scenario { int line, column; const char* keys; };

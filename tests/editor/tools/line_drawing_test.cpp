@@ -131,7 +131,7 @@ TEST(LineDrawing, FirstF5AndDiagonalMovesOnlySetTheAnchor) {
     EXPECT_EQ(d.ed.drawAnchorLine, 3);
     EXPECT_EQ(d.ed.drawAnchorColumn, 9);
 
-    d.machine.PushKey(0x01, 0x1B);
+    d.machine.PushKey(test::NamedKey("Esc"));
     d.ed.leaving = false;
     KeyEscape(d.ed, {0x01, 0x1B});
     EXPECT_FALSE(d.ed.drawingMode);
@@ -145,9 +145,9 @@ TEST(LineDrawing, FirstF5AndDiagonalMovesOnlySetTheAnchor) {
 TEST(LineDrawing, ChoosingASetIsSavedAtOnceAndEscKeepsIt) {
     Drawing d;
     d.ed.lineSet = 1;
-    d.machine.PushKey(0x50, 0xE0);  // Down
-    d.machine.PushKey(0x50, 0xE0);
-    d.machine.PushKey(0x1C, 0x0D);  // Enter
+    d.machine.PushKey(test::NamedKey("Down"));
+    d.machine.PushKey(test::NamedKey("Down"));
+    d.machine.PushKey(test::NamedKey("Enter"));
     KeyChooseLineSet(d.ed, {});
     EXPECT_EQ(d.ed.lineSet, 3);
     EXPECT_EQ(ReadConfigRecord(d.ed.configPath).lineDrawingSet, 3);
@@ -164,8 +164,8 @@ TEST(LineDrawing, ChoosingASetIsSavedAtOnceAndEscKeepsIt) {
                              │                   │
                              └───────────────────┘)");
 
-    d.machine.PushKey(0x50, 0xE0);
-    d.machine.PushKey(0x01, 0x1B);  // Esc
+    d.machine.PushKey(test::NamedKey("Down"));
+    d.machine.PushKey(test::NamedKey("Esc"));
     KeyChooseLineSet(d.ed, {});
     EXPECT_EQ(d.ed.lineSet, 3);
     EXPECT_TRUE(d.ed.redrawAll);

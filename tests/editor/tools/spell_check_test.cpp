@@ -85,7 +85,7 @@ TEST(SpellCheck, ACorrectionPastTheMarginWrapsAsTypingWould) {
     // 74 columns; the English right margin is 75, so "testing" for "tst"
     // pushes the last word onto a line of its own.
     t.SetLines({"tst " + std::string(66, 'a') + " and", "hello"});
-    std::vector<Key> keys = {{0x3C, 0}, {0x0E, 0x08}, {0x0E, 0x08}, {0x0E, 0x08}};
+    std::vector<Key> keys = {NamedKey("F2"), NamedKey("Backspace"), NamedKey("Backspace"), NamedKey("Backspace")};
     for (char c : std::string("testing")) keys.push_back({0x14, uint8_t(c)});
     keys.push_back(kEnter);  // ends the field
     keys.push_back(kEsc);    // the a-word: stop

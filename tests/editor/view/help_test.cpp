@@ -54,7 +54,7 @@ std::vector<Seen> Browse(TestEditor& t, const std::vector<Step>& steps) {
     };
     t.ed.mousePresent = true;
     t.machine.mouseInstalled = true;
-    t.machine.PushKey(0x3B, 0x00);  // F1
+    t.machine.PushKey(NamedKey("F1"));
     MainLoopTurn(t.ed);
     return seen;
 }
@@ -78,7 +78,7 @@ TEST(Help, ScrollingAndHintsFollowTheKeysAndClicks) {
         {"PgUp from top 20 to top 2", {{kPgDn}, {kDown}, {kPgUp}}, "F2", "TAB", between},
         {"PgUp from top 19 to top 1", {{kPgDn}, {kPgUp}}, "F1", "ALT+C", atStart},
         {"Home", {{kPgDn}, {kHome}}, "F1", "ALT+C", atStart},
-        {"a letter changes nothing", {{kPgDn}, {Key{0x1E, 'a'}}}, "TAB", "CTRL+A", between},
+        {"a letter changes nothing", {{kPgDn}, {NamedKey("a")}}, "TAB", "CTRL+A", between},
         {"click on Down at the start", {{{}, 34}}, "F2", "TAB", between},
         {"click on End at the start", {{{}, 46}}, "CTRL+P", "SHIFT+F8", atEnd},
         {"click beside the hints", {{{}, 36}}, "F1", "ALT+C", atStart},
@@ -110,7 +110,7 @@ TEST(Help, LinesAreRightAlignedToColumn70AndOnlyScrollingKeysRepaintThem) {
             }
             EXPECT_EQ(m.Attr(38, 2), kHelpCaptionAttribute);
             m.Video()[(4 - 1) * 160 + (70 - 1) * 2] = '#';
-            m.PushKey(0x1E, 'a');
+            m.PushKey(NamedKey("a"));
             poked = true;
             return true;
         }
@@ -119,7 +119,7 @@ TEST(Help, LinesAreRightAlignedToColumn70AndOnlyScrollingKeysRepaintThem) {
         m.onDry = nullptr;
         return true;
     };
-    t.machine.PushKey(0x3B, 0x00);
+    t.machine.PushKey(NamedKey("F1"));
     MainLoopTurn(t.ed);
     EXPECT_TRUE(poked);
 }
