@@ -200,15 +200,39 @@ TEST(GeneralDialog, LabelsAndValuesAreWhereTheyBelong) {
     ConfigState s(m);
     s.config = DefaultConfigRecord();
     EXPECT_THROW(GeneralDialog(s), ScriptExhausted);
-    EXPECT_EQ(m.RowBytes(4).substr(46, 3), "(O)");
-    EXPECT_EQ(m.RowBytes(4).substr(50, 3), "O\xFF:");
-    EXPECT_EQ(m.RowBytes(4).substr(9, 9), "(255)\xFF\xFF\xFF:") << "the filler FFh itself in column 16";
-    EXPECT_EQ(m.RowBytes(9).substr(9, 16), "Quillmaster v@V\xFA");
+    // General settings: the character that corrects Hebrew margins (its
+    // field shows the filler FFh itself, in column 16) and the one standing
+    // for final mem; the command line of Alt+R (@F = the file name); the
+    // tearline, typed into 50 columns (empty: none; @V = the version); the
+    // first line at start-up (if there is one); the screen saver and the
+    // autosave after so many minutes (0: never); lines per printed page (0:
+    // continuous); for points and systems only (not points that work
+    // through Termail): the node list's and GoldED's directories, 39
+    // columns with the label at column 50.
+    EXPECT_EQ(test::ScreenRows(m, 2, 23), R"(
+      ┌───────────────────────── םייללכ םינוויכ ────────────────────────┐
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣(255)␣␣␣:תירבעב םיילוש ןוקיתל ות␣␣␣␣␣(O)␣O␣:תיפוס-םמ םוקמב ות␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣(ץבוקה םש = @F) :ALT+R תועצמאב הצרהל הדוקפ תרוש␣␣│
+      │␣␣·····························································␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣Quillmaster v@V···································␣␣:ןייל-ריט␣␣│
+      │␣␣␣("הצונה" תסריג = @V .ןייל-ריט ףיסוהל אל ידכ קיר הז הדש ראשה)␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣(תמייק םא)␣1·␣:תינכותה תלעפהב הנושאר הרוש␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣(ךסמה רמוש לוטיב - 0) .תוקד␣1·␣רחאל ךסמה רמוש תלעפה␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣(תיטמוטואה הרימשה לוטיב - 0) .תוקד␣1·␣לכ ךמסמה תרימש␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣(הפוצר הספדה - 0)␣57␣:(הספדהב) ףדב תורוש רפסמ␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣:(ליימרטב םידבועה םיטניופמ ץוח) דבלב תוכרעמו םיטניופל␣␣│
+      │␣␣C:\Fd\NodeList··························␣:תוכרעמה תמישר תירפס␣␣│
+      │␣␣C:\Fd\GoldED···························␣:GoldED-ה תנכות תירפס␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      └─────────────────────────────────────────────────────────────────┘)");
     EXPECT_EQ(m.Attr(10, 9), kInputAttribute);
-    EXPECT_EQ(m.RowBytes(9).substr(58, 2), "\xFA\xFF") << "the tearline field is 50 columns wide";
-    EXPECT_EQ(m.RowBytes(10).substr(10, 2), "(\"");
-    EXPECT_EQ(m.RowBytes(21).substr(9, 13), "C:\\Fd\\GoldED\xFA");
-    EXPECT_EQ(m.RowBytes(21).substr(47, 3), "\xFA\xFF:") << "39 columns, the label at 50";
     EXPECT_EQ(m.Attr(50, 21), kWindowAttribute);
 }
 
