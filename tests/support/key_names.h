@@ -2,6 +2,7 @@
 // platform/terminal/key_names.h ("Enter", "Shift+Tab", "keypad .").
 // A name that is no key throws, so a misspelt key fails its test.
 #pragma once
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
