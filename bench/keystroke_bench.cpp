@@ -96,7 +96,7 @@ std::unique_ptr<Session> Start(const std::string& kind) {
         return nullptr;
     }
     s->ed.redrawAll = true;
-    s->machine.PushKey(0x4D, 0xE0);  // one turn draws the first screen
+    s->machine.PushKey(NamedKey("Right"));  // one turn draws the first screen
     MainLoopTurn(s->ed);
     return s;
 }

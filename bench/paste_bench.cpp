@@ -41,7 +41,7 @@ void Paste(benchmark::State& state, size_t bytes, bool fits) {
         ed.textBottomRow = 24;
         SetDoc(ed, {"|"});
         machine.onDry = [](HeadlessMachine& m) {
-            m.PushKey(0x1C, 0x0D);  // the refusal's box
+            m.PushKey(NamedKey("Enter"));  // the refusal's box
             return true;
         };
         machine.PushPaste(text);

@@ -42,7 +42,7 @@ struct Session {
         rows.back() += " " + lastWord;
         SetDoc(ed, rows);
         ed.redrawAll = true;
-        machine.PushKey(0x4D, 0xE0);
+        machine.PushKey(NamedKey("Right"));
         MainLoopTurn(ed);
     }
     void Press(const std::vector<Key>& keys) {
@@ -53,7 +53,7 @@ struct Session {
 
 void BM_SearchToTheLastLine(benchmark::State& state) {
     Session s("needle", "");
-    const std::vector<Key> keys = Keys("{21:00}needle{Enter}");
+    const std::vector<Key> keys = Keys("{Alt+F}needle{Enter}");
     for (auto _ : state) {
         s.ed.currentLine = 1;
         s.Press(keys);
@@ -64,7 +64,7 @@ void BM_SearchToTheLastLine(benchmark::State& state) {
 
 void BM_ReplaceOnEveryLine(benchmark::State& state) {
     auto s = std::make_unique<Session>("", "cat");
-    const std::vector<Key> keys = Keys("{21:06}cat{Enter}dog{Enter}");
+    const std::vector<Key> keys = Keys("{Ctrl+F}cat{Enter}dog{Enter}");
     for (auto _ : state) {
         if (s->ed.currentLine >= kLines - 1) {
             state.PauseTiming();

@@ -90,10 +90,12 @@ void BM_TypedKey(benchmark::State& state, bool hebrew, bool marking) {
     SetDoc(ed, rows);
     ed.currentLine = hebrew ? 3 : 4;
     ed.cursorColumn = hebrew ? 40 : 30;
-    const std::vector<Key> cycle = Keys(hebrew ? "vcnu ,dk tk kk {BS}{BS}{BS}{BS}{BS}" : "typing some wrods {BS}{BS}{BS}{BS}");
+    const std::vector<Key> cycle =
+        Keys(hebrew ? "vcnu ,dk tk kk {Backspace}{Backspace}{Backspace}{Backspace}{Backspace}"
+                    : "typing some wrods {Backspace}{Backspace}{Backspace}{Backspace}");
     size_t next = 0;
     ed.redrawAll = true;
-    machine.PushKey(0x4D, 0xE0);
+    machine.PushKey(NamedKey("Right"));
     MainLoopTurn(ed);
     for (auto _ : state) {
         machine.PushKey(cycle[next]);

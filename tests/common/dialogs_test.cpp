@@ -15,13 +15,17 @@
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
 
-const Key kEnter{0x1C, 0x0D}, kKeypadEnter{0xE0, 0x0D}, kEsc{0x01, 0x1B}, kTab{0x0F, 0x09};
-const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
-const Key kHome{0x47, 0xE0}, kEnd{0x4F, 0xE0}, kDel{0x53, 0xE0}, kBackspace{0x0E, 0x08};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter"), kKeypadEnter = NamedKey("keypad Enter"), kEsc = NamedKey("Esc"),
+    kTab = NamedKey("Tab");
+const Key kUp = NamedKey("Up"), kDown = NamedKey("Down"), kLeft = NamedKey("Left"), kRight = NamedKey("Right");
+const Key kHome = NamedKey("Home"), kEnd = NamedKey("End"), kDel = NamedKey("Del"), kBackspace = NamedKey("Backspace");
 Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
 
 using Event = HeadlessMachine::Event;
@@ -163,13 +167,13 @@ TEST_F(Dialogs, InfoBoxLayoutAndOnlyATypedKeyEnds) {
 }
 
 TEST_F(Dialogs, InfoBoxTakesEnterAndEscAndLeavesAnyOtherKeyWaiting) {
-    const Key kCtrlEnter{0x1C, 0x0A};
+    const Key kCtrlEnter = NamedKey("Ctrl+Enter");
     struct Case {
         Key key;
         bool taken;
     };
     for (const Case& c : {Case{kEnter, true}, Case{kKeypadEnter, true}, Case{kEsc, true}, Case{Ch('a'), false},
-                          Case{kTab, false}, Case{kCtrlEnter, false}, Case{kDel, false}, Case{Key{0x3B, 0}, false}}) {
+                          Case{kTab, false}, Case{kCtrlEnter, false}, Case{kDel, false}, Case{NamedKey("F1"), false}}) {
         SCOPED_TRACE(int(c.key.scan));
         HeadlessMachine m;
         ScreenState plain(m);
@@ -193,17 +197,17 @@ TEST(Notices, TheKeyThatClosesANoticeGoesOnToTheText) {
         bool overwrite = false;
     };
     const std::vector<Case> cases = {
-        {"Ctrl+Q", "{CQ}ab", "ab", 1},
-        {"Ctrl+M", "{CM}ab", "ab", 1},
-        {"Alt+S", "{1f:00}ab", "ab", 1},
-        {"Ctrl+O, typed in ROT13", "{18:0f}ab", "no", 1},
-        {"Alt+H on a screen without fonts", "{23:00}ab", "ab", 1},
-        {"Ctrl+Q, Enter closes only", "{CQ}{Enter}ab", "ab", 1},
-        {"Ctrl+Q, Esc closes only", "{CQ}{Esc}ab", "ab", 1},
-        {"Ctrl+Q, another key does its work", "{CQ}a{Enter}b", "a", 2},
-        {"Ctrl+Q in Hebrew", "{CQ}ab", std::string(62, ' ') + "נש", 1, true},
-        {"Ctrl+Q in Hebrew, overwriting", "{CQ}ab", std::string(62, ' ') + "נש", 1, true, true},
-        {"Alt+S in English, overwriting", "{1f:00}ab", "ab", 1, false, true},
+        {"Ctrl+Q", "{Ctrl+Q}ab", "ab", 1},
+        {"Ctrl+M", "{Ctrl+M}ab", "ab", 1},
+        {"Alt+S", "{Alt+S}ab", "ab", 1},
+        {"Ctrl+O, typed in ROT13", "{Ctrl+O}ab", "no", 1},
+        {"Alt+H on a screen without fonts", "{Alt+H}ab", "ab", 1},
+        {"Ctrl+Q, Enter closes only", "{Ctrl+Q}{Enter}ab", "ab", 1},
+        {"Ctrl+Q, Esc closes only", "{Ctrl+Q}{Esc}ab", "ab", 1},
+        {"Ctrl+Q, another key does its work", "{Ctrl+Q}a{Enter}b", "a", 2},
+        {"Ctrl+Q in Hebrew", "{Ctrl+Q}ab", std::string(62, ' ') + "נש", 1, true},
+        {"Ctrl+Q in Hebrew, overwriting", "{Ctrl+Q}ab", std::string(62, ' ') + "נש", 1, true, true},
+        {"Alt+S in English, overwriting", "{Alt+S}ab", "ab", 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +239,7 @@ TEST_F(Dialogs, ConfirmBoxAnswers) {
         {false, {Ch('y')}, 1},
         {true, {Ch('N')}, 0},
         {true, {kEsc}, 2},
-        {false, {Ch('x'), kTab, Key{0x4B, '4'}, Ch('F')}, 1},  // keypad 4 with Num Lock is no arrow
+        {false, {Ch('x'), kTab, NamedKey("keypad 4"), Ch('F')}, 1},  // keypad 4 with Num Lock is no arrow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -301,15 +305,16 @@ TEST_F(Dialogs, EditFieldKeys) {
         {"abc", 10, false, true, false, {Ch('x'), kEnter}, "abcx", 0x1C},
         {"abc", 10, false, false, true, {kTab}, "abc", 0x0F},  // an ending key keeps the proposal
         {"abc", 10, false, false, false, {kTab, kEnter}, "", 0x1C},
-        {"abc", 10, false, false, false, {Key{0x73, 0xE0}, kEnter}, "", 0x1C},
+        {"abc", 10, false, false, false, {NamedKey("Ctrl+Left"), kEnter}, "", 0x1C},
         {"abc", 10, false, false, false, {kEnd, kTab, kUp, kDown, kEnter}, "abc", 0x1C},
         {"abc", 10, true, false, false, {kEnd, kDown}, "abc", 0x50},
         {"abc", 10, true, false, false, {kEnd, kUp}, "abc", 0x48},
         {"abc", 10, true, false, false, {kEnd, kTab}, "abc", 0x0F},
         {"abcd", 5, false, false, false, {kEnd, Ch('x'), Ch('y'), kEnter}, "abcdx", 0x1C},
         // Keypad keys that type with Num Lock type; Ctrl+Backspace types nothing.
-        {"abc", 10, true, false, false, {kEnd, Key{0x4B, '4'}, Key{0x48, '8'}, Key{0x53, '.'}, kEnter}, "abc48.", 0x1C},
-        {"abc", 10, false, false, false, {kEnd, Key{0x0E, 0x7F}, kEnter}, "abc", 0x1C},
+        {"abc", 10, true, false, false,
+         {kEnd, NamedKey("keypad 4"), NamedKey("keypad 8"), NamedKey("keypad ."), kEnter}, "abc48.", 0x1C},
+        {"abc", 10, false, false, false, {kEnd, NamedKey("Ctrl+Backspace"), kEnter}, "abc", 0x1C},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -412,7 +417,7 @@ TEST_F(Dialogs, EditNumberField) {
         {{kUp}, "12", 0x48},
         {{kDown}, "12", 0x50},
         {{kKeypadEnter}, "12", 0x1C},
-        {{Key{0x48, '8'}, kEnter}, "128", 0x1C},  // keypad 8 with Num Lock is a digit
+        {{NamedKey("keypad 8"), kEnter}, "128", 0x1C},  // keypad 8 with Num Lock is a digit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -544,10 +549,14 @@ TEST_F(SaveAs, WritesUnderTheNewName) {
     EXPECT_EQ(t.ed.messageFileName, "new.msg");
     EXPECT_TRUE(t.ed.documentSaved);
     EXPECT_TRUE(t.ed.redrawAll);
-    EXPECT_EQ(t.machine.RowBytes(10).substr(35, 11), std::string(" םשב הרימש "_cp862));
-    EXPECT_EQ(t.machine.RowBytes(12).substr(48, 25), std::string(" :הרימשל ץבוקה םש תא בותכ"_cp862));
-    EXPECT_EQ(t.machine.Char(7, 13), '[');
-    EXPECT_EQ(t.machine.Char(73, 13), ']');
+    // "Save as": "write the name of the file to save to:", the field in brackets.
+    EXPECT_EQ(test::ScreenRows(t.machine, 10, 15), R"(
+    ┌────────────────────────────── םשב הרימש ────────────────────────────┐
+    │                                                                     │
+    │                                            :הרימשל ץבוקה םש תא בותכ │
+    │ [new.msg··························································] │
+    │                                                                     │
+    └─────────────────────────────────────────────────────────────────────┘)");
     EXPECT_EQ(t.machine.Attr(8, 13), kInputAttribute);
 }
 

@@ -13,6 +13,7 @@
 #include "common/run_error.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
@@ -119,14 +120,10 @@ TEST_F(Screen, DrawBoxFrameInteriorAndShadow) {
     Fill();
     s.textAttribute = 0x4F;
     DrawBox(s, 26, 6, 55, 8);
-    EXPECT_EQ(machine.RowText(6).substr(0, 25 * 1), std::string(25, 'x'));
-    EXPECT_EQ(Cp862ToUtf8(machine.RowBytes(6).substr(25, 30)), "┌" + [] {
-        std::string h;
-        for (int i = 0; i < 28; ++i) h += "─";
-        return h;
-    }() + "┐");
-    EXPECT_EQ(Cp862ToUtf8(machine.RowBytes(7).substr(25, 30)), "│" + std::string(28, ' ') + "│");
-    EXPECT_EQ(Cp862ToUtf8(machine.RowBytes(8).substr(25, 1)), "└");
+    EXPECT_EQ(test::ScreenRows(machine, 6, 8), R"(
+xxxxxxxxxxxxxxxxxxxxxxxxx┌────────────────────────────┐xxxxxxxxxxxxxxxxxxxxxxxxx
+xxxxxxxxxxxxxxxxxxxxxxxxx│                            │xxxxxxxxxxxxxxxxxxxxxxxxx
+xxxxxxxxxxxxxxxxxxxxxxxxx└────────────────────────────┘xxxxxxxxxxxxxxxxxxxxxxxxx)");
     std::set<std::pair<int, int>> shadow = {{56, 7}, {57, 7}, {56, 8}, {57, 8}};
     for (int c = 28; c <= 57; ++c) shadow.insert({c, 9});
     for (int r = 1; r <= 25; ++r)
@@ -145,10 +142,10 @@ TEST_F(Screen, DrawBoxFrameInteriorAndShadow) {
 TEST_F(Screen, DrawBoxWithAdjacentSidesHasCornersOnly) {
     s.textAttribute = 0x70;
     DrawBox(s, 10, 3, 11, 5, 0xFF);
-    EXPECT_EQ(machine.RowText(3).substr(0, 9), std::string(9, ' '));
-    EXPECT_EQ(Cp862ToUtf8(machine.RowBytes(3).substr(9, 3)), "┌┐ ");
-    EXPECT_EQ(Cp862ToUtf8(machine.RowBytes(4).substr(9, 2)), "││");
-    EXPECT_EQ(Cp862ToUtf8(machine.RowBytes(5).substr(9, 2)), "└┘");
+    EXPECT_EQ(test::ScreenRows(machine, 3, 5), R"(
+         ┌┐
+         ││
+         └┘)");
     // The configuration program's interior byte fills a wider box.
     DrawBox(s, 20, 3, 23, 5, 0xFF);
     EXPECT_EQ(machine.Char(21, 4), 0xFF);
@@ -255,7 +252,11 @@ TEST_F(Screen, WriteCentredAndReadingBox) {
     ShowReadingBox(s);
     EXPECT_TRUE(machine.CursorHidden());
     EXPECT_TRUE(s.redrawAll);
-    EXPECT_EQ(machine.RowBytes(7).substr(29, 22), std::string("...ןתמה אנא .ץבוק ארוק"_cp862));
+    // "Reading the file. Please wait..."
+    EXPECT_EQ(test::ScreenRows(machine, 6, 8), R"(
+                         ┌────────────────────────────┐
+                         │   ...ןתמה אנא .ץבוק ארוק   │
+                         └────────────────────────────┘)");
     EXPECT_EQ(machine.Attr(30, 7), kWindowAttribute);
     EXPECT_EQ(machine.Attr(57, 9), kShadowAttribute);
 }

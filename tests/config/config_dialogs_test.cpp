@@ -9,13 +9,17 @@
 #include "common/config_record.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
+#include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
 
-const Key kEnter{0x1C, 0x0D}, kKeypadEnter{0xE0, 0x0D}, kEsc{0x01, 0x1B}, kTab{0x0F, 0x09};
-const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
-const Key kBackspace{0x0E, 0x08};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter"), kKeypadEnter = NamedKey("keypad Enter"), kEsc = NamedKey("Esc"),
+    kTab = NamedKey("Tab");
+const Key kUp = NamedKey("Up"), kDown = NamedKey("Down"), kLeft = NamedKey("Left"), kRight = NamedKey("Right");
+const Key kBackspace = NamedKey("Backspace");
 Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
 
 // What a dialog left behind: whether it returned (else it waited for another
@@ -113,15 +117,19 @@ TEST(MarginsDialog, RangesFollowTheValuesOfTheOtherMargins) {
     for (Key k : {kBackspace, kBackspace, Ch('9'), kEnter}) m.PushKey(k);
     EXPECT_THROW(MarginsDialog(s), ScriptExhausted);
     EXPECT_EQ(s.config.hebrewRightMargin, 9);
-    EXPECT_EQ(m.RowBytes(12).substr(22, 5), "(8-79");
-    EXPECT_EQ(m.RowBytes(13).substr(22, 5), "(2-8)");
-    EXPECT_EQ(m.RowBytes(13).substr(22, 8), "(2-8) \xFF\xFF") << "nothing of the longer range left";
-    EXPECT_EQ(m.RowBytes(14).substr(22, 6), "(1-74)");
-    EXPECT_EQ(m.RowBytes(15).substr(22, 6), "(2-79)");
-    EXPECT_EQ(m.RowBytes(12).substr(30, 2), "9\xFA");
+    // Margins setup: Hebrew right and left margin, English left and right
+    // margin. The ranges are drawn over the longer ones they replace.
+    EXPECT_EQ(test::ScreenRows(m, 10, 17), R"(
+                   ┌──────────── םיילושה ןוויכ ───────────┐
+                   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                   │␣␣(8-79) ␣9·␣: תירבעב םיינימי םיילוש␣␣│
+                   │␣␣(2-8) ␣␣7·␣: תירבעב םיילאמש םיילוש␣␣│
+                   │␣␣(1-74) ␣1·␣:תילגנאב םיילאמש םיילוש␣␣│
+                   │␣␣(2-79) ␣75␣:תילגנאב םיינימי םיילוש␣␣│
+                   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                   └──────────────────────────────────────┘)");
     EXPECT_EQ(m.Attr(31, 12), kInputAttribute);
     EXPECT_EQ(m.Attr(34, 12), kWindowAttribute);
-    EXPECT_EQ(m.RowBytes(10).substr(32, 15), std::string(" םיילושה ןוויכ "_cp862));
     EXPECT_EQ(m.Attr(33, 10), kCaptionAttribute);
     EXPECT_EQ(m.Char(21, 11), 0xFF) << "the box is filled with FFh";
     EXPECT_FALSE(m.CursorHidden());
@@ -192,15 +200,39 @@ TEST(GeneralDialog, LabelsAndValuesAreWhereTheyBelong) {
     ConfigState s(m);
     s.config = DefaultConfigRecord();
     EXPECT_THROW(GeneralDialog(s), ScriptExhausted);
-    EXPECT_EQ(m.RowBytes(4).substr(46, 3), "(O)");
-    EXPECT_EQ(m.RowBytes(4).substr(50, 3), "O\xFF:");
-    EXPECT_EQ(m.RowBytes(4).substr(9, 9), "(255)\xFF\xFF\xFF:") << "the filler FFh itself in column 16";
-    EXPECT_EQ(m.RowBytes(9).substr(9, 16), "Quillmaster v@V\xFA");
+    // General settings: the character that corrects Hebrew margins (its
+    // field shows the filler FFh itself, in column 16) and the one standing
+    // for final mem; the command line of Alt+R (@F = the file name); the
+    // tearline, typed into 50 columns (empty: none; @V = the version); the
+    // first line at start-up (if there is one); the screen saver and the
+    // autosave after so many minutes (0: never); lines per printed page (0:
+    // continuous); for points and systems only (not points that work
+    // through Termail): the node list's and GoldED's directories, 39
+    // columns with the label at column 50.
+    EXPECT_EQ(test::ScreenRows(m, 2, 23), R"(
+      ┌───────────────────────── םייללכ םינוויכ ────────────────────────┐
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣(255)␣␣␣:תירבעב םיילוש ןוקיתל ות␣␣␣␣␣(O)␣O␣:תיפוס-םמ םוקמב ות␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣(ץבוקה םש = @F) :ALT+R תועצמאב הצרהל הדוקפ תרוש␣␣│
+      │␣␣·····························································␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣Quillmaster v@V···································␣␣:ןייל-ריט␣␣│
+      │␣␣␣("הצונה" תסריג = @V .ןייל-ריט ףיסוהל אל ידכ קיר הז הדש ראשה)␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣(תמייק םא)␣1·␣:תינכותה תלעפהב הנושאר הרוש␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣(ךסמה רמוש לוטיב - 0) .תוקד␣1·␣רחאל ךסמה רמוש תלעפה␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣(תיטמוטואה הרימשה לוטיב - 0) .תוקד␣1·␣לכ ךמסמה תרימש␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣(הפוצר הספדה - 0)␣57␣:(הספדהב) ףדב תורוש רפסמ␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      │␣␣␣␣␣␣␣␣␣␣:(ליימרטב םידבועה םיטניופמ ץוח) דבלב תוכרעמו םיטניופל␣␣│
+      │␣␣C:\Fd\NodeList··························␣:תוכרעמה תמישר תירפס␣␣│
+      │␣␣C:\Fd\GoldED···························␣:GoldED-ה תנכות תירפס␣␣│
+      │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+      └─────────────────────────────────────────────────────────────────┘)");
     EXPECT_EQ(m.Attr(10, 9), kInputAttribute);
-    EXPECT_EQ(m.RowBytes(9).substr(58, 2), "\xFA\xFF") << "the tearline field is 50 columns wide";
-    EXPECT_EQ(m.RowBytes(10).substr(10, 2), "(\"");
-    EXPECT_EQ(m.RowBytes(21).substr(9, 13), "C:\\Fd\\GoldED\xFA");
-    EXPECT_EQ(m.RowBytes(21).substr(47, 3), "\xFA\xFF:") << "39 columns, the label at 50";
     EXPECT_EQ(m.Attr(50, 21), kWindowAttribute);
 }
 
@@ -213,7 +245,7 @@ TEST(ColourPicker, StepsWrapAroundAndTheCaptionShowsTheAttribute) {
         uint8_t result;
     } cases[] = {
         {0x0F, {kRight}, 0x00},  {0x00, {kLeft}, 0x0F},       {0xF0, {Ch('+')}, 0x00}, {0x00, {Ch('-')}, 0xF0},
-        {0x4E, {kRight, kRight, Ch('+')}, 0x50},              {0x12, {Ch('x'), Key{0x4D, '6'}}, 0x12},
+        {0x4E, {kRight, kRight, Ch('+')}, 0x50},              {0x12, {Ch('x'), NamedKey("keypad 6")}, 0x12},
     };
     const std::vector<Key> endings = {kEsc, kTab, kEnter, kKeypadEnter, kUp, kDown};
     for (const Case& c : cases) {
@@ -240,11 +272,24 @@ TEST(ColoursDialog, ItemsShowTheirColoursAndTheCurrentOneIsMarked) {
     for (Key k : {kDown, kRight, kDown, kUp, kUp, kUp}) m.PushKey(k);
     EXPECT_THROW(ColoursDialog(s), ScriptExhausted);
     EXPECT_EQ(s.config.colorQuote, 0x0F);
-    EXPECT_EQ(m.RowBytes(9).substr(25, 27), "\x10" + Centred("ליגר טסקט"_cp862, 25) + "\x11");
-    EXPECT_EQ(m.RowBytes(10).substr(25, 27), Centred("טטוצמ טסקט"_cp862, 27));
+    // Colours setup: plain text (marked), quoted text, tagline, origin line,
+    // tearline, top and bottom rows, horizontal ruler, vertical ruler; the
+    // keys that change a colour in the frame.
+    EXPECT_EQ(test::ScreenRows(m, 7, 18), R"(
+                       ┌──────── םיעבצה ןוויכ ───────┐
+                       │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                       │␣►        ליגר טסקט        ◄␣│
+                       │␣        טטוצמ טסקט         ␣│
+                       │␣          ןייל-גט          ␣│
+                       │␣    (Origin) רוקמ תרוש     ␣│
+                       │␣   (Tear-Line) העמד תרוש   ␣│
+                       │␣    הנותחתו הנוילע הרוש    ␣│
+                       │␣        יקפוא לגרס         ␣│
+                       │␣         יכנא לגרס         ␣│
+                       │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                       └────────── +  -  ←  → ───────┘)");
     EXPECT_EQ(m.Attr(26, 10), 0x0F);
     EXPECT_EQ(m.Attr(26, 14), 0x4E) << "the status lines' colour";
-    EXPECT_EQ(m.RowBytes(18).substr(34, 12), " +  -  \x1B  \x1A ");
     EXPECT_TRUE(m.CursorHidden());
 }
 
@@ -271,13 +316,32 @@ TEST(EmphasisDialog, ColoursOfTheEntriesAndTheStopCharacters) {
     s.config = DefaultConfigRecord();
     m.PushKey(kDown);
     EXPECT_THROW(EmphasisDialog(s), ScriptExhausted);
-    EXPECT_EQ(m.RowBytes(6).substr(26, 27), Centred("*השגדה*"_cp862, 27));
+    // Emphases setup: each entry is the word "emphasis" in its marks, the
+    // second one current; the emphasis stop characters; "change colour:"
+    // with its keys in the frame.
+    EXPECT_EQ(test::ScreenRows(m, 4, 23), R"box(
+   ┌──────────────────────────── תושגדהה ןוויכ ───────────────────────────┐
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣          *השגדה*          ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣►         _השגדה_         ◄␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣          /השגדה/          ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣          #השגדה#          ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         /*השגדה*/         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         _*השגדה*_         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        _/*השגדה*/_        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         /_השגדה_/         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         *#השגדה#*         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        /*#השגדה#*/        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        _*#השגדה#*_        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣       _/*#השגדה#*/_       ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         /#השגדה#/         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣        _/#השגדה#/_        ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣         _#השגדה#_         ␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   │␣ !\"$%&()+.,:;<=>@[\]^`{|}~·······················␣:השגדה תריצע יוות␣│
+   │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+   └──────────────────────── +  -  ←  → :עבצה יוניש───────────────────────┘)box");
     EXPECT_EQ(m.Attr(27, 6), 0x0C);
-    EXPECT_EQ(m.RowBytes(7).substr(26, 27), Marked("_השגדה_"_cp862, 27));
-    EXPECT_EQ(m.RowBytes(10).substr(26, 27), Centred("/*השגדה*/"_cp862, 27));
     EXPECT_EQ(m.Attr(27, 18), 0x14);
-    EXPECT_EQ(m.RowBytes(21).substr(5, 28), stops + "\xFA");
-    EXPECT_EQ(m.RowBytes(23).substr(28, 23), " +  -  \x1B  \x1A " + std::string(":עבצה יוניש"_cp862));
 }
 
 // --- Import strings ---
@@ -301,7 +365,7 @@ TEST(ImportStringsDialog, SixFieldsOfFortyThreeColumns) {
 // letter) type Hebrew letters right to left, the key o the record's
 // final-mem character; Shift+Tab again switches back. Tab still moves on.
 TEST(TextFields, ShiftTabSwitchesToHebrewTypedRightToLeft) {
-    const Key kShiftTab{0x0F, 0x00};
+    const Key kShiftTab = NamedKey("Shift+Tab");
     struct Case {
         const char* what;
         void (*dialog)(ConfigState&);

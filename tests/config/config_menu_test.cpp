@@ -16,13 +16,16 @@
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "tests/support/as_nobody.h"
+#include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/temp_dir.h"
 
 namespace qm {
 namespace {
 
-const Key kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
-const Key kUp{0x48, 0xE0}, kDown{0x50, 0xE0}, kLeft{0x4B, 0xE0}, kRight{0x4D, 0xE0};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc");
+const Key kUp = NamedKey("Up"), kDown = NamedKey("Down"), kLeft = NamedKey("Left"), kRight = NamedKey("Right");
 Key Ch(char c) { return Key{0x10, uint8_t(c)}; }
 
 std::string Bytes(const ConfigRecord& r) {
@@ -108,7 +111,7 @@ TEST(MainMenu, LeavingAsksOnlyWhenTheRecordDiffersFromTheFile) {
     } cases[] = {
         {"Esc at once", {kEsc}, false},
         {"a colour changed and changed back", {kDown, kEnter, kRight, kLeft, kEsc, kEsc}, false},
-        {"a margin typed again as it was", {kEnter, Key{0x0E, 0x08}, Ch('4'), kEsc, kEsc}, false},
+        {"a margin typed again as it was", {kEnter, NamedKey("Backspace"), Ch('4'), kEsc, kEsc}, false},
         {"a colour changed", {kDown, kEnter, kRight, kEsc, kEsc}, true},
     };
     for (const Case& c : cases) {
@@ -190,7 +193,7 @@ TEST(MainMenu, BesideAProgramTheUserMayNotWriteTheRecordIsSavedAsTheUsersOwn) {
     {
         test::AsNobody user({p.dir.path(), p.dir / "QMaster.Cfg", home.path()});
         ASSERT_TRUE(user.ok());
-        p.Keys({kEnter, Key{0x0E, 0x08}, Ch('1'), kEsc, kEsc});  // the Hebrew right margin 71
+        p.Keys({kEnter, NamedKey("Backspace"), Ch('1'), kEsc, kEsc});  // the Hebrew right margin 71
         p.OnQuestion({Ch('y')});
         EXPECT_TRUE(p.Run()) << p.machine.ScreenText();
     }
@@ -264,17 +267,24 @@ TEST(MainMenu, MenuItemsAndTheirPlaces) {
     p.Keys({kDown, kDown, kUp});
     EXPECT_FALSE(p.Run());
     const HeadlessMachine& m = p.machine;
-    EXPECT_EQ(m.RowText(8).substr(0, 21), std::string(21, ' '));
-    EXPECT_NE(m.RowText(8).find("─ הרוצת ─"), std::string::npos);
+    // "Configuration": margins setup, colour changes, general settings,
+    // emphases setup, import strings setup.
+    EXPECT_EQ(test::ScreenRows(m, 8, 20), R"(
+                     ┌────────────── הרוצת ─────────────┐
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣              םיילושה ןוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣               םיעבצה יוניש ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣             םייללכ םינוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣              תושגדהה ןוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     │␣␣␣ םיצבק אוביל תוזורחמ ינוויכ ␣␣␣│
+                     │␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣␣│
+                     └──────────────────────────────────┘)");
     EXPECT_EQ(m.Attr(37, 8), kCaptionAttribute);
-    const char* items[] = {"םיילושה ןוויכ ", "םיעבצה יוניש ", "םייללכ םינוויכ ", "תושגדהה ןוויכ ",
-                           "םיצבק אוביל תוזורחמ ינוויכ "};
-    for (int i = 0; i < 5; ++i) {
-        const std::string entry = Cp862ToUtf8(m.RowBytes(10 + 2 * i).substr(25, 28));
-        const std::string want = items[i];
-        EXPECT_EQ(entry.substr(entry.size() - want.size()), want);
-        EXPECT_EQ(m.Attr(26, 10 + 2 * i), i == 1 ? kSelectedAttribute : kWindowAttribute);
-    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(m.Attr(26, 10 + 2 * i), i == 1 ? kSelectedAttribute : kWindowAttribute);
     EXPECT_TRUE(m.CursorHidden());
 }
 

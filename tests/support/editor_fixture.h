@@ -49,7 +49,7 @@ struct TestEditor {
         machine.onDry = [&box](HeadlessMachine& m) {
             if (!box.empty()) return false;
             box = m.ScreenText();
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(NamedKey("Enter"));
             return true;
         };
     }

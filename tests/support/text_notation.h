@@ -12,26 +12,29 @@
 // a column, so right-aligned Hebrew needs no counted blanks:
 //   SetDoc(ed, {EndAt(64, "גב|א")})  puts א at 64, ב at 63, ג at 62, cursor 63.
 //
-// Keys are written as text with named keys in braces:
-//   Keys("tcd{Tab}ab{Enter}{BS}{Del}{STab}{Ins}{KP.}{22:00}")
-// where {ss:cc} is any scan and character code in hex.
+// Keys are written as text with named keys in braces, named as the key
+// table names them (platform/terminal/key_names.h):
+//   Keys("tcd{Tab}ab{Enter}{Backspace}{Shift+Tab}{keypad .}{Alt+G}")
+// A character is typed as its CP862 byte with the scan code of its US key,
+// or scan 0 where it has none (Hebrew letters: "ם" is the key 00h/8Dh).
 //
 // ShowDoc(ed) prints the document back in the same notation (trailing blanks
 // trimmed, one row per line), so EXPECT_EQ(ShowDoc(ed), Doc({...})) shows
 // both documents on failure.
 #pragma once
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/control/key_table.h"
 #include "editor/control/main_loop.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 
@@ -166,28 +169,15 @@ inline std::string Doc(const std::vector<std::string>& rows) {
     return s;
 }
 
-// BIOS enhanced-keyboard codes of the named keys.
-inline const std::map<std::string, Key, std::less<>>& KeyNames() {
-    static const std::map<std::string, Key, std::less<>> names = {
-        {"Esc", {0x01, 0x1B}},     {"Tab", {0x0F, 0x09}},     {"STab", {0x0F, 0x00}},
-        {"BS", {0x0E, 0x08}},      {"CBS", {0x0E, 0x7F}},     {"ABS", {0x0E, 0x00}},
-        {"Enter", {0x1C, 0x0D}},   {"CEnter", {0x1C, 0x0A}},  {"KPEnter", {0xE0, 0x0D}},
-        {"Ins", {0x52, 0xE0}},     {"Del", {0x53, 0xE0}},     {"CDel", {0x93, 0xE0}},
-        {"KP.", {0x53, '.'}},      {"Space", {0x39, ' '}},
-        {"Up", {0x48, 0xE0}},      {"Down", {0x50, 0xE0}},    {"Left", {0x4B, 0xE0}},
-        {"Right", {0x4D, 0xE0}},   {"Home", {0x47, 0xE0}},    {"End", {0x4F, 0xE0}},
-        {"PgUp", {0x49, 0xE0}},    {"PgDn", {0x51, 0xE0}},    {"CLeft", {0x73, 0xE0}},
-        {"CRight", {0x74, 0xE0}},  {"CHome", {0x77, 0xE0}},   {"CEnd", {0x75, 0xE0}},
-        {"CPgUp", {0x84, 0xE0}},   {"CPgDn", {0x76, 0xE0}},   {"CTab", {0x94, 0x00}},
-        {"CY", {0x15, 0x19}},      {"AY", {0x15, 0x00}},      {"CU", {0x16, 0x15}},
-        {"AP", {0x19, 0x00}},      {"CM", {0x32, 0x0D}},      {"CQ", {0x10, 0x11}},
-        {"C\\", {0x2B, 0x1C}},     {"CT", {0x14, 0x14}},      {"AT", {0x14, 0x00}},
-        {"F1", {0x3B, 0}},  {"F2", {0x3C, 0}},  {"F3", {0x3D, 0}},  {"F4", {0x3E, 0}},
-        {"F5", {0x3F, 0}},  {"F6", {0x40, 0}},  {"F7", {0x41, 0}},  {"F8", {0x42, 0}},
-        {"F9", {0x43, 0}},  {"F10", {0x44, 0}}, {"F11", {0x85, 0}}, {"F12", {0x86, 0}},
-        {"SF7", {0x5A, 0}}, {"SF8", {0x5B, 0}}, {"SF9", {0x5C, 0}},
-    };
-    return names;
+// A named key of the editor tests: a name of the key table
+// (editor/control/key_table.cpp) or any other key the keyboard names. A
+// name the key table uses must reach that very row.
+inline Key EditorKey(std::string_view name) {
+    Key k = NamedKey(name);
+    for (const KeyRow& row : KeyTable())
+        if (name == row.name && FindKeyRow(k.scan, k.ch) != &row)
+            throw std::invalid_argument("key {" + std::string(name) + "} does not reach its row of the key table");
+    return k;
 }
 
 // Scan code of a printable ASCII key on a US keyboard (0 where none).
@@ -200,18 +190,6 @@ inline uint8_t ScanOf(uint8_t c) {
         for (int i = 0; rows[r][i]; ++i)
             if (rows[r][i] == char(c) || shifted[r][i] == char(c)) return uint8_t(first[r] + i);
     return 0;
-}
-
-inline int HexValue(std::string_view s) {
-    int v = 0;
-    for (char ch : s) {
-        v *= 16;
-        if (ch >= '0' && ch <= '9') v += ch - '0';
-        else if (ch >= 'a' && ch <= 'f') v += ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') v += ch - 'A' + 10;
-        else throw std::invalid_argument("bad hex in key");
-    }
-    return v;
 }
 
 // Keys written as text: characters (UTF-8, typed as their CP862 bytes) and
@@ -228,15 +206,7 @@ inline std::vector<Key> Keys(std::string_view text) {
         if (text[i] == '{') {
             size_t end = text.find('}', i);
             if (end == std::string_view::npos) throw std::invalid_argument("unclosed key name");
-            std::string_view name = text.substr(i + 1, end - i - 1);
-            auto it = KeyNames().find(name);
-            if (it != KeyNames().end()) {
-                keys.push_back(it->second);
-            } else if (name.size() == 5 && name[2] == ':') {
-                keys.push_back({uint8_t(HexValue(name.substr(0, 2))), uint8_t(HexValue(name.substr(3, 2)))});
-            } else {
-                throw std::invalid_argument("unknown key name {" + std::string(name) + "}");
-            }
+            keys.push_back(EditorKey(text.substr(i + 1, end - i - 1)));
             i = end + 1;
             continue;
         }

@@ -18,11 +18,12 @@
 #include "tests/editor/control/control_helpers.h"
 #include "platform/scan_codes.h"
 #include "tests/support/as_nobody.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kNoOp{kScanQ, 0x00};  // Alt+Q: a key that does nothing
+const Key kNoOp = NamedKey("Alt+Q");  // a key that does nothing
 
 // The main loop waiting on a changed text while the fake clock runs; `stop`
 // decides when to type a key that ends the wait.

@@ -10,15 +10,16 @@
 #include "editor/control/read_key.h"
 #include "tests/support/editor_fixture.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 
-inline constexpr Key kEsc{kScanEsc, 0x1B};
-inline constexpr Key kF10{kScanF10, 0x00};
-inline constexpr Key kF11{kScanF11, 0x00};
-inline constexpr Key kF12{kScanF12, 0x00};
-inline constexpr Key kEnterKey{kScanEnter, 0x0D};
-inline constexpr Key kTab{kScanTab, 0x09};
+inline const Key kEsc = NamedKey("Esc");
+inline const Key kF10 = NamedKey("F10");
+inline const Key kF11 = NamedKey("F11");
+inline const Key kF12 = NamedKey("F12");
+inline const Key kEnterKey = NamedKey("Enter");
+inline const Key kTab = NamedKey("Tab");
 
 inline Key Letter(char c) { return Key{kScanQ, static_cast<uint8_t>(c)}; }
 

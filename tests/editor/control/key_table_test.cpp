@@ -11,6 +11,7 @@
 #include "editor/control/main_loop.h"
 #include "tests/editor/control/control_helpers.h"
 #include "platform/scan_codes.h"
+#include "platform/terminal/key_names.h"
 
 namespace qm::test {
 namespace {
@@ -46,6 +47,19 @@ TEST(KeyTable, EveryRowIsReachedByItsKey) {
         SCOPED_TRACE(r.name);
         const uint8_t ch = r.test == T::Is ? r.character : uint8_t(0xEE);  // no Is row uses EEh
         EXPECT_EQ(FindKeyRow(r.scan, ch), &r);
+    }
+}
+
+TEST(KeyTable, EachRowsNameIsTheKeyThatReachesIt) {
+    // The help and the tests write keys by these names: read through the
+    // keyboard table, each must be the key the row answers.
+    for (const KeyRow& r : KeyTable()) {
+        if (r.scan == kPasteKey.scan) continue;  // a paste is no key of the keyboard
+        SCOPED_TRACE(r.name);
+        std::optional<Key> k = term::NamedKey(r.name);
+        ASSERT_TRUE(k);
+        EXPECT_EQ(k->scan, r.scan);
+        EXPECT_EQ(FindKeyRow(k->scan, k->ch), &r);
     }
 }
 

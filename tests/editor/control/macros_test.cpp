@@ -15,11 +15,12 @@
 #include "tests/support/as_nobody.h"
 #include "tests/support/text_notation.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltEquals{kScanRecordMacro, 0x00};
+const Key kAltEquals = NamedKey("Alt+=");
 Key AltDigit(int n) { return Key{uint8_t(n == 0 ? 0x81 : 0x77 + n), 0x00}; }
 
 // An English document with its cursor at the start of line 1.
@@ -71,9 +72,9 @@ TEST(Macros, TheDialogKeyNamesTheFile) {
     const Case cases[] = {
         {"Alt+0", AltDigit(0), "QMaster.Al0"},
         {"Alt+9", AltDigit(9), "QMaster.Al9"},
-        {"Alt+S: the start macro", {0x1F, 0x00}, "QMaster.Bgn"},
-        {"S without Alt", {0x1F, 's'}, "QMaster.Bgn"},
-        {"E: the end macro", {0x12, 'e'}, "QMaster.End"},
+        {"Alt+S: the start macro", NamedKey("Alt+S"), "QMaster.Bgn"},
+        {"S without Alt", NamedKey("s"), "QMaster.Bgn"},
+        {"E: the end macro", NamedKey("e"), "QMaster.End"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,7 +88,7 @@ TEST(Macros, TheDialogKeyNamesTheFile) {
 TEST(Macros, AnEndMacroRecordedWithETypesBeforeF10Saves) {
     MacroEditor t;
     t.ed.messageFileName = "msg.txt";
-    t.Record(Keys("z"), Key{0x12, 0x00});  // Alt+E
+    t.Record(Keys("z"), NamedKey("Alt+E"));
     t.Type({kF10});
     EXPECT_TRUE(t.ed.endMacroPlayed);
     EXPECT_EQ(t.ed.exitCode, 0);
@@ -101,7 +102,7 @@ TEST(Macros, OtherKeysWaitEscDropsAndAnEmptyRecordingRemoves) {
     t.Type({kAltEquals, Letter('q')});
     t.machine.PushKey(kAltEquals);
     t.machine.PushKey(Letter('z'));
-    t.machine.PushKey(Key{0x3B, 0});
+    t.machine.PushKey(NamedKey("F1"));
     t.machine.PushKey(kEsc);
     MainLoopTurn(t.ed);
     EXPECT_EQ(t.dir.Read("QMaster.Al3"), "keep");
@@ -140,7 +141,7 @@ TEST(Macros, AMacroThatPlaysItselfStops) {
         for (char c : t.ed.lineTable[size_t(n)]) xs += c == 'x';
     EXPECT_EQ(xs, kMacroPlayLimit);
     // The count starts again with the next key from the keyboard.
-    t.Type(Keys("{CEnd}{End}"));
+    t.Type(Keys("{Ctrl+End}{End}"));
     t.Type({AltDigit(1)});
     xs = 0;
     for (int n = 1; n <= t.ed.lineCount; ++n)

@@ -427,7 +427,7 @@ TEST(OutsideProgram, AMessageLeftTooLongIsMarkedNotLoadedWhole) {
     o.machine.onDry = [&question](HeadlessMachine& m) {
         if (!question.empty()) return false;
         question = m.ScreenText();
-        m.PushKey(0x01, 0x1B);  // Esc: not saved
+        m.PushKey(test::NamedKey("Esc"));  // Esc: not saved
         return true;
     };
     EXPECT_FALSE(WriteMessageFile(o.ed, o.ed.messageFileName, false));
@@ -529,7 +529,7 @@ void Answer(Outside& o, std::vector<Key> keys) {
 TEST(DosShell, AScratchFileThatCannotBeWrittenKeepsEverythingInMemory) {
     Outside o;
     fs::create_directory(o.Path("QMaster.Tmp"));
-    Answer(o, {{0x1C, 0x0D}});  // the error box; no save-as dialog follows
+    Answer(o, {test::NamedKey("Enter")});  // the error box; no save-as dialog follows
     KeyDosShell(o.ed, {});
     EXPECT_EQ(o.machine.programCalls.size(), 1u);  // the shell still runs
     EXPECT_EQ(o.Text(3), "third of them");
@@ -544,7 +544,7 @@ TEST(OutsideProgram, AMessageFileThatCannotBeWrittenRunsNothing) {
     o.ed.messageFileName = o.Path("m.txt");
     fs::create_directory(o.ed.messageFileName);
     o.ed.config.externalCommand = "fix @F";
-    Answer(o, {{0x1C, 0x0D}, {0x01, 0x1B}});
+    Answer(o, {test::NamedKey("Enter"), test::NamedKey("Esc")});
     KeyRunProgram(o.ed, {});
     EXPECT_TRUE(o.machine.programCalls.empty());
     EXPECT_EQ(o.Text(2), "second");
@@ -572,7 +572,7 @@ TEST(DosShell, LinksPlantedInADirectoryTheUserCannotWriteAreNotFollowed) {
     ASSERT_EQ(chmod(o.dir.path().c_str(), 0755), 0);  // readable, not writable, by the user
     test::AsNobody user(owned);
     ASSERT_TRUE(user.ok());
-    Answer(o, {{0x1C, 0x0D}});  // the box: the scratch copy cannot be saved
+    Answer(o, {test::NamedKey("Enter")});  // the box: the scratch copy cannot be saved
     KeyDosShell(o.ed, {});
     for (size_t i = 1; i < owned.size(); ++i) EXPECT_EQ(ReadWholeFile(owned[i]), "mine") << owned[i];
     EXPECT_EQ(o.Text(3), "third of them");

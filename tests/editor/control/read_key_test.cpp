@@ -15,10 +15,10 @@ TEST(PendingKeys, LastPushedComesFirstAndBeforeTheKeyboard) {
     t.machine.PushKey(Letter('k'));
     PushKey(t.ed, 0x1E, 'a');
     PushKey(t.ed, 0x30, 'b');
-    EXPECT_EQ(t.ed.ReadKey(), (Key{0x30, 'b'}));
+    EXPECT_EQ(t.ed.ReadKey(), NamedKey("b"));
     PushKey(t.ed, 0x2E, 'c');  // pushed while a is still pending
-    EXPECT_EQ(t.ed.ReadKey(), (Key{0x2E, 'c'}));
-    EXPECT_EQ(t.ed.ReadKey(), (Key{0x1E, 'a'}));
+    EXPECT_EQ(t.ed.ReadKey(), NamedKey("c"));
+    EXPECT_EQ(t.ed.ReadKey(), NamedKey("a"));
     EXPECT_EQ(t.ed.ReadKey().ch, 'k');
 }
 
@@ -35,13 +35,13 @@ TEST(PendingKeys, StackRefusesKeysBeyondTwoHundred) {
 TEST(MacroRecording, KeyboardKeysUpToTwoHundredWithoutAltEquals) {
     TestEditor t;
     t.ed.macroRecording = true;
-    t.machine.PushKey(0x83, 0x00);  // Alt+= itself
-    for (int i = 0; i < kMacroSize + 5; ++i) t.machine.PushKey(0x1E, 'a');
+    t.machine.PushKey(NamedKey("Alt+="));  // Alt+= itself
+    for (int i = 0; i < kMacroSize + 5; ++i) t.machine.PushKey(NamedKey("a"));
     PushKey(t.ed, 0x30, 'b');  // a queued key is not recorded
     for (int i = 0; i < kMacroSize + 7; ++i) t.ed.ReadKey();
     EXPECT_EQ(t.ed.recordedKeyCount, kMacroSize);
-    EXPECT_EQ(t.ed.macroBuffer[1], (Key{0x1E, 'a'}));
-    EXPECT_EQ(t.ed.macroBuffer[kMacroSize], (Key{0x1E, 'a'}));
+    EXPECT_EQ(t.ed.macroBuffer[1], NamedKey("a"));
+    EXPECT_EQ(t.ed.macroBuffer[kMacroSize], NamedKey("a"));
 }
 
 TEST(LoadMacro, KeysComeOutInTypingOrderAndTheFirstTypedAreKeptWhenFull) {
@@ -143,20 +143,20 @@ TEST(Mouse, ClicksBecomeKeys) {
     // 30 lines, topLine 5: rows 3..24 show lines 5..26; thumb rows 3..5 below
     // the up arrow.
     const ClickCase cases[] = {
-        {1, 10, 5, 7, 10, {}},                 // text row: cursor there
-        {2, 20, 3, 5, 20, {0x40, 0}},          // right button: F6 too
+        {1, 10, 5, 7, 10, {}},                      // text row: cursor there
+        {2, 20, 3, 5, 20, NamedKey("F6")},          // right button: F6 too
         {1, 79, 24, 26, 79, {}},
-        {1, 10, 30, 1, 1, {}},                 // below the screen: nothing
-        {1, kColumns, 3, 1, 1, {0x48, 0xE0}},        // ruler: up arrow
-        {1, kColumns, 24, 1, 1, {0x50, 0xE0}},       // down arrow
-        {1, kColumns, 4, 1, 1, {0x49, 0xE0}},        // above the thumb: PgUp
-        {1, kColumns, 6, 1, 1, {}},                  // on the thumb
-        {1, kColumns, 9, 1, 1, {0x51, 0xE0}},        // below the thumb: PgDn
-        {1, 25, 25, 1, 1, {0x3B, 0}},          // [F1-help]
-        {1, 40, 25, 1, 1, {0x0F, 0x09}},       // [TAB-language]
-        {1, 50, 25, 1, 1, {0x0F, 0x00}},       // [SHIFT+TAB-push]
-        {1, 42, 1, 1, 1, {0x0F, 0x09}},        // the language notice on row 1
-        {2, 42, 1, 1, 1, {}},                  // right button on row 1
+        {1, 10, 30, 1, 1, {}},                      // below the screen: nothing
+        {1, kColumns, 3, 1, 1, NamedKey("Up")},     // ruler: up arrow
+        {1, kColumns, 24, 1, 1, NamedKey("Down")},  // down arrow
+        {1, kColumns, 4, 1, 1, NamedKey("PgUp")},   // above the thumb: PgUp
+        {1, kColumns, 6, 1, 1, {}},                 // on the thumb
+        {1, kColumns, 9, 1, 1, NamedKey("PgDn")},   // below the thumb: PgDn
+        {1, 25, 25, 1, 1, NamedKey("F1")},          // [F1-help]
+        {1, 40, 25, 1, 1, NamedKey("Tab")},         // [TAB-language]
+        {1, 50, 25, 1, 1, NamedKey("Shift+Tab")},   // [SHIFT+TAB-push]
+        {1, 42, 1, 1, 1, NamedKey("Tab")},          // the language notice on row 1
+        {2, 42, 1, 1, 1, {}},                       // right button on row 1
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.buttons << " at " << c.column << "," << c.row);

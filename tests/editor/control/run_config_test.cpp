@@ -8,11 +8,12 @@
 #include "editor/control/startup.h"
 #include "editor/view/view.h"
 #include "tests/editor/control/control_helpers.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-const Key kRight{0x4D, 0xE0}, kDown{0x50, 0xE0}, kBackspace{0x0E, 0x08};
+const Key kRight = NamedKey("Right"), kDown = NamedKey("Down"), kBackspace = NamedKey("Backspace");
 
 bool Asking(const HeadlessMachine& m) { return m.RowText(12).find(" רושיא ") != std::string::npos; }
 

@@ -77,45 +77,45 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
     const Case cases[] = {
         {"typing a run", false, {"one |two"}, "abc"},
         {"Hebrew typing", true, {EndAt(64, "|אב")}, "tcd"},
-        {"push mode", true, {EndAt(64, "|אב")}, "12", "{STab}"},
-        {"Backspace", false, {"one two|"}, "{BS}"},
+        {"push mode", true, {EndAt(64, "|אב")}, "12", "{Shift+Tab}"},
+        {"Backspace", false, {"one two|"}, "{Backspace}"},
         {"Del", false, {"one |two"}, "{Del}"},
         {"Enter splits a line", false, {"one |two", "three"}, "{Enter}"},
         {"Enter at the end", false, {"one two|"}, "{Enter}"},
-        {"Backspace joins lines", false, {"one", "|two"}, "{BS}"},
+        {"Backspace joins lines", false, {"one", "|two"}, "{Backspace}"},
         {"word wrap", false, {At(70, "word|")}, " longword"},
-        {"Ctrl+Backspace deletes a word in one step", false, {"one two|"}, "{CBS}"},
-        {"Ctrl+Y", false, {"one", "|two", "three"}, "{CY}"},
-        {"Ctrl+U", false, {"one", "|two", "three"}, "{CU}", "{CY}{Down}"},
-        {"Ctrl+Enter", false, {"one |two"}, "{CEnter}"},
+        {"Ctrl+Backspace deletes a word in one step", false, {"one two|"}, "{Ctrl+Backspace}"},
+        {"Ctrl+Y", false, {"one", "|two", "three"}, "{Ctrl+Y}"},
+        {"Ctrl+U", false, {"one", "|two", "three"}, "{Ctrl+U}", "{Ctrl+Y}{Down}"},
+        {"Ctrl+Enter", false, {"one |two"}, "{Ctrl+Enter}"},
         {"F9 justifies", false, {"|a few words that run↩", "on"}, "{F9}"},
-        {"Shift+F9", false, {"a   few    |words"}, "{SF9}"},
-        {"Ctrl+F replaces through the pending keys", false, {"|one", "a cat sat"}, "{21:06}cat{Enter}tiger{Enter}"},
+        {"Shift+F9", false, {"a   few    |words"}, "{Shift+F9}"},
+        {"Ctrl+F replaces through the pending keys", false, {"|one", "a cat sat"}, "{Ctrl+F}cat{Enter}tiger{Enter}"},
         {"F8 moves a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F8}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
         {"F7 copies a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{F7}", "{F6}{Down}{F6}{Down}{Down}{Down}"},
-        {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{63:00}", "{Down}{F6}{Down}{F6}"},
-        {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{AP}"},
+        {"Ctrl+F6 deletes a block", false, {"|L1", "L2", "L3", "L4", "L5"}, "{Ctrl+F6}", "{Down}{F6}{Down}{F6}"},
+        {"Alt+P joins the next line (flags only)", false, {"|one", "two"}, "{Alt+P}"},
         {"F5 draws a stroke", false, {"|", "", ""}, "{F5}", "{F5}{Right}{Right}{Right}"},
         {"F5 draws a stroke down", false, {"|", "", ""}, "{F5}", "{F5}{Down}{Down}"},
         {"F3 imports a file", false, {"one", "|two"}, "{F3}in.txt{Enter}"},
-        {"Ctrl+L loads a file", false, {"one", "|two"}, "{26:0C}in.txt{Enter}"},
+        {"Ctrl+L loads a file", false, {"one", "|two"}, "{Ctrl+L}in.txt{Enter}"},
         {"F4 starts a new document", false, {"one", "|two"}, "{F4}"},
-        {"Ctrl+O codes a block", false, {"|one", "two"}, "{18:0F}", "{F6}{F6}"},
-        {"Shift+F3 encodes a file", false, {"one", "|two"}, "{56:00}in.txt{Enter}"},
-        {"Alt+X centres a line", false, {"|one", "two"}, "{2D:00}{Down}{Enter}"},
-        {"Alt+T types a character", false, {"one|", "two"}, "{14:00}{Right}{Enter}"},
-        {"Alt+X moves a block right", false, {"|L1", "L2", "L3"}, "{2D:00}{Down}{Down}{Down}{Enter}",
+        {"Ctrl+O codes a block", false, {"|one", "two"}, "{Ctrl+O}", "{F6}{F6}"},
+        {"Shift+F3 encodes a file", false, {"one", "|two"}, "{Shift+F3}in.txt{Enter}"},
+        {"Alt+X centres a line", false, {"|one", "two"}, "{Alt+X}{Down}{Enter}"},
+        {"Alt+T types a character", false, {"one|", "two"}, "{Alt+T}{Right}{Enter}"},
+        {"Alt+X moves a block right", false, {"|L1", "L2", "L3"}, "{Alt+X}{Down}{Down}{Down}{Enter}",
          "{F6}{Down}{F6}"},
-        {"a character from the table", true, {EndAt(64, "|אב")}, "{AT}A{Enter}"},
-        {"Ctrl+T", false, {"one |two"}, "{CT}", "{AT}A{Enter}{Left}"},
-        {"a played macro is one step", false, {"|", "", ""}, "{78:00}", "{83:00}a{Enter}b{83:00}{78:00}{Down}"},
+        {"a character from the table", true, {EndAt(64, "|אב")}, "{Alt+T}A{Enter}"},
+        {"Ctrl+T", false, {"one |two"}, "{Ctrl+T}", "{Alt+T}A{Enter}{Left}"},
+        {"a played macro is one step", false, {"|", "", ""}, "{Alt+1}", "{Alt+=}a{Enter}b{Alt+=}{Alt+1}{Down}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Undo u(c.hebrew);
         u.dir.Write("in.txt", "imported one\nimported two\n");
         u.machine.onDry = [](HeadlessMachine& m) {
-            m.PushKey(0x15, 'y');  // a question (which drops the keys typed ahead) is answered yes
+            m.PushKey(NamedKey("y"));  // a question (which drops the keys typed ahead) is answered yes
             return true;
         };
         SetDoc(u.ed, c.doc);
@@ -124,12 +124,12 @@ TEST(Undo, EachActionIsUndoneAndRedone) {
         u.Press(c.keys);
         auto after = u.Now();
         ASSERT_NE(before.doc, after.doc);
-        u.Press("{2C:1A}");
+        u.Press("{Ctrl+Z}");
         EXPECT_EQ(u.Now(), before);
-        u.Press("{2C:00}");
+        u.Press("{Alt+Z}");
         after.saved = false;  // redone, the text differs from the saved one again
         EXPECT_EQ(u.Now(), after);
-        u.Press("{2C:1A}");
+        u.Press("{Ctrl+Z}");
         EXPECT_EQ(u.Now(), before);
     }
 }
@@ -139,26 +139,26 @@ TEST(Undo, TypedRunIsOneStepUntilAnotherKey) {
     SetDoc(u.ed, {"|"});
     u.Press("ab{Left}{Right}cd");
     EXPECT_EQ(u.ed.undoSteps.size(), 2u);  // the arrows alone record nothing
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"ab|"}));
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
-    u.Press("{2C:1A}");  // nothing left: nothing happens
+    u.Press("{Ctrl+Z}");  // nothing left: nothing happens
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|"}));
 }
 
 // Keys that read the line they stand on, on a line that is not the last:
 // no step, and the step that can be redone stays.
 TEST(Undo, CursorMovesRecordNothingAndKeepTheRedo) {
-    for (const char* keys : {"{Home}", "{End}", "{Home}{Home}", "{CLeft}", "{CRight}", "{F5}{Esc}"}) {
+    for (const char* keys : {"{Home}", "{End}", "{Home}{Home}", "{Ctrl+Left}", "{Ctrl+Right}", "{F5}{Esc}"}) {
         SCOPED_TRACE(keys);
         Undo u;
         SetDoc(u.ed, {"one two three", "four |five", "six"});
-        u.Press("x{2C:1A}");
+        u.Press("x{Ctrl+Z}");
         const size_t steps = u.ed.undoSteps.size();
         u.Press(keys);
         EXPECT_EQ(u.ed.undoSteps.size(), steps);
-        u.Press("{2C:00}");
+        u.Press("{Alt+Z}");
         EXPECT_EQ(ShowDoc(u.ed), Doc({"one two three", "four x|five", "six"}));
     }
 }
@@ -166,10 +166,10 @@ TEST(Undo, CursorMovesRecordNothingAndKeepTheRedo) {
 TEST(Undo, ANewChangeDropsTheRedoSteps) {
     Undo u;
     SetDoc(u.ed, {"|"});
-    u.Press("ab{Enter}cd{2C:1A}x");
-    u.Press("{2C:00}");  // nothing to redo
+    u.Press("ab{Enter}cd{Ctrl+Z}x");
+    u.Press("{Alt+Z}");  // nothing to redo
     EXPECT_EQ(ShowDoc(u.ed), Doc({"ab", "x|"}));
-    u.Press("{2C:1A}{2C:1A}");
+    u.Press("{Ctrl+Z}{Ctrl+Z}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"ab|"}));
 }
 
@@ -182,13 +182,13 @@ TEST(Undo, BackToTheSavedTextCountsAsSaved) {
     u.Press("{F11}");
     ASSERT_TRUE(u.ed.documentSaved);
     u.Press("cd");
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_TRUE(u.ed.documentSaved);
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_FALSE(u.ed.documentSaved);
-    u.Press("{2C:00}");
+    u.Press("{Alt+Z}");
     EXPECT_TRUE(u.ed.documentSaved);
-    u.Press("{2C:00}");
+    u.Press("{Alt+Z}");
     EXPECT_FALSE(u.ed.documentSaved);
     EXPECT_EQ(ShowDoc(u.ed), Doc({"abcd|"}));
 }
@@ -203,10 +203,10 @@ TEST(Undo, TheTearlineASaveWritesIsNoStep) {
     ASSERT_TRUE(u.ed.documentSaved);
     const std::string tearline = "--- " + u.ed.config.tearline;
     ASSERT_NE(tearline, "--- GoldED+/LNX 1.1.5");
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(TextOf(u.ed), "one\n" + tearline + "\n * Origin: lab (2:403/1)\n");
     EXPECT_FALSE(u.ed.documentSaved);
-    u.Press("{2C:00}");
+    u.Press("{Alt+Z}");
     EXPECT_EQ(TextOf(u.ed), "abone\n" + tearline + "\n * Origin: lab (2:403/1)\n");
     EXPECT_TRUE(u.ed.documentSaved);
 }
@@ -215,7 +215,7 @@ TEST(Undo, TheTearlineASaveWritesIsNoStep) {
 // in is a step like any other; only the writer's own change is not.
 TEST(Undo, AnEditThatMakesTheTearlineIsAStep) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"--- Quillmasterx|", "{BS}"},
+        {"--- Quillmasterx|", "{Backspace}"},
         {"--- Quillmaster|x", "{Del}"},
     };
     for (const auto& [row, keys] : cases) {
@@ -226,7 +226,7 @@ TEST(Undo, AnEditThatMakesTheTearlineIsAStep) {
         u.Press("");
         u.Press(keys);
         ASSERT_EQ(u.Text(2), "--- Quillmaster");
-        u.Press("{2C:1A}");
+        u.Press("{Ctrl+Z}");
         EXPECT_EQ(u.Text(2), "--- Quillmasterx");
         EXPECT_EQ(u.Text(1), "one");
     }
@@ -240,21 +240,21 @@ TEST(Undo, ASaveInsideAMacroIsSeen) {
     u.dir.Write("msg.txt", "");
     SetDoc(u.ed, {"|", "", ""});
     u.Press("");
-    u.Press("{83:00}ab{F11}cd{83:00}{78:00}");  // recorded and kept under Alt+1
+    u.Press("{Alt+=}ab{F11}cd{Alt+=}{Alt+1}");  // recorded and kept under Alt+1
     ASSERT_EQ(u.Text(1), "abcd");
     u.Press("{Down}{Home}{F11}");
     ASSERT_TRUE(u.ed.documentSaved);
-    u.Press("{78:00}");
+    u.Press("{Alt+1}");
     ASSERT_EQ(u.Text(2), "abcd");
     ASSERT_FALSE(u.ed.documentSaved);
     ASSERT_EQ(u.dir.Read("msg.txt").substr(0, 8), "abcd\nab\n");
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(u.Text(2), "ab");
     EXPECT_TRUE(u.ed.documentSaved) << "the file holds this text";
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(u.Text(2), "");
     EXPECT_FALSE(u.ed.documentSaved) << "the file holds line 2 as the macro saved it";
-    u.Press("{2C:00}");
+    u.Press("{Alt+Z}");
     EXPECT_TRUE(u.ed.documentSaved);
 }
 
@@ -271,13 +271,13 @@ TEST(Undo, UndoingTheOutsideProgramsChangeIsUnsaved) {
     };
     u.Press("");
     ASSERT_TRUE(u.ed.documentSaved);
-    u.Press("{13:00}");
+    u.Press("{Alt+R}");
     ASSERT_EQ(TextOf(u.ed), "one\nchanged\n");
     EXPECT_TRUE(u.ed.documentSaved);
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(TextOf(u.ed), "one\ntwo\n");
     EXPECT_FALSE(u.ed.documentSaved);
-    u.Press("{2C:00}");
+    u.Press("{Alt+Z}");
     EXPECT_TRUE(u.ed.documentSaved);
 }
 
@@ -288,22 +288,22 @@ TEST(Undo, CtrlZInAMacroTakesBackTheMacrosOwnTyping) {
     SetDoc(u.ed, {"|", "", ""});
     u.Press("");
     const std::string start = TextOf(u.ed);
-    u.Press("{83:00}abc{2C:1A}xy{83:00}{78:00}");  // recorded and kept under Alt+1
+    u.Press("{Alt+=}abc{Ctrl+Z}xy{Alt+=}{Alt+1}");  // recorded and kept under Alt+1
     ASSERT_EQ(ShowDoc(u.ed), Doc({"xy|", "", ""}));
-    u.Press("{Down}{Home}{78:00}");
+    u.Press("{Down}{Home}{Alt+1}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"xy", "xy|", ""}));
-    u.Press("{Down}{Home}{78:00}");
+    u.Press("{Down}{Home}{Alt+1}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"xy", "xy", "xy|"}));
-    while (u.ed.undoDone > 0) u.Press("{2C:1A}");
+    while (u.ed.undoDone > 0) u.Press("{Ctrl+Z}");
     EXPECT_EQ(TextOf(u.ed), start);
 }
 
 TEST(Undo, TheUndeleteRingIsLeftAlone) {
     Undo u;
     SetDoc(u.ed, {"one", "|two"});
-    u.Press("{CY}");
+    u.Press("{Ctrl+Y}");
     const int ring = u.ed.undeleteCount;
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(u.ed.undeleteCount, ring);
     EXPECT_EQ(ShowDoc(u.ed), Doc({"one", "|two"}));
 }
@@ -322,7 +322,7 @@ TEST(Undo, HistoryStaysWithinItsMemoryAndKeepsTheNewestSteps) {
     }
     EXPECT_LE(u.ed.undoBytes, kUndoMemory);
     EXPECT_LT(u.ed.undoSteps.size(), 40u);
-    u.Press("{2C:1A}");
+    u.Press("{Ctrl+Z}");
     EXPECT_EQ(u.ed.lineTable[1][70], char('a' + 38 % 26));
     // Many small steps on the long document stay small.
     Undo small;
@@ -365,9 +365,10 @@ namespace {
 // gives the text the run started from, and redone the text it ended with.
 TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
     const std::vector<const char*> keys = {
-        "a", "b", "x", " ", " ", "1", "{Enter}", "{BS}", "{Del}", "{Tab}", "{STab}", "{Up}", "{Down}",
-        "{Left}", "{Right}", "{Home}", "{End}", "{F9}", "{SF9}", "{AP}", "{CY}", "{CU}", "{CBS}", "{CDel}",
-        "{CEnter}", "{2C:1A}", "{2C:1A}", "{2C:00}", "{F5}", "{F6}", "{F7}", "{F8}", "{63:00}", "{18:0F}", "{59:00}", "t", "{CT}"};
+        "a", "b", "x", " ", " ", "1", "{Enter}", "{Backspace}", "{Del}", "{Tab}", "{Shift+Tab}", "{Up}", "{Down}",
+        "{Left}", "{Right}", "{Home}", "{End}", "{F9}", "{Shift+F9}", "{Alt+P}", "{Ctrl+Y}", "{Ctrl+U}",
+        "{Ctrl+Backspace}", "{Ctrl+Del}", "{Ctrl+Enter}", "{Ctrl+Z}", "{Ctrl+Z}", "{Alt+Z}", "{F5}", "{F6}", "{F7}",
+        "{F8}", "{Ctrl+F6}", "{Ctrl+O}", "{Shift+F6}", "t", "{Ctrl+T}"};
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
         Undo u((seed & 1) != 0);
@@ -376,7 +377,7 @@ TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
         for (int i = 0; i < 30; ++i) rows.push_back(i % 4 == 3 ? "" : "some words in a line " + std::to_string(i) + "↩");
         SetDoc(u.ed, rows);
         u.machine.onDry = [](HeadlessMachine& m) {
-            m.PushKey(0x01, 0x1B);  // an error box is closed
+            m.PushKey(NamedKey("Esc"));  // an error box is closed
             return true;
         };
         u.Press("{Up}");  // the first turn: the history takes the text as it starts
@@ -386,11 +387,11 @@ TEST(Undo, RandomEditingUndoesToTheStartAndRedoesToTheEnd) {
         const std::string end = TextOf(u.ed);
         int undone = 0;
         while (u.ed.undoDone > 0) {
-            u.Press("{2C:1A}");
+            u.Press("{Ctrl+Z}");
             ++undone;
         }
         EXPECT_EQ(TextOf(u.ed), start);
-        for (int i = 0; i < undone; ++i) u.Press("{2C:00}");
+        for (int i = 0; i < undone; ++i) u.Press("{Alt+Z}");
         EXPECT_EQ(TextOf(u.ed), end);
     }
 }

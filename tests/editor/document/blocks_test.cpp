@@ -10,6 +10,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -45,12 +46,12 @@ TEST(Blocks, MarkingAndTheBoundsAfterEachOperation) {
         {"end above the start", {{10, "{F6}"}, {4, "{F6}"}}, {4, 10, true}, "L4 L5 L6 L7 L8 L9 L10"},
         {"one line", {{5, "{F6}"}, {5, "{F6}"}}, {5, 5, true}, "L5"},
         {"a third F6 starts anew", {{10, "{F6}"}, {4, "{F6}"}, {7, "{F6}"}}, {7, 0, true}, "L7"},
-        {"Shift+F6", {{4, "{F6}"}, {6, "{F6}"}, {1, "{59:00}"}}, {0, 0, false}, ""},
-        {"Ctrl+Y above shifts up", {{4, "{F6}"}, {6, "{F6}"}, {2, "{CY}"}}, {3, 5, true}, "L4 L5 L6"},
+        {"Shift+F6", {{4, "{F6}"}, {6, "{F6}"}, {1, "{Shift+F6}"}}, {0, 0, false}, ""},
+        {"Ctrl+Y above shifts up", {{4, "{F6}"}, {6, "{F6}"}, {2, "{Ctrl+Y}"}}, {3, 5, true}, "L4 L5 L6"},
         {"copy above shifts down", {{4, "{F6}"}, {6, "{F6}"}, {2, "{F7}"}}, {7, 9, true}, "L4 L5 L6"},
         {"copy below leaves it", {{4, "{F6}"}, {6, "{F6}"}, {9, "{F7}"}}, {4, 6, true}, "L4 L5 L6"},
         {"move clears it", {{4, "{F6}"}, {6, "{F6}"}, {9, "{F8}"}}, {0, 0, false}, ""},
-        {"Ctrl+F6 clears it", {{4, "{F6}"}, {6, "{F6}"}, {9, "{63:00}"}}, {0, 0, false}, ""},
+        {"Ctrl+F6 clears it", {{4, "{F6}"}, {6, "{F6}"}, {9, "{Ctrl+F6}"}}, {0, 0, false}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,22 +128,22 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
          "B1 B2"},
         {"Del pulls two short Hebrew lines up, overwriting", true, {he1, he2, he3, "L4", "B1", "B2", "L7"},
          "{Ins}{Del}", "B1 B2"},
-        {"Del pulls two short lines up in push mode", false, {"one|↩", "two↩", "six", "B1", "B2"}, "{STab}{Del}",
+        {"Del pulls two short lines up in push mode", false, {"one|↩", "two↩", "six", "B1", "B2"}, "{Shift+Tab}{Del}",
          "B1 B2"},
-        {"Del pulls two short Hebrew lines up in push mode", true, {he1, he2, he3, "B1", "B2"}, "{STab}{Del}",
+        {"Del pulls two short Hebrew lines up in push mode", true, {he1, he2, he3, "B1", "B2"}, "{Shift+Tab}{Del}",
          "B1 B2"},
         {"Del pulls part of the next line up to a long line", false,
          {std::string(60, 'a') + " b|↩", "cc dd ee ff gg hh↩", "ii", "B1", "B2"}, "{Del}", "B1 B2"},
-        {"Backspace joins a line above", false, {"one", "|two", "L3", "B1", "B2"}, "{BS}", "B1 B2"},
+        {"Backspace joins a line above", false, {"one", "|two", "L3", "B1", "B2"}, "{Backspace}", "B1 B2"},
         {"Enter splits a line above", false, {"on|e", "L2", "B1", "B2"}, "{Enter}", "B1 B2"},
         {"Enter inside the block", false, {"L1", "B1", "x|y", "B2"}, "{Enter}", "B1 x y B2"},
         {"Enter at the end of its last line", false, {"B1", "B2|", "L3"}, "{Enter}", "B1 B2"},
         {"Enter at the start of its first line", false, {"L1", "|B1", "B2"}, "{Enter}", "B1 B2"},
         {"Enter on a blank last line of it", false, {"B1", "B2", "|"}, "{Up}{Up}{F6}{Down}{Down}{F6}{Enter}",
          "B1 B2 "},
-        {"Ctrl+Y above", false, {"|L1", "L2", "B1", "B2"}, "{CY}", "B1 B2"},
-        {"Ctrl+Y inside", false, {"B1", "|in", "B2"}, "{CY}", "B1 B2"},
-        {"Ctrl+U brings a line back above", false, {"|L1", "L2", "B1", "B2"}, "{CY}{CU}", "B1 B2"},
+        {"Ctrl+Y above", false, {"|L1", "L2", "B1", "B2"}, "{Ctrl+Y}", "B1 B2"},
+        {"Ctrl+Y inside", false, {"B1", "|in", "B2"}, "{Ctrl+Y}", "B1 B2"},
+        {"Ctrl+U brings a line back above", false, {"|L1", "L2", "B1", "B2"}, "{Ctrl+Y}{Ctrl+U}", "B1 B2"},
         // Enter at the end of the block's last line and at the start of its
         // first, in both languages and typing modes.
         {"Hebrew Enter at the end of its last line", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"}, "{Enter}",
@@ -154,8 +155,8 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
         {"Hebrew Enter at the end, overwriting", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"},
          "{Ins}{Enter}", nullptr, 2, 3},
         {"Hebrew Enter at the end in push mode", true, {"L1", test::EndAt(64, "גב"), test::EndAt(64, "| בא"), "L4"},
-         "{STab}{Enter}", nullptr, 2, 3},
-        {"English Enter at the end in push mode", false, {"L1", "B1", "B2|", "L4"}, "{STab}{Enter}", nullptr},
+         "{Shift+Tab}{Enter}", nullptr, 2, 3},
+        {"English Enter at the end in push mode", false, {"L1", "B1", "B2|", "L4"}, "{Shift+Tab}{Enter}", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +175,7 @@ TEST(Blocks, TheBlockKeepsToItsLinesWhenKeysAddOrRemoveLines) {
         const std::vector<std::string> before = t.Lines();
         const int start = t.ed.blockStart, end = t.ed.blockEnd;
         t.ed.currentLine = 1;
-        t.Press("{63:00}");  // Ctrl+F6
+        t.Press("{Ctrl+F6}");  // Ctrl+F6
         std::vector<std::string> left = before;
         left.erase(left.begin() + (start - 1), left.begin() + end);
         if (left.empty()) left.push_back("");  // a document keeps one line
@@ -234,7 +235,7 @@ TEST(Blocks, DeletingTheWholeDocumentLeavesOneBlankLine) {
     t.Numbered(30, 30);
     t.ed.topLine = 9;
     SetBlockBounds(t.ed, 1, 30);
-    t.Press("{63:00}");
+    t.Press("{Ctrl+F6}");
     EXPECT_EQ(t.Lines(), std::vector<std::string>{""});
     EXPECT_EQ(t.ed.currentLine, 1);
     EXPECT_EQ(t.ed.topLine, 1);
@@ -315,7 +316,7 @@ TEST(BlockViewer, MarksAndImportsBetweenTheMarkers) {
         SCOPED_TRACE(c.name);
         ViewerEditor t;
         t.ed.exitCode = 1;
-        t.Press(std::string("{2F:00}{Enter}") + c.keys);
+        t.Press(std::string("{Alt+V}{Enter}") + c.keys);
         if (!c.lines.empty()) EXPECT_EQ(t.Lines(), c.lines);
         else EXPECT_EQ(t.ed.lineCount, 3 + 2 + 40);
         EXPECT_EQ(t.ed.currentLine, 2);
@@ -330,7 +331,7 @@ TEST(BlockViewer, ScreenKeysAndSearch) {
     const int rows = t.ed.textBottomRow - t.ed.textTopRow;  // R'
     // The viewer waits for keys; the screen is read whenever the script runs dry.
     std::vector<std::string> seen;
-    const std::vector<std::string> steps = {"{PgDn}", "{PgDn}", "{PgUp}", "{End}", "{Home}", "{21:00}F30{Enter}"};
+    const std::vector<std::string> steps = {"{PgDn}", "{PgDn}", "{PgUp}", "{End}", "{Home}", "{Alt+F}F30{Enter}"};
     size_t next = 0;
     t.machine.onDry = [&](HeadlessMachine& m) {
         seen.push_back(m.RowText(t.ed.textTopRow));
@@ -339,14 +340,14 @@ TEST(BlockViewer, ScreenKeysAndSearch) {
         if (next < steps.size()) {
             for (Key k : test::Keys(steps[next])) m.PushKey(k);
         } else if (next == steps.size()) {
-            m.PushKey(0x01, 0x1B);
+            m.PushKey(test::NamedKey("Esc"));
         } else {
             return false;
         }
         ++next;
         return true;
     };
-    t.Press("{2F:00}{Enter}");
+    t.Press("{Alt+V}{Enter}");
     ASSERT_GE(seen.size(), 7u);
     auto first = [](const std::string& s) { return s.substr(0, s.find(' ')); };
     const std::string last = "F" + std::to_string(40 - rows);  // the top of the last screen
@@ -370,7 +371,7 @@ TEST(BlockViewer, PgDnInAShortFileGoesToTheLastLine) {
     t.Numbered(2, 1);
     t.dir.Write("s.txt", "a\nb\nc\n");
     t.ed.lastImportName = "s.txt";
-    t.Press("{2F:00}{Enter}{PgDn}{Enter}{Enter}{F3}");
+    t.Press("{Alt+V}{Enter}{PgDn}{Enter}{Enter}{F3}");
     EXPECT_EQ(t.ed.lineCount, 2 + 3);
     EXPECT_EQ(t.TextUtf8(2), "c");
 }
@@ -382,7 +383,7 @@ TEST(BlockViewer, AFileWithoutLinesHasNothingToMark) {
         t.Numbered(2, 1);
         t.dir.Write("empty.txt", "");
         t.ed.lastImportName = "empty.txt";
-        t.Press(std::string("{2F:00}{Enter}") + keys);
+        t.Press(std::string("{Alt+V}{Enter}") + keys);
         EXPECT_EQ(t.Lines(), (std::vector<std::string>{"L1", "L2"}));
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
 #include "tests/support/as_nobody.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -70,7 +71,7 @@ TEST(InsertTextFile, PastTheLineLimitNothingIsInserted) {
     std::string file;
     for (int i = 0; i < 11; ++i) file += "x\n";
     t.dir.Write("in.txt", file);
-    t.machine.PushKey(0x1C, 0x0D);  // closes the error box
+    t.machine.PushKey(test::NamedKey("Enter"));  // closes the error box
     EXPECT_FALSE(InsertTextFile(t.ed, "in.txt", 3));
     EXPECT_EQ(t.ed.lineCount, 5990);
     EXPECT_EQ(t.Text(3), "L3");
@@ -209,7 +210,7 @@ TEST(LoadFile, ReplacesTheDocument) {
         t.ed.messageFileName = "/tmp/golded.msg";
         t.ed.documentSaved = c.saved;
         t.dir.Write("other.txt", "a\nb\n");
-        t.Press({"{26:0C}other.txt{Enter}", c.answer});
+        t.Press({"{Ctrl+L}other.txt{Enter}", c.answer});
         if (!c.loads) {
             EXPECT_EQ(t.ed.lineCount, 8);
             EXPECT_EQ(t.ed.messageFileName, "/tmp/golded.msg");
@@ -239,7 +240,7 @@ TEST(LoadFile, AFileTooLongComesInAsFarAsItGoes) {
     t.dir.Write("big.txt", big);
     std::string box;
     t.EnterOnFirstBox(box);
-    t.Press("{26:0C}big.txt{Enter}");
+    t.Press("{Ctrl+L}big.txt{Enter}");
     EXPECT_NE(box.find("5999"), std::string::npos);
     EXPECT_EQ(t.ed.lineCount, 6000);  // and the blank line after them
     EXPECT_EQ(t.TextUtf8(1), "1");
@@ -336,14 +337,14 @@ TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
     };
     const Case cases[] = {
         {"F3", {"{F3}a.txt{Enter}"}},
-        {"Alt+V", {"{2F:00}a.txt{Enter}{Down}{Enter}{F3}"}},
-        {"Ctrl+L", {"{26:0C}a.txt{Enter}", "{Left}{Enter}"}},
+        {"Alt+V", {"{Alt+V}a.txt{Enter}{Down}{Enter}{F3}"}},
+        {"Ctrl+L", {"{Ctrl+L}a.txt{Enter}", "{Left}{Enter}"}},
         {"F4", {"{F4}", "{Left}{Enter}"}},
         {"F7", {"{F7}"}},
         {"F8", {"{F8}"}},
-        {"Ctrl+F6", {"{63:00}"}},
+        {"Ctrl+F6", {"{Ctrl+F6}"}},
         {"Enter", {"{Enter}"}},
-        {"Ctrl+Y", {"{CY}"}},
+        {"Ctrl+Y", {"{Ctrl+Y}"}},
     };
     struct Snapshot {
         std::vector<std::string> lines;
@@ -367,8 +368,8 @@ TEST(DocumentUndo, EachOperationIsUndoneWithCursorAndBlock) {
         // and after Alt+Z.
         std::vector<std::string> groups = c.keys;
         groups.insert(groups.begin(), "");
-        groups.push_back("{2C:1A}");
-        groups.push_back("{2C:00}");
+        groups.push_back("{Ctrl+Z}");
+        groups.push_back("{Alt+Z}");
         const size_t operation = c.keys.size();  // the group that ends it
         std::vector<Snapshot> seen;
         size_t next = 0;

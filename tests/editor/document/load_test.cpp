@@ -129,7 +129,7 @@ TEST(LoadMessage, PiecesOfLongLinesCountTowardsTheLimit) {
         bool told = false;
         t.machine.onDry = [&told](HeadlessMachine& m) {
             told = m.ScreenText().find("5999") != std::string::npos;
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
         LoadMessageFile(t.ed, "big.msg");
@@ -144,7 +144,7 @@ TEST(LoadMessage, StopsAt5999LinesAndSaysSo) {
     std::string text;
     for (int i = 1; i <= 6005; ++i) text += std::to_string(i) + "\n";
     t.dir.Write("big.msg", text);
-    t.machine.PushKey(0x1C, 0x0D);  // confirms the notice
+    t.machine.PushKey(test::NamedKey("Enter"));  // confirms the notice
     LoadMessageFile(t.ed, "big.msg");
     EXPECT_EQ(t.ed.lineCount, 5999);
     EXPECT_EQ(t.Text(5999), "5999");
@@ -176,7 +176,7 @@ int LoadWithLittleMemory(const std::string& path, size_t room, bool withTemplate
         try {
             TestEditor t;
             t.machine.onDry = [](HeadlessMachine& m) {
-                m.PushKey(0x1C, 0x0D);  // the notice
+                m.PushKey(test::NamedKey("Enter"));  // the notice
                 return true;
             };
             if (withTemplate) {
@@ -274,9 +274,9 @@ TEST(LongLines, KeepReadingOrderAndEveryCharacterForEveryWayIn) {
             t.ed.lastImportName = "in.txt";
             switch (way) {
                 case StartUp: LoadMessageFile(t.ed, "in.txt"); break;
-                case LoadKey: t.Press("{26:0C}{Enter}"); break;
+                case LoadKey: t.Press("{Ctrl+L}{Enter}"); break;
                 case ImportKey: t.Press("{F3}{Enter}"); break;
-                case PassageKey: t.Press("{2F:00}{Enter}{End}{Enter}{Home}{Enter}{F3}"); break;
+                case PassageKey: t.Press("{Alt+V}{Enter}{End}{Enter}{Home}{Enter}{F3}"); break;
                 case Reload: ReloadDocument(t.ed, "in.txt"); break;
             }
             int first = 0, last = 0;

@@ -10,6 +10,7 @@
 #include "editor/text/line_store.h"
 #include "platform/cp862.h"
 #include "tests/editor/document/document_helpers.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -47,10 +48,10 @@ TEST(Search, FindsTheNextLineBelow) {
         t.machine.onDry = [&](HeadlessMachine& m) {
             if (!box.empty()) return false;
             box = m.RowText(14);
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
-        t.machine.PushKey(0x21, 0);
+        t.machine.PushKey(test::NamedKey("Alt+F"));
         for (Key k : test::Keys(std::string(c.text) + "{Enter}")) t.machine.PushKey(k);
         while (!t.machine.ScriptEmpty()) MainLoopTurn(t.ed);
         if (c.line) {
@@ -69,9 +70,9 @@ TEST(Search, FindsTheNextLineBelow) {
 TEST(Search, RepeatingGoesFurtherDown) {
     DocEditor t;
     SetDoc(t.ed, {"x", "cat cat", "y", "cat"});
-    t.Press("{21:00}cat{Enter}");
+    t.Press("{Alt+F}cat{Enter}");
     EXPECT_EQ(t.ed.currentLine, 2);
-    t.Press("{21:00}{Enter}");  // the last text is proposed
+    t.Press("{Alt+F}{Enter}");  // the last text is proposed
     EXPECT_EQ(t.ed.currentLine, 4);
 }
 
@@ -79,7 +80,7 @@ TEST(Search, HebrewModePutsTheCursorOnTheMatchsRightmostCharacter) {
     DocEditor t(true);
     SetDoc(t.ed, {"x", EndAt(64, "בכ םולש")});
     // Typed in reading order into the right-to-left field.
-    t.Press({"{21:00}שלום{Enter}"});
+    t.Press({"{Alt+F}שלום{Enter}"});
     EXPECT_EQ(t.ed.currentLine, 2);
     EXPECT_EQ(t.ed.cursorColumn, 64);
     EXPECT_EQ(t.ed.searchText, std::string("םולש"_cp862));
@@ -88,7 +89,7 @@ TEST(Search, HebrewModePutsTheCursorOnTheMatchsRightmostCharacter) {
 TEST(Search, TabSwitchesTheFieldKeepingItsText) {
     DocEditor t;
     SetDoc(t.ed, {"x", "y"});
-    t.Press({"{21:00}ab{Tab}cd{Esc}"});
+    t.Press({"{Alt+F}ab{Tab}cd{Esc}"});
     // c and d typed in the Hebrew field are Hebrew letters, written to the left.
     EXPECT_EQ(t.ed.searchText, "\x82\x81" "ab");
     EXPECT_EQ(t.ed.currentLine, 1);
@@ -109,7 +110,7 @@ TEST(Replace, ReplacesTheOccurrenceWhateverTheTypingMode) {
         {"overwrite", false, false, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
         {"push", true, true, "the cat sat", "cat{Enter}dog{Enter}", "the dog| sat", 8},
         {"longer replacement", true, false, "a cat.", "CAT{Enter}tiger{Enter}", "a tiger|.", 8},
-        {"empty replacement deletes", true, false, "a cat.", "cat{Enter}{BS}{BS}{BS}{Enter}", "a |.", 3},
+        {"empty replacement deletes", true, false, "a cat.", "cat{Enter}{Backspace}{Backspace}{Backspace}{Enter}", "a |.", 3},
         {"digits and capitals", false, true, "GoldED 2.0 here", "2.0{Enter}3.1 (2027){Enter}",
          "GoldED 3.1 (2027)| here", 18},
     };
@@ -120,7 +121,7 @@ TEST(Replace, ReplacesTheOccurrenceWhateverTheTypingMode) {
         t.ed.pushMode = c.push;
         SetDoc(t.ed, {"x", c.line});
         t.ed.replaceText = "old";
-        t.Press({std::string("{21:06}") + c.keys});
+        t.Press({std::string("{Ctrl+F}") + c.keys});
         EXPECT_EQ(test::ShowRow(t.ed, 2), test::Doc({c.result}));
         EXPECT_EQ(t.ed.cursorColumn, c.column);
         EXPECT_EQ(t.ed.insertMode, c.insert);
@@ -226,7 +227,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                         spliced.replace(p, cat.size(), r.text);
                         const auto expected = WordsInOrder({above, spliced, below}, hebrew);
 
-                        t.Press({"{21:06}{Enter}", "{Enter}"});
+                        t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
                         const int last = t.ed.lineCount - 1;  // the paragraph's last line
                         ASSERT_GE(last, 3);
                         EXPECT_EQ(t.ed.lineTable[1], oldLines[0]);
@@ -259,7 +260,7 @@ TEST(Replace, KeepsEveryWordAndTheParagraphs) {
                                 << test::ShowDoc(t.ed);
                         }
 
-                        t.Press("{2C:1A}");  // one Ctrl+Z
+                        t.Press("{Ctrl+Z}");  // one Ctrl+Z
                         ASSERT_EQ(t.ed.lineCount, 5) << test::ShowDoc(t.ed);
                         EXPECT_EQ(std::vector<Line>(t.ed.lineTable.begin() + 1, t.ed.lineTable.begin() + 6), oldLines);
                         EXPECT_EQ(std::vector<uint8_t>(t.ed.lineFlags.begin() + 1, t.ed.lineFlags.begin() + 6), oldFlags);
@@ -278,7 +279,7 @@ TEST(Replace, AWordLongerThanALineIsCutKeepingEveryLetter) {
         SetDoc(t.ed, {"x", hebrew ? EndAt(64, word) : word, "end"});
         t.ed.searchText = "cat";
         t.ed.replaceText = std::string(75, 'w');
-        t.Press({"{21:06}{Enter}", "{Enter}"});
+        t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
         std::string letters;
         for (int n = 2; n < t.ed.lineCount; ++n) {
             std::string l = t.ed.lineTable[size_t(n)];
@@ -297,7 +298,7 @@ TEST(Replace, ALetterAndALineEndAreNotLostWhenTheLineWraps) {
     DocEditor t;
     const std::string line = std::string("word word word word word word word word word word word word word word ").substr(0, 69);
     SetDoc(t.ed, {"x", line + " cat end", "next line"});
-    t.Press({"{21:06}cat{Enter}xx yy zz{Enter}"});
+    t.Press({"{Ctrl+F}cat{Enter}xx yy zz{Enter}"});
     EXPECT_EQ(t.Lines(), (std::vector<std::string>{"x", line + " xx", "yy zz end", "next line"}));
     EXPECT_EQ(int(t.ed.lineFlags[2]), 0);
     EXPECT_EQ(int(t.ed.lineFlags[3]), 1);
@@ -331,7 +332,7 @@ TEST(Replace, HebrewModeKeepsTheFieldsOrder) {
         SetDoc(t.ed, {"x", EndAt(64, "2026 תנשב")});
         t.ed.searchText = Utf8ToCp862(c.search);
         t.ed.replaceText = Utf8ToCp862(c.replacement);
-        t.Press({"{21:06}{Enter}", "{Enter}"});
+        t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
         EXPECT_EQ(t.TextUtf8(2), EndAt(64, c.result));
         EXPECT_EQ(t.ed.currentLine, 2);
         EXPECT_EQ(t.ed.cursorColumn, c.column);
@@ -369,7 +370,7 @@ TEST(Replace, ALineOfTheOtherLanguageGrowsWhereItHasRoom) {
         SetDoc(t.ed, {"x", c.line, "end"});
         t.ed.searchText = Utf8ToCp862(c.search);
         t.ed.replaceText = Utf8ToCp862(c.replacement);
-        t.Press({"{21:06}{Enter}", "{Enter}"});
+        t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
         std::vector<std::string> expected = {"x"};
         for (const std::string& row : c.result) expected.push_back(test::Doc({row}));
         expected.push_back("end");
@@ -389,7 +390,7 @@ TEST(Replace, LinesBelowItKeepTheirLayoutUnlessTheWrapChangedThem) {
     SetDoc(t.ed, {"x", EndAt(kLineWidth, words) + "↩", "Dear Avi,", "end"});
     t.ed.searchText = "cat";
     t.ed.replaceText = "cat kitten";
-    t.Press({"{21:06}{Enter}", "{Enter}"});
+    t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
     // The cut left the line within the margins and put the word at its far
     // end on a line of its own: nothing to wrap, and the English line stays.
     ASSERT_EQ(t.ed.lineCount, 5) << test::ShowDoc(t.ed);
@@ -409,17 +410,17 @@ TEST(Replace, RefusedWhenTheLinesWouldPassTheLimit) {
         const std::vector<Line> before = t.ed.lineTable;
         t.ed.searchText = "cat";
         t.ed.replaceText = std::string(37, 'x') + " " + std::string(37, 'y');
-        for (Key k : test::Keys("{21:06}{Enter}")) t.machine.PushKey(k);
+        for (Key k : test::Keys("{Ctrl+F}{Enter}")) t.machine.PushKey(k);
         std::string box;
         int enters = 0;
         t.machine.onDry = [&](HeadlessMachine& m) {
             if (enters++ == 0) {  // the replacement field
-                m.PushKey(0x1C, 0x0D);
+                m.PushKey(test::NamedKey("Enter"));
                 return true;
             }
             if (!box.empty()) return false;
             box = m.ScreenText();
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
         while (!t.machine.ScriptEmpty()) MainLoopTurn(t.ed);
@@ -452,7 +453,7 @@ TEST(Replace, TheBlockKeepsItsLines) {
         SetBlockBounds(t.ed, c.start, c.end);
         t.ed.searchText = "cat";
         t.ed.replaceText = std::string(37, 'x') + " " + std::string(37, 'y');
-        t.Press({"{21:06}{Enter}", "{Enter}"});
+        t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
         ASSERT_EQ(t.ed.lineCount, 8);
         EXPECT_TRUE(t.ed.blockMarked);
         EXPECT_EQ(t.TextUtf8(t.ed.blockStart), c.first);
@@ -467,14 +468,14 @@ TEST(Replace, IsOneUndoStepOfItsOwn) {
     t.Press("typed ");
     t.ed.searchText = "cat";
     t.ed.replaceText = "xx yy zz";
-    t.Press({"{21:06}{Enter}", "{Enter}"});
+    t.Press({"{Ctrl+F}{Enter}", "{Enter}"});
     const std::vector<std::string> replaced = t.Lines();
     ASSERT_EQ(replaced.size(), 4u);
-    t.Press("{2C:1A}");  // Ctrl+Z: the replacement goes, the typing stays
+    t.Press("{Ctrl+Z}");  // Ctrl+Z: the replacement goes, the typing stays
     EXPECT_EQ(t.Lines(), (std::vector<std::string>{"typed x", words + " cat end", "next line"}));
-    t.Press("{2C:00}");  // Alt+Z brings it back
+    t.Press("{Alt+Z}");  // Alt+Z brings it back
     EXPECT_EQ(t.Lines(), replaced);
-    t.Press("{2C:1A}{2C:1A}");
+    t.Press("{Ctrl+Z}{Ctrl+Z}");
     EXPECT_EQ(t.Lines(), (std::vector<std::string>{"x", words + " cat end", "next line"}));
 }
 
@@ -500,7 +501,7 @@ TEST(Replace, PassesOverLinesTheQuoteLockKeeps) {
         DocEditor t;
         t.ed.quoteLockOn = lock;
         SetDoc(t.ed, {"x", " AB> the cat", "my cat"});
-        t.Press({"{21:06}cat{Enter}dog{Enter}"});
+        t.Press({"{Ctrl+F}cat{Enter}dog{Enter}"});
         EXPECT_EQ(t.TextUtf8(2), lock ? " AB> the cat" : " AB> the dog");
         EXPECT_EQ(t.TextUtf8(3), lock ? "my dog" : "my cat");
     }
@@ -529,11 +530,11 @@ TEST(Search, FinalMemIsOneLetterInBothForms) {
     // holds the letter as 8Dh.
     DocEditor t(true);
     SetDoc(t.ed, {"x", "y", EndAt(64, "בכ םולש")});  // "peace to you"; typed: "peace", then "he"
-    t.Press({"{21:00}שלוo{Enter}"});
+    t.Press({"{Alt+F}שלוo{Enter}"});
     EXPECT_EQ(t.ed.currentLine, 3);
     EXPECT_EQ(t.ed.cursorColumn, 64);
     t.ed.currentLine = 1;
-    t.Press({"{21:06}{Enter}", "יו{Enter}"});
+    t.Press({"{Ctrl+F}{Enter}", "יו{Enter}"});
     EXPECT_EQ(t.TextUtf8(3), EndAt(64, "בכ וי"));
 }
 
@@ -545,7 +546,7 @@ TEST(Replace, HebrewWordInHebrewMode) {
         SetDoc(t.ed, {"x", EndAt(64, "בכ םולש")});
         // The fields are typed in reading order; the Hebrew field throws away
         // what was typed ahead, so each field gets its own group.
-        t.Press({"{21:06}שלום{Enter}", "ברכה{Enter}"});
+        t.Press({"{Ctrl+F}שלום{Enter}", "ברכה{Enter}"});
         EXPECT_EQ(t.TextUtf8(2), EndAt(64, "בכ הכרב"));
         EXPECT_EQ(t.ed.replaceText, std::string("הכרב"_cp862));
     }
@@ -555,7 +556,7 @@ TEST(Replace, PunctuationOfAHebrewReplacementStaysAsTyped) {
     DocEditor t(true);
     SetDoc(t.ed, {"x", EndAt(64, "בכ םולש")});
     // In the Hebrew field the key / types a full stop.
-    t.Press({"{21:06}שלום{Enter}", "דה/{Enter}"});
+    t.Press({"{Ctrl+F}שלום{Enter}", "דה/{Enter}"});
     EXPECT_EQ(t.ed.replaceText, std::string(".הד"_cp862));
     EXPECT_EQ(t.TextUtf8(2), EndAt(64, "בכ .הד"));
 }
@@ -565,13 +566,13 @@ TEST(Replace, EscOrNotFoundChangesNothing) {
         SCOPED_TRACE(keys);
         DocEditor t;
         SetDoc(t.ed, {"x", "cat"});
-        t.Press(std::string("{21:06}") + keys);
+        t.Press(std::string("{Ctrl+F}") + keys);
         EXPECT_EQ(t.TextUtf8(2), "cat");
         EXPECT_EQ(t.ed.currentLine, 1);
     }
     DocEditor t;
     SetDoc(t.ed, {"x", "cat"});
-    t.Press({"{21:06}dog{Enter}x{Enter}", "{Enter}"});  // the not-found box
+    t.Press({"{Ctrl+F}dog{Enter}x{Enter}", "{Enter}"});  // the not-found box
     EXPECT_EQ(t.TextUtf8(2), "cat");
 }
 
@@ -587,7 +588,7 @@ TEST(GoToLine, MovesOnlyToALine) {
         DocEditor t;
         t.Numbered(40, 3);
         t.ed.cursorColumn = 5;
-        t.Press(std::string("{22:00}") + c.keys);
+        t.Press(std::string("{Alt+G}") + c.keys);
         EXPECT_EQ(t.ed.currentLine, c.line);
         EXPECT_EQ(t.ed.cursorColumn, 5);
     }

@@ -151,7 +151,7 @@ TEST(Utf8File, ParagraphWithUnshownCharactersIsKept) {
     EXPECT_NE(box.find(Cp862ToUtf8(std::string_view("ןאכ וכורעל ןתינ אלו"_cp862))), std::string::npos) << box;
     EXPECT_EQ(t.Save(), text);
     // Deleting the whole line still works.
-    t.Press("{CY}");
+    t.Press("{Ctrl+Y}");
     EXPECT_EQ(t.Save(), "שורה\n");
 }
 
@@ -160,7 +160,7 @@ TEST(Utf8File, ParagraphWithUnshownCharactersIsKept) {
 // characters are never saved as their markers.
 TEST(Utf8File, NoKeyChangesAKeptParagraph) {
     const std::string text = "שָׁלוֹם עולם 👍\nשורה\n";
-    for (const char* keys : {"{AP}", "{F9}", "{CDel}"}) {
+    for (const char* keys : {"{Alt+P}", "{F9}", "{Ctrl+Del}"}) {
         SCOPED_TRACE(keys);
         Utf8Editor t(text);
         std::string box;
@@ -169,7 +169,7 @@ TEST(Utf8File, NoKeyChangesAKeptParagraph) {
         t.ed.cursorColumn = 60;
         t.Press(keys);
         EXPECT_EQ(t.Save(), text);
-        t.Press("{2C:1A}");  // and undo has nothing of it to bring back
+        t.Press("{Ctrl+Z}");  // and undo has nothing of it to bring back
         EXPECT_EQ(t.Save(), text);
     }
 }
@@ -275,12 +275,12 @@ TEST(Utf8File, WhatTypingShowsIsWhatIsSaved) {
     const Mode modes[] = {
         {"Hebrew insert", true, "tcd 12 "},
         {"Hebrew overwrite", true, "{Ins}tcd 12 "},
-        {"Hebrew push", true, "{STab}ab 3{STab} v"},
+        {"Hebrew push", true, "{Shift+Tab}ab 3{Shift+Tab} v"},
         {"English insert", false, "ab 12 "},
         {"English overwrite", false, "{Ins}ab 12"},
-        {"English push", false, "{STab}tcd{STab} x"},
+        {"English push", false, "{Shift+Tab}tcd{Shift+Tab} x"},
         {"Enter in the middle", true, "{Enter}"},
-        {"Backspace", true, "{BS}{BS}"},
+        {"Backspace", true, "{Backspace}{Backspace}"},
     };
     for (const auto& text : lines)
         for (const auto& m : modes)

@@ -10,6 +10,7 @@
 #include "editor/message/rot13.h"
 #include "editor/message/uuencode.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -66,7 +67,8 @@ TEST(UUEncode, HeaderNameIsTheLastPart) {
     EXPECT_EQ(EncodedFileName("plain"), "plain");
 }
 
-const Key kEnter{0x1C, 0x0D};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter");
 
 void TypeName(TestEditor& t, const std::string& name) {
     for (char c : name) t.machine.PushKey(Key{0x10, uint8_t(c)});

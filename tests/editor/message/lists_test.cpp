@@ -16,6 +16,7 @@
 #include "tests/support/as_nobody.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -99,7 +100,9 @@ struct Lists : ::testing::Test {
     TestEditor t;
 };
 
-const Key kDown{0x50, 0x00}, kIns{0x52, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B}, kEnd{0x4F, 0x00};
+using test::NamedKey;
+const Key kDown = NamedKey("keypad Down"), kIns = NamedKey("keypad Ins"), kEnter = NamedKey("Enter"),
+    kEsc = NamedKey("Esc"), kEnd = NamedKey("keypad End");
 
 TEST_F(Lists, CarbonCopiesFromBothFilesInNameOrder) {
     // Names as a mailer writes them, CR LF and LF, any letter case of the file names.
@@ -168,7 +171,7 @@ TEST_F(Lists, CrossPostFromGoldEdsAreaList) {
     t.dir.Write("golded/goldarea.inc", test::ReadGoldedFixture("goldarea.inc") +
                                            "AREADEF HEB.CHAT \"Hebrew chat\" 0 Echo OPUS /x/ . (Loc)\n");
     // Tag order: HEB.CHAT, LAB.OTHER, LAB.TEST, NETMAIL; "lab" finds LAB.OTHER.
-    Keys({{0x26, 'l'}, {0x1E, 'a'}, {0x30, 'b'}, kIns, kEnd, kIns, kEnter});
+    Keys({NamedKey("l"), NamedKey("a"), NamedKey("b"), kIns, kEnd, kIns, kEnter});
     KeyCrossPost(t.ed, {});
     EXPECT_EQ(Document(), (std::vector<std::string>{"Hello", "XP:LAB.OTHER", "XP:NETMAIL", "Bye"}));
     Keys({kEnter});

@@ -10,9 +10,13 @@
 
 #include "editor/state/editor_state.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
+
+using test::NamedKey;
 
 using test::TestEditor;
 
@@ -58,20 +62,20 @@ TEST(TypeAhead, RulesOfBothLists) {
     const std::string full(40, 'A');
     const TypeCase cases[] = {
         {"a letter is added", false, "jo", {0x20, 'h'}, "joh", true},
-        {"a blank is added", false, "jo", {0x39, ' '}, "jo ", true},
-        {"Backspace takes the last one", false, "jo", {0x0E, 0x08}, "j", true},
-        {"Backspace on nothing still searches", false, "", {0x0E, 0x08}, "", true},
-        {"a digit clears", false, "jo", {0x02, '1'}, "", false},
-        {"an arrow clears", false, "jo", {0x50, 0x00}, "", false},
-        {"no more than 40", false, full, {0x1E, 'a'}, full, true},
-        {"areas: capitals", true, "HE", {0x30, 'b'}, "HEB", true},
-        {"areas: a blank becomes _", true, "HEB", {0x39, ' '}, "HEB_", true},
-        {"areas: digits and points are added", true, "R", {0x34, '.'}, "R.", true},
-        {"areas: Backspace", true, "HEB", {0x0E, 0x08}, "HE", true},
-        {"areas: an arrow clears", true, "HEB", {0x48, 0xE0}, "", false},
-        {"areas: a keypad key with a character clears", true, "HEB", {0x4A, '-'}, "", false},
-        {"areas: a full text clears on a new character", true, full, {0x1E, 'a'}, "", false},
-        {"areas: a full text takes Backspace", true, full, {0x0E, 0x08}, full.substr(1), true},
+        {"a blank is added", false, "jo", NamedKey("Space"), "jo ", true},
+        {"Backspace takes the last one", false, "jo", NamedKey("Backspace"), "j", true},
+        {"Backspace on nothing still searches", false, "", NamedKey("Backspace"), "", true},
+        {"a digit clears", false, "jo", NamedKey("1"), "", false},
+        {"an arrow clears", false, "jo", NamedKey("keypad Down"), "", false},
+        {"no more than 40", false, full, NamedKey("a"), full, true},
+        {"areas: capitals", true, "HE", NamedKey("b"), "HEB", true},
+        {"areas: a blank becomes _", true, "HEB", NamedKey("Space"), "HEB_", true},
+        {"areas: digits and points are added", true, "R", NamedKey("."), "R.", true},
+        {"areas: Backspace", true, "HEB", NamedKey("Backspace"), "HE", true},
+        {"areas: an arrow clears", true, "HEB", NamedKey("Up"), "", false},
+        {"areas: a keypad key with a character clears", true, "HEB", NamedKey("keypad -"), "", false},
+        {"areas: a full text clears on a new character", true, full, NamedKey("a"), "", false},
+        {"areas: a full text takes Backspace", true, full, NamedKey("Backspace"), full.substr(1), true},
     };
     for (const TypeCase& c : cases) {
         bool edited = false;
@@ -94,8 +98,10 @@ std::string Row(const OrganiserEntry& e) {
 std::string Out(const OrganiserEntry& e) { return "OUT " + e.key; }
 
 const OrganiserLayout kLayout{10, 70, 31, " caption ", 11, 57, false, Row, Out};
-const Key kDown{0x50, 0x00}, kUp{0x48, 0x00}, kIns{0x52, 0x00}, kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B};
-const Key kEnd{0x4F, 0x00}, kHome{0x47, 0x00}, kPgDn{0x51, 0x00}, kPgUp{0x49, 0x00}, kKeypadEnter{0xE0, 0x0D};
+const Key kDown = NamedKey("keypad Down"), kUp = NamedKey("keypad Up"), kIns = NamedKey("keypad Ins"),
+    kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc");
+const Key kEnd = NamedKey("keypad End"), kHome = NamedKey("keypad Home"), kPgDn = NamedKey("keypad PgDn"),
+    kPgUp = NamedKey("keypad PgUp"), kKeypadEnter = NamedKey("keypad Enter");
 
 std::vector<std::string> Pick(TestEditor& t, std::vector<OrganiserEntry>& entries, const std::vector<Key>& keys,
                              const OrganiserLayout& layout = kLayout, bool* enter = nullptr) {
@@ -133,16 +139,19 @@ TEST(Organiser, TypeAheadFindsTheFirstMatchAndKeepsItOtherwise) {
     TestEditor t;
     auto entries = Entries({"Anna", "John Doe", "jonas", "Joseph", "Zed"});
     // "jo" finds John in any letter case; "x" matches nothing and leaves it.
-    EXPECT_EQ(Pick(t, entries, {{0x24, 'j'}, {0x18, 'o'}, {0x2D, 'x'}, kEnter}), std::vector<std::string>{"OUT John Doe"});
-    EXPECT_EQ(Pick(t, entries, {{0x24, 'J'}, {0x18, 'O'}, {0x1F, 's'}, kEnter}), std::vector<std::string>{"OUT Joseph"});
+    EXPECT_EQ(Pick(t, entries, {NamedKey("j"), NamedKey("o"), NamedKey("x"), kEnter}),
+              std::vector<std::string>{"OUT John Doe"});
+    EXPECT_EQ(Pick(t, entries, {NamedKey("J"), NamedKey("O"), NamedKey("s"), kEnter}),
+              std::vector<std::string>{"OUT Joseph"});
     // A digit clears the text, so the next letter starts a new search.
-    EXPECT_EQ(Pick(t, entries, {{0x24, 'j'}, {0x02, '1'}, {0x2C, 'z'}, kEnter}), std::vector<std::string>{"OUT Zed"});
+    EXPECT_EQ(Pick(t, entries, {NamedKey("j"), NamedKey("1"), NamedKey("z"), kEnter}),
+              std::vector<std::string>{"OUT Zed"});
     // Areas compare the tag as stored with the upper-cased text.
     const OrganiserLayout areas{5, 74, 25, " c ", 6, 66, true, Row, Out};
     auto tags = Entries({"HEB.CHAT", "HEB_X", "heb.low"});
-    EXPECT_EQ(Pick(t, tags, {{0x23, 'h'}, {0x12, 'e'}, {0x30, 'b'}, {0x39, ' '}, kEnter}, areas),
+    EXPECT_EQ(Pick(t, tags, {NamedKey("h"), NamedKey("e"), NamedKey("b"), NamedKey("Space"), kEnter}, areas),
               std::vector<std::string>{"OUT HEB_X"});
-    EXPECT_EQ(Pick(t, tags, {{0x23, 'h'}, {0x12, 'e'}, {0x30, 'b'}, {0x34, '.'}, {0x26, 'l'}, kEnter}, areas),
+    EXPECT_EQ(Pick(t, tags, {NamedKey("h"), NamedKey("e"), NamedKey("b"), NamedKey("."), NamedKey("l"), kEnter}, areas),
               std::vector<std::string>{"OUT HEB.CHAT"})
         << "the small-letter tag is never matched; the highlight stays";
 }
@@ -163,20 +172,36 @@ TEST(Organiser, CellsOfRowsBorderAndStatus) {
         EXPECT_EQ(m.Attr(12, 14), kCaptionAttribute);
         EXPECT_EQ(m.Attr(68, 14), kCaptionAttribute);
         EXPECT_EQ(m.Attr(69, 14), kWindowAttribute);
-        EXPECT_EQ(m.RowBytes(14).substr(11, 57), Row(entries[10]));
-        EXPECT_EQ(m.RowBytes(21).substr(11, 4), "nB7 ");
-        // " nb " framed by "──" pairs to 40 characters, centred on column 40.
-        std::string dashes;
-        for (int i = 0; i < 18; ++i) dashes += std::string_view("─"_cp862);
-        EXPECT_EQ(m.RowBytes(22).substr(18, 42), std::string("─"_cp862) + dashes + " nb " + dashes + std::string("─"_cp862));
-        EXPECT_EQ(m.RowBytes(3).substr(30, 9), " caption ");
+        // The typed " nb " stands in the bottom frame between "──" pairs, 40
+        // characters centred on column 40.
+        EXPECT_EQ(test::ScreenRows(m, 3, 22), R"(
+         ┌──────────────────── caption ──────────────────────────────┐
+         │►nA0 row.................................................. │
+         │ nA1 row.................................................. │
+         │ nA2 row.................................................. │
+         │ nA3 row.................................................. │
+         │ nA4 row.................................................. │
+         │ nA5 row.................................................. │
+         │ nA6 row.................................................. │
+         │ nA7 row.................................................. │
+         │ nA8 row.................................................. │
+         │ nA9 row.................................................. │
+         │ nB0 row.................................................. │
+         │ nB1 row.................................................. │
+         │ nB2 row.................................................. │
+         │ nB3 row.................................................. │
+         │ nB4 row.................................................. │
+         │ nB5 row.................................................. │
+         │ nB6 row.................................................. │
+         │ nB7 row.................................................. │
+         └─────────────────────────── nb ────────────────────────────┘)");
         std::string status = m.RowBytes(25);
         EXPECT_EQ(status.substr(21, 43), std::string(" [ESC-האיצי]  [ENTER-רושיא]  [INS-ןומיס] │ "_cp862));
         EXPECT_EQ(status.substr(67, 1), "k");
         m.PushKey(kEsc);
         return true;
     };
-    Pick(t, entries, {kIns, {0x31, 'n'}, {0x30, 'b'}});
+    Pick(t, entries, {kIns, NamedKey("n"), NamedKey("b")});
     EXPECT_TRUE(checked);
 }
 
@@ -184,7 +209,7 @@ TEST(Organiser, EmptyListShowsNoRowsAndEnterGivesNothing) {
     TestEditor t;
     std::vector<OrganiserEntry> none;
     bool enter = false;
-    EXPECT_TRUE(Pick(t, none, {kDown, kIns, {0x24, 'j'}, kEnd, kEnter}, kLayout, &enter).empty());
+    EXPECT_TRUE(Pick(t, none, {kDown, kIns, NamedKey("j"), kEnd, kEnter}, kLayout, &enter).empty());
     EXPECT_TRUE(enter);
     EXPECT_EQ(t.machine.RowBytes(4).substr(10, 58), std::string(58, ' '));
 }

@@ -18,6 +18,7 @@
 #include "tests/support/editor_fixture.h"
 #include "tests/support/read_file.h"
 #include "tests/support/small_tmpfs.h"
+#include "tests/support/key_names.h"
 
 namespace qm {
 namespace {
@@ -184,9 +185,10 @@ void AdoptWithKeys(TestEditor& t, const std::vector<Key>& keys) {
     KeyAdoptTagline(t.ed, {});
 }
 
-const Key kEnter{0x1C, 0x0D};
-const Key kEscape{0x01, 0x1B};
-const Key kEnd{0x4F, 0x00};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter");
+const Key kEscape = NamedKey("Esc");
+const Key kEnd = NamedKey("keypad End");
 
 std::vector<Key> Typed(const std::string& s) {
     std::vector<Key> keys;
@@ -256,7 +258,8 @@ TEST(AdoptTagline, NothingWithoutACompleteBlockOrAName) {
     SetBlockBounds(t.ed, 1, 1);
     AdoptWithKeys(t, {kEscape});
     EXPECT_FALSE(t.dir.Exists("c.txt")) << "Esc writes nothing";
-    AdoptWithKeys(t, {Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, Key{0x0E, 0x08}, kEnter});
+    const Key bs = NamedKey("Backspace");
+    AdoptWithKeys(t, {bs, bs, bs, bs, bs, kEnter});
     EXPECT_FALSE(t.dir.Exists("c.txt")) << "an empty name counts as Esc";
     EXPECT_EQ(t.ed.cookieFileName, "");
 }
@@ -369,7 +372,7 @@ TEST(LoadMessageWithTemplate, FilesHereThatAreNotTheUsersOwnAreNotUsed) {
         t.machine.onDry = [&screens](HeadlessMachine& m) {
             if (screens.size() >= 3) return false;
             screens.push_back(m.ScreenText());
-            m.PushKey(0x1C, 0x0D);
+            m.PushKey(NamedKey("Enter"));
             return true;
         };
         t.ed.messageFileName = t.dir / "golded.msg";

@@ -186,7 +186,7 @@ TEST(WriteMessageFile, ADanglingLinkCreatesItsTarget) {
         t.ed.messageFileName = "link.msg";
         // Enter closes the error box, Esc leaves the save-as dialog.
         t.machine.onDry = [answered = 0](HeadlessMachine& m) mutable {
-            m.PushKey(++answered == 1 ? Key{0x1C, 0x0D} : Key{0x01, 0x1B});
+            m.PushKey(++answered == 1 ? test::NamedKey("Enter") : test::NamedKey("Esc"));
             return answered <= 2;
         };
         EXPECT_EQ(WriteMessageFile(t.ed, "link.msg", false), !c.target.empty());
@@ -206,8 +206,8 @@ void ExpectFailedWrite(TestEditor& t, const std::string& name, const std::string
     std::vector<std::string> screens;  // at each wait for a key
     t.machine.onDry = [&](HeadlessMachine& m) {
         screens.push_back(m.ScreenText());
-        if (screens.size() == 1) m.PushKey(0x1C, 0x0D);  // confirms the error box
-        else if (screens.size() == 2) m.PushKey(0x01, 0x1B);  // leaves the save-as dialog
+        if (screens.size() == 1) m.PushKey(test::NamedKey("Enter"));  // confirms the error box
+        else if (screens.size() == 2) m.PushKey(test::NamedKey("Esc"));  // leaves the save-as dialog
         return screens.size() <= 2;
     };
     EXPECT_FALSE(WriteMessageFile(t.ed, name, false));

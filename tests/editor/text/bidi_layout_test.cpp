@@ -242,7 +242,7 @@ std::string KeysFor(const std::u32string& s, bool hebrew) {
     bool push = false;
     for (size_t i = 0; i < s.size(); ++i) {
         if (other[i] != push) {
-            keys += "{STab}";
+            keys += "{Shift+Tab}";
             push = other[i];
         }
         const bool typingHebrew = hebrew != push;
@@ -252,7 +252,7 @@ std::string KeysFor(const std::u32string& s, bool hebrew) {
             keys += std::string(1, "/'`wq"[std::u32string_view(U".,;'/").find(c)]);
         else keys += EncodeUtf8(std::u32string(1, c));
     }
-    if (push) keys += "{STab}";
+    if (push) keys += "{Shift+Tab}";
     return keys;
 }
 

@@ -102,9 +102,9 @@ TEST(Paste, OnePasteIsOneUndoStep) {
     t.machine.PushPaste("1\n2\n3");
     t.Press("x");
     EXPECT_EQ(ShowDoc(t.ed), Doc({"ab1", "2", "3x|cd", "ef"}));
-    PressKeys(t.ed, t.machine, "{2C:1A}");
+    PressKeys(t.ed, t.machine, "{Ctrl+Z}");
     EXPECT_EQ(ShowDoc(t.ed), Doc({"ab1", "2", "3|cd", "ef"}));
-    PressKeys(t.ed, t.machine, "{2C:1A}");
+    PressKeys(t.ed, t.machine, "{Ctrl+Z}");
     EXPECT_EQ(ShowDoc(t.ed), before);
 }
 
@@ -162,7 +162,7 @@ TEST(CopyOut, TheParagraphOrTheBlockGoesOutInLogicalOrder) {
         t.DefaultMargins();
         SetDoc(t.ed, c.doc);
         if (c.blockStart) SetBlockBounds(t.ed, c.blockStart, c.blockEnd);
-        PressKeys(t.ed, t.machine, "{64:00}");
+        PressKeys(t.ed, t.machine, "{Ctrl+F7}");
         ASSERT_EQ(t.machine.copied.size(), 1u) << c.name;
         EXPECT_EQ(t.machine.copied[0], c.copied) << c.name;
     }
@@ -172,7 +172,7 @@ TEST(CopyOut, WhatIsCopiedPastesBackAsItWas) {
     TestEditor t;
     t.DefaultMargins();
     SetDoc(t.ed, {EndAt(64, "|Oלוע Hello 2027 Oולש"), "one two"});
-    PressKeys(t.ed, t.machine, "{64:00}");
+    PressKeys(t.ed, t.machine, "{Ctrl+F7}");
     ASSERT_EQ(t.machine.copied.size(), 1u);
     TestEditor back;
     back.DefaultMargins();
@@ -188,7 +188,7 @@ TEST(CopyOut, ADeviceWithoutAClipboardSaysSo) {
     SetDoc(t.ed, {"|text"});
     std::string box;
     t.EnterOnFirstBox(box);
-    PressKeys(t.ed, t.machine, "{64:00}");
+    PressKeys(t.ed, t.machine, "{Ctrl+F7}");
     EXPECT_FALSE(box.empty());
 }
 

@@ -55,29 +55,29 @@ TEST(LineOps, WordDeletionPushesItsKeys) {
     struct Case {
         const char* name;
         bool hebrew;
-        std::string keys;  // {CBS} or {CDel}
+        std::string keys;  // {Ctrl+Backspace} or {Ctrl+Del}
         std::string before;
         int count;
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"the word before and the space before it", false, "{CBS}", "ab cde|", 4, "ab|"},
-        {"a run of spaces goes with the word", false, "{CBS}", "ab  cde|", 5, "ab|"},
-        {"the first word of the line", false, "{CBS}", "abc|", 3, "|"},
-        {"an indent stays", false, "{CBS}", "   abc|", 3, "   |"},
-        {"inside a word only its part before the cursor", false, "{CBS}", "ab c|de", 2, "ab|de"},
-        {"Hebrew: the word right of the cursor", true, "{CBS}", EndAt(64, "| de abc"), 3, EndAt(64, "| abc")},
-        {"Hebrew: a word ending in column 80 goes whole", true, "{CBS}", EndAt(kLineWidth, "| xyz"), 3, At(kLineWidth, "|")},
-        {"the word after and the space after it", false, "{CDel}", "|ab cd", 3, "|cd"},
-        {"the last word leaves no spaces behind to eat", false, "{CDel}", "ab |cd", 2, "ab |"},
-        {"a word ending in column 80 goes whole", false, "{CDel}", At(78, "|xyz"), 3, At(78, "|")},
-        {"Hebrew: the word left of the cursor", true, "{CDel}", EndAt(64, "de ab|c"), 4, EndAt(64, "d|e")},
+        {"the word before and the space before it", false, "{Ctrl+Backspace}", "ab cde|", 4, "ab|"},
+        {"a run of spaces goes with the word", false, "{Ctrl+Backspace}", "ab  cde|", 5, "ab|"},
+        {"the first word of the line", false, "{Ctrl+Backspace}", "abc|", 3, "|"},
+        {"an indent stays", false, "{Ctrl+Backspace}", "   abc|", 3, "   |"},
+        {"inside a word only its part before the cursor", false, "{Ctrl+Backspace}", "ab c|de", 2, "ab|de"},
+        {"Hebrew: the word right of the cursor", true, "{Ctrl+Backspace}", EndAt(64, "| de abc"), 3, EndAt(64, "| abc")},
+        {"Hebrew: a word ending in column 80 goes whole", true, "{Ctrl+Backspace}", EndAt(kLineWidth, "| xyz"), 3, At(kLineWidth, "|")},
+        {"the word after and the space after it", false, "{Ctrl+Del}", "|ab cd", 3, "|cd"},
+        {"the last word leaves no spaces behind to eat", false, "{Ctrl+Del}", "ab |cd", 2, "ab |"},
+        {"a word ending in column 80 goes whole", false, "{Ctrl+Del}", At(78, "|xyz"), 3, At(78, "|")},
+        {"Hebrew: the word left of the cursor", true, "{Ctrl+Del}", EndAt(64, "de ab|c"), 4, EndAt(64, "d|e")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Editor t(c.hebrew);
         SetDoc(t.ed, {c.before});
-        EXPECT_EQ(c.keys == "{CBS}" ? WordBeforeKeyCount(t.ed) : WordAfterKeyCount(t.ed), c.count);
+        EXPECT_EQ(c.keys == "{Ctrl+Backspace}" ? WordBeforeKeyCount(t.ed) : WordAfterKeyCount(t.ed), c.count);
         t.ed.documentSaved = true;
         t.Press(c.keys);
         EXPECT_EQ(ShowDoc(t.ed), Doc({c.after}));
@@ -97,35 +97,35 @@ TEST(LineOps, DeleteAndUndeleteLines) {
     // Three lines out, three back: their order again, above the cursor line.
     Editor t;
     SetDoc(t.ed, {"|A", "B", "C", "D"});
-    t.Press("{CY}{CY}{CY}");
+    t.Press("{Ctrl+Y}{Ctrl+Y}{Ctrl+Y}");
     EXPECT_EQ(ShowDoc(t.ed), Doc({"|D"}));
     EXPECT_FALSE(t.ed.documentSaved);
-    t.Press("{CU}{AY}{CU}");
+    t.Press("{Ctrl+U}{Alt+Y}{Ctrl+U}");
     EXPECT_EQ(ShowDoc(t.ed), Doc({"|A", "B", "C", "D"}));
-    t.Press("{CU}");  // the ring is empty now
+    t.Press("{Ctrl+U}");  // the ring is empty now
     EXPECT_EQ(ShowDoc(t.ed), Doc({"|A", "B", "C", "D"}));
 
     // A blank last line stays and leaves the ring alone.
     Editor u;
     SetDoc(u.ed, {"A", "|"});
-    u.Press("{CY}");
+    u.Press("{Ctrl+Y}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"A", "|"}));
     EXPECT_EQ(u.ed.undeleteCount, 0);
 
     // Ctrl+Y puts the cursor at the start column of a line.
     Editor h(true);
     SetDoc(h.ed, {"ab|c", "d"});
-    h.Press("{CY}");
+    h.Press("{Ctrl+Y}");
     EXPECT_EQ(h.ed.cursorColumn, 64);
 }
 
 TEST(LineOps, RingKeepsTheNewest300) {
     Editor t;
     SetDoc(t.ed, Numbered(302));
-    t.PressTimes("{CY}", 301);
+    t.PressTimes("{Ctrl+Y}", 301);
     EXPECT_EQ(ShowDoc(t.ed), Doc({"|L302"}));
     EXPECT_EQ(t.ed.undeleteCount, kRingSize);
-    t.PressTimes("{CU}", 301);
+    t.PressTimes("{Ctrl+U}", 301);
     std::vector<std::string> expected = Numbered(302);
     expected.erase(expected.begin());  // L1 was overwritten
     expected[0] = "|" + expected[0];
@@ -133,7 +133,7 @@ TEST(LineOps, RingKeepsTheNewest300) {
 }
 
 TEST(LineOps, AddingLinesStopsAtTheLimit) {
-    for (std::string key : {"{CEnter}", "{CU}"}) {
+    for (std::string key : {"{Ctrl+Enter}", "{Ctrl+U}"}) {
         SCOPED_TRACE(key);
         Editor t;
         std::vector<std::string> rows = Numbered(kMaxLines);
@@ -162,7 +162,7 @@ TEST(LineOps, OpenLine) {
         Editor t(c.hebrew);
         t.ed.indentEn = t.ed.indentHe = c.indent;
         SetDoc(t.ed, c.before);
-        t.Press("{CEnter}");
+        t.Press("{Ctrl+Enter}");
         EXPECT_EQ(ShowDoc(t.ed), Doc(c.after));
         EXPECT_EQ(t.ed.lineFlags[size_t(t.ed.currentLine)], 1);
     }
@@ -178,20 +178,20 @@ TEST(LineOps, Margins) {
         int startLeftEn = 1;
     };
     const std::vector<Case> cases = {
-        {"Ctrl+] English", false, 60, "{1B:1D}", {64, 7, 1, 60}},
-        {"Ctrl+] Hebrew", true, 70, "{1B:1D}", {70, 7, 1, 75}},
-        {"Ctrl+] at column 1", false, 1, "{1B:1D}", {64, 7, 1, 75}},
-        {"Ctrl+] at column 80", true, kLineWidth, "{1B:1D}", {64, 7, 1, 75}},
-        {"Ctrl+] left of the left margin", true, 5, "{1B:1D}", {64, 7, 1, 75}},
-        {"Ctrl+[ Hebrew", true, 10, "{1A:1B}", {64, 10, 1, 75}},
-        {"Ctrl+[ Hebrew at column 1", true, 1, "{1A:1B}", {64, 7, 1, 75}},
-        {"Ctrl+[ English at column 1", false, 1, "{1A:1B}", {64, 7, 1, 75}, 5},
-        {"Ctrl+[ English", false, 5, "{1A:1B}", {64, 7, 5, 75}},
-        {"Ctrl+[ right of the right margin", false, 77, "{1A:1B}", {64, 7, 1, 75}},
-        {"set then restore, English", false, 30, "{1B:1D}{1A:1B}{1B:00}{1A:00}", {64, 7, 1, 75}},
-        {"set then restore, Hebrew", true, 30, "{1B:1D}{1B:00}", {64, 7, 1, 75}},
+        {"Ctrl+] English", false, 60, "{Ctrl+]}", {64, 7, 1, 60}},
+        {"Ctrl+] Hebrew", true, 70, "{Ctrl+]}", {70, 7, 1, 75}},
+        {"Ctrl+] at column 1", false, 1, "{Ctrl+]}", {64, 7, 1, 75}},
+        {"Ctrl+] at column 80", true, kLineWidth, "{Ctrl+]}", {64, 7, 1, 75}},
+        {"Ctrl+] left of the left margin", true, 5, "{Ctrl+]}", {64, 7, 1, 75}},
+        {"Ctrl+[ Hebrew", true, 10, "{Ctrl+[}", {64, 10, 1, 75}},
+        {"Ctrl+[ Hebrew at column 1", true, 1, "{Ctrl+[}", {64, 7, 1, 75}},
+        {"Ctrl+[ English at column 1", false, 1, "{Ctrl+[}", {64, 7, 1, 75}, 5},
+        {"Ctrl+[ English", false, 5, "{Ctrl+[}", {64, 7, 5, 75}},
+        {"Ctrl+[ right of the right margin", false, 77, "{Ctrl+[}", {64, 7, 1, 75}},
+        {"set then restore, English", false, 30, "{Ctrl+]}{Ctrl+[}{Alt+]}{Alt+[}", {64, 7, 1, 75}},
+        {"set then restore, Hebrew", true, 30, "{Ctrl+]}{Alt+]}", {64, 7, 1, 75}},
         {"a restore that would cross the other margin is refused", false, 76,
-         "{1A:1B}{1B:00}", {64, 7, 1, 75}},
+         "{Ctrl+[}{Alt+]}", {64, 7, 1, 75}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +246,7 @@ TEST(LineOps, NextTabStop) {
         (c.hebrew ? t.ed.config.hebrewTabStops : t.ed.config.englishTabStops) = map;
         SetDoc(t.ed, {"x"});
         t.ed.cursorColumn = c.from;
-        t.Press("{CTab}");
+        t.Press("{Ctrl+Tab}");
         EXPECT_EQ(t.ed.cursorColumn, c.to);
         EXPECT_FALSE(t.ed.columnLock);
     }
@@ -258,10 +258,10 @@ TEST(LineOps, StoredPlace) {
     GoToLine(t.ed, 300);
     t.ed.cursorColumn = 7;
     const int top = t.ed.topLine;
-    t.Press("{1F:13}");  // Ctrl+S
+    t.Press("{Ctrl+S}");  // Ctrl+S
     GoToLine(t.ed, 1);
     t.ed.cursorColumn = 1;
-    t.Press("{13:12}");  // Ctrl+R
+    t.Press("{Ctrl+R}");  // Ctrl+R
     EXPECT_EQ(t.ed.currentLine, 300);
     EXPECT_EQ(t.ed.cursorColumn, 7);
     EXPECT_EQ(t.ed.topLine, top);
@@ -269,12 +269,12 @@ TEST(LineOps, StoredPlace) {
     // A place beyond the end of a shorter document is not returned to.
     Editor u;
     SetDoc(u.ed, Numbered(10));
-    u.Press("{13:12}");
+    u.Press("{Ctrl+R}");
     EXPECT_EQ(u.ed.currentLine, 1);
     GoToLine(u.ed, 10);
-    u.Press("{1F:13}");
+    u.Press("{Ctrl+S}");
     SetDoc(u.ed, Numbered(5));
-    u.Press("{13:12}");
+    u.Press("{Ctrl+R}");
     EXPECT_EQ(u.ed.currentLine, 1);
 }
 
@@ -284,12 +284,12 @@ TEST(LineOps, HorizontalRulerKeepsTheCursorInView) {
     t.ed.horizontalRulerOn = false;
     t.ed.textTopRow = 2;
     t.ed.currentLine = 1 + t.ed.textBottomRow - t.ed.textTopRow;  // the last row shown
-    t.Press("{23:08}");
+    t.Press("{Ctrl+H}");
     EXPECT_TRUE(t.ed.horizontalRulerOn);
     EXPECT_EQ(t.ed.textTopRow, 3);
     EXPECT_EQ(t.ed.topLine, 2);
     EXPECT_LE(t.ed.currentLine, t.ed.topLine + ViewRows(t.ed) - 1);
-    t.Press("{23:08}");
+    t.Press("{Ctrl+H}");
     EXPECT_EQ(t.ed.textTopRow, 2);
     EXPECT_EQ(t.ed.topLine, 2);
     EXPECT_EQ(ReadConfigRecord(t.ed.configPath).showHorizontalRuler, 0);
@@ -305,14 +305,14 @@ TEST(LineOps, SavedSwitchesWriteTheRecord) {
     };
     auto num = [](int v) { return std::to_string(v); };
     const std::vector<Case> cases = {
-        {"Ctrl+H", false, "{23:08}", [&](const ConfigRecord& r) { return num(r.showHorizontalRuler); }, "0"},
-        {"Ctrl+V", false, "{2F:16}", [&](const ConfigRecord& r) { return num(r.showVerticalRuler); }, "0"},
-        {"Alt+S", false, "{1F:00}{Enter}", [&](const ConfigRecord& r) { return num(r.emphasisSpaceReplace); }, "0"},
-        {"Ctrl+- English", false, "{0C:1F}",
+        {"Ctrl+H", false, "{Ctrl+H}", [&](const ConfigRecord& r) { return num(r.showHorizontalRuler); }, "0"},
+        {"Ctrl+V", false, "{Ctrl+V}", [&](const ConfigRecord& r) { return num(r.showVerticalRuler); }, "0"},
+        {"Alt+S", false, "{Alt+S}{Enter}", [&](const ConfigRecord& r) { return num(r.emphasisSpaceReplace); }, "0"},
+        {"Ctrl+- English", false, "{Ctrl+-}",
          [](const ConfigRecord& r) { return r.englishTabStops.substr(7, 3); }, "-+-"},
-        {"Ctrl+- Hebrew", true, "{0C:1F}", [](const ConfigRecord& r) { return r.hebrewTabStops.substr(7, 3); },
+        {"Ctrl+- Hebrew", true, "{Ctrl+-}", [](const ConfigRecord& r) { return r.hebrewTabStops.substr(7, 3); },
          "-+-"},
-        {"Ctrl+- twice clears the stop", false, "{0C:1F}{0C:1F}",
+        {"Ctrl+- twice clears the stop", false, "{Ctrl+-}{Ctrl+-}",
          [](const ConfigRecord& r) { return r.englishTabStops.substr(7, 3); }, "---"},
     };
     for (const Case& c : cases) {
@@ -330,7 +330,7 @@ TEST(LineOps, SavedSwitchesWriteTheRecord) {
         Editor t(hebrew);
         SetDoc(t.ed, {"x"});
         t.ed.cursorColumn = hebrew ? 64 : 75;
-        t.Press("{0C:1F}");
+        t.Press("{Ctrl+-}");
         EXPECT_FALSE(t.dir.Exists("QMaster.Cfg"));
         EXPECT_EQ(t.ed.config.englishTabStops, std::string(kLineWidth, '-'));
         EXPECT_EQ(t.ed.config.hebrewTabStops, std::string(kLineWidth, '-'));
@@ -350,13 +350,13 @@ TEST(LineOps, RecordWritesThatFailKeepTheEditorGoing) {
         std::string box;
         t.machine.onDry = [&box](HeadlessMachine& m) {
             box = m.ScreenText();
-            m.PushKey(Key{0x1C, 0x0D});
+            m.PushKey(test::NamedKey("Enter"));
             return true;
         };
-        t.Press("{2F:16}");  // Ctrl+V: the error box waits for Enter
+        t.Press("{Ctrl+V}");  // Ctrl+V: the error box waits for Enter
         EXPECT_FALSE(t.ed.verticalRulerOn);
         EXPECT_NE(box.find("QMaster.Cfg"), std::string::npos);
-        t.Press("{2F:16}");
+        t.Press("{Ctrl+V}");
         EXPECT_TRUE(t.ed.verticalRulerOn);
         EXPECT_EQ(ReadConfigRecord(t.ed.configPath).showVerticalRuler, 1) << "the record is untouched";
     }
@@ -373,7 +373,7 @@ TEST(LineOps, RecordWritesThatFailKeepTheEditorGoing) {
         setenv("XDG_CONFIG_HOME", (t.dir / "xdg").c_str(), 1);
         test::AsNobody nobody({t.dir.path(), t.dir / "bin", t.ed.configPath});
         ASSERT_TRUE(nobody.ok());
-        t.Press("{2F:16}");
+        t.Press("{Ctrl+V}");
         EXPECT_EQ(t.ed.configPath, own);
         EXPECT_EQ(ReadConfigRecord(own).showVerticalRuler, 0);
         EXPECT_EQ(ReadConfigRecord(t.dir / "bin/QMaster.Cfg").showVerticalRuler, 1) << "the shared default stays";

@@ -282,7 +282,7 @@ TEST(LineStore, LineLimitRefusesWithAMessage) {
     EXPECT_EQ(t.ed.lineCount, kMaxLines);
 
     std::string shown;
-    t.machine.PushKey(0x1C, 0x0D);  // confirms the error box
+    t.machine.PushKey(test::NamedKey("Enter"));  // confirms the error box
     t.machine.onDry = [](HeadlessMachine&) { return false; };
     EXPECT_FALSE(InsertLines(t.ed, 1, 1));
     for (int row = 1; row <= 25; ++row) shown += t.machine.RowText(row) + "\n";

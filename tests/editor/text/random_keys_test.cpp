@@ -72,13 +72,13 @@ const std::vector<Pick>& AllKeys() {
         for (char c = '0'; c <= '9'; ++c) p.push_back({std::string(1, c), 3});
         for (char c : std::string("ABCXYZ.,%:;'/`&_#-=\\")) p.push_back({std::string(1, c), 2});
         p.push_back({" ", 40});
-        for (const char* k : {"{Tab}", "{STab}", "{Enter}", "{KP.}"}) p.push_back({k, 8});
-        for (const char* k : {"{Ins}", "{Home}", "{End}", "{Up}", "{Down}", "{Left}", "{Right}", "{CLeft}",
-                              "{CRight}", "{PgUp}", "{PgDn}", "{CHome}", "{CEnd}", "{CEnter}", "{CTab}",
-                              "{F9}", "{SF9}", "{AP}", "{CY}", "{CU}", "{AY}"})
+        for (const char* k : {"{Tab}", "{Shift+Tab}", "{Enter}", "{keypad .}"}) p.push_back({k, 8});
+        for (const char* k : {"{Ins}", "{Home}", "{End}", "{Up}", "{Down}", "{Left}", "{Right}", "{Ctrl+Left}",
+                              "{Ctrl+Right}", "{PgUp}", "{PgDn}", "{Ctrl+Home}", "{Ctrl+End}", "{Ctrl+Enter}",
+                              "{Ctrl+Tab}", "{F9}", "{Shift+F9}", "{Alt+P}", "{Ctrl+Y}", "{Ctrl+U}", "{Alt+Y}"})
             p.push_back({k, 3});
-        for (const char* k : {"{BS}", "{Del}"}) p.push_back({k, 12});
-        for (const char* k : {"{CBS}", "{CDel}"}) p.push_back({k, 3});
+        for (const char* k : {"{Backspace}", "{Del}"}) p.push_back({k, 12});
+        for (const char* k : {"{Ctrl+Backspace}", "{Ctrl+Del}"}) p.push_back({k, 3});
         return p;
     }();
     return picks;
@@ -89,8 +89,9 @@ const std::vector<Pick>& KeepingKeys() {
     static const std::vector<Pick> picks = [] {
         std::vector<Pick> p;
         for (const Pick& k : AllKeys())
-            if (k.keys != "{BS}" && k.keys != "{Del}" && k.keys != "{CBS}" && k.keys != "{CDel}" &&
-                k.keys != "{CY}" && k.keys != "{Ins}" && k.keys != "{CU}" && k.keys != "{AY}")
+            if (k.keys != "{Backspace}" && k.keys != "{Del}" && k.keys != "{Ctrl+Backspace}" &&
+                k.keys != "{Ctrl+Del}" && k.keys != "{Ctrl+Y}" && k.keys != "{Ins}" && k.keys != "{Ctrl+U}" &&
+                k.keys != "{Alt+Y}")
                 p.push_back(k);
         return p;
     }();
@@ -139,7 +140,7 @@ void RandomRun(const Doc& doc, unsigned seed, const std::vector<Pick>& keys, int
     SetDoc(t.ed, doc.rows);
     // Error boxes (the document is full) are closed with Esc.
     t.machine.onDry = [](HeadlessMachine& m) {
-        m.PushKey(0x01, 0x1B);
+        m.PushKey(NamedKey("Esc"));
         return true;
     };
     std::mt19937 rng(seed);
@@ -163,7 +164,7 @@ void RandomRun(const Doc& doc, unsigned seed, const std::vector<Pick>& keys, int
                                  << Around(t.ed);
         if (keeping) {
             long after = TextCharacters(t.ed);
-            bool typed = (k.keys.size() == 1 && k.keys != " ") || k.keys == "{KP.}";
+            bool typed = (k.keys.size() == 1 && k.keys != " ") || k.keys == "{keypad .}";
             // Enter copies a quote prefix onto the new line.
             if (k.keys == "{Enter}" && quotedLine) continue;
             bool refused = lockedLine || linesBefore == kMaxLines;
@@ -205,7 +206,7 @@ TEST(RandomKeys, ABlockStaysOnItsLines) {
             t.ed.hebrewMode = (seed & 1) != 0;
             SetDoc(t.ed, doc.rows);
             t.machine.onDry = [](HeadlessMachine& m) {
-                m.PushKey(0x01, 0x1B);
+                m.PushKey(NamedKey("Esc"));
                 return true;
             };
             std::mt19937 rng(seed);

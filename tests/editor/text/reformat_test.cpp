@@ -168,7 +168,7 @@ TEST(Reformat, WrapRefusedAtTheLineLimit) {
     std::vector<std::string> rows(kMaxLines, "x");
     rows[0] = "aaaa bbbb cccc dddd eeee|";
     SetDoc(t.ed, rows);
-    t.machine.PushKey(0x1C, 0x0D);  // closes the error box
+    t.machine.PushKey(test::NamedKey("Enter"));  // closes the error box
     WrapLine(t.ed);
     EXPECT_EQ(t.ed.lineCount, kMaxLines);
     EXPECT_EQ(test::ShowRow(t.ed, 1), "aaaa bbbb cccc dddd eeee|");
@@ -218,7 +218,7 @@ TEST(Reformat, JoinParagraphKey) {
         Editor t;
         SetDoc(t.ed, c.before);
         SetBlockBounds(t.ed, c.blockStart, c.blockEnd);
-        t.Press("{AP}");
+        t.Press("{Alt+P}");
         EXPECT_EQ(ShowDoc(t.ed), Doc(c.after));
         EXPECT_FALSE(t.ed.blockMarked);
         EXPECT_EQ(t.ed.blockStart, 0);
@@ -243,11 +243,11 @@ TEST(Reformat, JustifyAndRemoveSpacesKeys) {
     u.ed.hebrewMode = false;
     SetDoc(u.ed, {"|ab   cd", "x"});
     u.ed.documentSaved = true;
-    u.Press("{SF9}");
+    u.Press("{Shift+F9}");
     EXPECT_EQ(ShowDoc(u.ed), Doc({"|ab cd", "x"}));
     EXPECT_FALSE(u.ed.documentSaved);
     u.ed.documentSaved = true;
-    u.Press("{SF9}{F9}");
+    u.Press("{Shift+F9}{F9}");
     EXPECT_TRUE(u.ed.documentSaved);
 }
 
@@ -260,10 +260,10 @@ TEST(Reformat, SavedSwitchesWriteTheRecord) {
         int expected;
     };
     const std::vector<SwitchCase> cases = {
-        {"Ctrl+M", false, "{CM}{Enter}", [](const ConfigRecord& r) { return r.autoAlignment; }, 1},
-        {"Ctrl+Q", false, "{CQ}{Enter}", [](const ConfigRecord& r) { return r.lockQuotedLines; }, 1},
-        {"Ctrl+\\ English", false, "{C\\}", [](const ConfigRecord& r) { return r.englishIndent; }, 4},
-        {"Ctrl+\\ Hebrew", true, "{C\\}", [](const ConfigRecord& r) { return r.hebrewIndent; }, 59},
+        {"Ctrl+M", false, "{Ctrl+M}{Enter}", [](const ConfigRecord& r) { return r.autoAlignment; }, 1},
+        {"Ctrl+Q", false, "{Ctrl+Q}{Enter}", [](const ConfigRecord& r) { return r.lockQuotedLines; }, 1},
+        {"Ctrl+\\ English", false, "{Ctrl+\\}", [](const ConfigRecord& r) { return r.englishIndent; }, 4},
+        {"Ctrl+\\ Hebrew", true, "{Ctrl+\\}", [](const ConfigRecord& r) { return r.hebrewIndent; }, 59},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,13 +283,13 @@ TEST(Reformat, AutoAlignSwitchConfirms) {
     std::string shown;
     t.machine.onDry = [&](HeadlessMachine& m) {
         shown = m.ScreenText();
-        m.PushKey(0x1C, 0x0D);
+        m.PushKey(test::NamedKey("Enter"));
         return true;
     };
-    t.Press("{CM}");
+    t.Press("{Ctrl+M}");
     EXPECT_TRUE(t.ed.autoAlignOn);
     EXPECT_NE(shown.find(Cp862ToUtf8("תעכ לעפומ יטמוטואה רושיה"_cp862)), std::string::npos);
-    t.Press("{CM}");
+    t.Press("{Ctrl+M}");
     EXPECT_FALSE(t.ed.autoAlignOn);
     EXPECT_NE(shown.find(Cp862ToUtf8("לטוב יטמוטואה רושיה"_cp862)), std::string::npos);
     EXPECT_EQ(ReadConfigRecord(t.ed.configPath).autoAlignment, 0);

@@ -41,24 +41,25 @@ TEST(Typing, HebrewCharacters) {
         {"a space and a letter after a number go left of it", He, {At(64, "|")}, "tcd123 v",
          {EndAt(64, "| ה 123גבא")}},
         {"percent joins the number", He, {At(64, "|")}, "50%", {EndAt(64, "50|%")}},
-        {"keypad point then space: the point moves left of the number", He, {At(64, "|")}, "3{KP.} ",
+        {"keypad point then space: the point moves left of the number", He, {At(64, "|")}, "3{keypad .} ",
          {EndAt(64, "|  .3")}},
-        {"keypad point inside a number", He, {At(64, "|")}, "3{KP.}5", {EndAt(64, "3.|5")}},
+        {"keypad point inside a number", He, {At(64, "|")}, "3{keypad .}5", {EndAt(64, "3.|5")}},
         {"the main point key types final tsadi", He, {At(64, "|")}, ".", {EndAt(64, "| ץ")}},
         {"a capital is typed unmapped and keeps the cursor", He, {At(64, "|")}, "T", {EndAt(64, "|T")}},
         {"o types the final mem character and advances", He, {At(64, "|")}, "o", {EndAt(64, "| O")}},
         {"final mem after a number goes left of it", He, {At(64, "|")}, "1o", {EndAt(64, "| O1")}},
-        // A pasted final mem (the byte 8Dh, FidoNet's soft line break) is stored as a typed one.
-        {"a pasted final mem is the final mem character", He, {At(64, "|")}, "tc{00:8D}", {EndAt(64, "| Oבא")}},
-        {"a pasted final mem in push mode", He, {At(64, "|")}, "{STab}{00:8D}", {EndAt(64, "|O")}},
+        // A pasted final mem (the byte 8Dh, FidoNet's soft line break) is stored as a typed one; ם
+        // (final mem) in the keys is that byte with scan 0.
+        {"a pasted final mem is the final mem character", He, {At(64, "|")}, "tcם", {EndAt(64, "| Oבא")}},
+        {"a pasted final mem in push mode", He, {At(64, "|")}, "{Shift+Tab}ם", {EndAt(64, "|O")}},
         {"insert keeps the text right of the cursor", He, {EndAt(64, "ג|בא")}, "v", {EndAt(64, "ג|בהא")}},
         {"overwrite replaces and moves left", He, {EndAt(64, "ג|בא")}, "{Ins}t", {EndAt(64, "|גאא")}},
         {"overwrite at column 1 wraps; the next letter goes after it", He,
          {"|" + Rep("ג", 30) + " " + Rep("ב", 30)}, "{Ins}tc",
          {At(32, Rep("ב", 30) + "↩"), EndAt(64, "| בא" + Rep("ג", 29))}},
         {"push mode types Latin left to right; Shift+Tab jumps past it", He, {EndAt(64, "| גבא")},
-         "{STab}abc{STab}", {EndAt(64, "| abcגבא")}},
-        {"Ctrl+Z is not typed into the text", He, {EndAt(64, "|גבא")}, "{2C:1A}", {EndAt(64, "|גבא")}},
+         "{Shift+Tab}abc{Shift+Tab}", {EndAt(64, "| abcגבא")}},
+        {"Ctrl+Z is not typed into the text", He, {EndAt(64, "|גבא")}, "{Ctrl+Z}", {EndAt(64, "|גבא")}},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -67,12 +68,12 @@ TEST(Typing, EnglishCharacters) {
     const Case cases[] = {
         {"insert", En, {"ab|cd"}, "x", {"abx|cd"}},
         {"overwrite", En, {"ab|cd"}, "{Ins}x", {"abx|d"}},
-        {"a pasted final mem is the final mem character", En, {"ab|"}, "{00:8D}", {"abO|"}},
+        {"a pasted final mem is the final mem character", En, {"ab|"}, "ם", {"abO|"}},  // ם: final mem, scan 0
         {"Tab switches to English at the left margin", He, {EndAt(64, "|גבא")}, "{Tab}", {"|" + EndAt(64, "גבא")}},
-        {"push mode types Hebrew right to left; Shift+Tab jumps past it", En, {"ab |"}, "{STab}tc{STab}",
+        {"push mode types Hebrew right to left; Shift+Tab jumps past it", En, {"ab |"}, "{Shift+Tab}tc{Shift+Tab}",
          {"ab בא|"}},
-        {"push mode Hebrew reads right to left before Shift+Tab", En, {"ab |"}, "{STab}tc", {"ab |בא"}},
-        {"Shift+Tab jumps past a final mem held as O", En, {"ab | OK"}, "{STab}akuo tch{STab}", {"ab יבא Oולש |OK"}},
+        {"push mode Hebrew reads right to left before Shift+Tab", En, {"ab |"}, "{Shift+Tab}tc", {"ab |בא"}},
+        {"Shift+Tab jumps past a final mem held as O", En, {"ab | OK"}, "{Shift+Tab}akuo tch{Shift+Tab}", {"ab יבא Oולש |OK"}},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -98,15 +99,15 @@ TEST(Typing, WrapAtBothMargins) {
         {"inside a paragraph the new line keeps the lines after it in the paragraph", En,
          {Rep("a", 75) + "|↩", "next"}, "b", {Rep("a", 75) + "↩", "b|↩", "next"}},
         {"a Latin run typed in push mode goes down whole, in its order", He, {EndAt(64, "|  " + Rep("א", 50))},
-         "{STab}FidoNet tech{STab} t", {EndAt(64, Rep("א", 50) + "↩"), EndAt(64, "| א FidoNet tech")}},
+         "{Shift+Tab}FidoNet tech{Shift+Tab} t", {EndAt(64, Rep("א", 50) + "↩"), EndAt(64, "| א FidoNet tech")}},
         {"a Hebrew run typed in push mode goes down whole, in its order", En, {Rep("a", 60) + " |"},
-         "{STab}akuo tch akuo tch{STab} x", {Rep("a", 60) + "↩", "יבא Oולש יבא Oולש x|"}},
+         "{Shift+Tab}akuo tch akuo tch{Shift+Tab} x", {Rep("a", 60) + "↩", "יבא Oולש יבא Oולש x|"}},
         // A word across the Hebrew left margin (columns 6 and 7) goes down whole.
         {"Hebrew typed before an English line", He, {"Dear Avi,", "line two"}, "{Tab}{Tab}t",
          {EndAt(64, "| א↩"), EndAt(64, "Dear Avi,"), "line two"}},
         {"Hebrew typed before a short English line", He, {"line two"}, "{Tab}{Tab}t",
          {EndAt(64, "| א↩"), EndAt(64, "line two")}},
-        {"Latin typed in push mode before an English line", He, {"Hi Moshe,"}, "{Tab}{Tab}{STab}t",
+        {"Latin typed in push mode before an English line", He, {"Hi Moshe,"}, "{Tab}{Tab}{Shift+Tab}t",
          {EndAt(64, "|t↩"), EndAt(64, "Hi Moshe,")}},
         {"overwrite at column 1 of an English line takes it whole", He, {"|Dear Avi,"}, "{Ins}t",
          {EndAt(64, "| אear Avi,")}},
@@ -124,7 +125,7 @@ TEST(Typing, WrapAtBothMargins) {
 TEST(Typing, NothingFallsOffTheLine) {
     const Case cases[] = {
         {"English line reaching column 80", En, {" ab|cd " + Rep("e", 74)}, "X", {" abX|cd↩", Rep("e", 74)}},
-        {"English push mode on a line reaching column 80", En, {" ab|cd " + Rep("e", 74)}, "{STab}t",
+        {"English push mode on a line reaching column 80", En, {" ab|cd " + Rep("e", 74)}, "{Shift+Tab}t",
          {" ab|אcd↩", Rep("e", 74)}},
         {"Hebrew line reaching column 1", He,
          {Rep("ב", 4) + " " + Rep("א", 30) + " " + Rep("א", 39) + "|" + Rep("ג", 5)}, "t",
@@ -153,29 +154,29 @@ TEST(Typing, Enter) {
 
 TEST(Typing, BackspaceAndDelete) {
     const Case cases[] = {
-        {"English deletes before the cursor", En, {"abc|d"}, "{BS}", {"ab|d"}},
-        {"Hebrew deletes right of the cursor", He, {EndAt(64, "ג|בא")}, "{BS}", {EndAt(64, "ג|ב")}},
-        {"Hebrew Backspace left of the margin", He, {At(3, "אב|גדה ווו")}, "{BS}", {At(4, "אב|גה ווו")}},
-        {"Hebrew Backspace inside a number deletes at the cursor", He, {At(64, "|")}, "123{BS}",
+        {"English deletes before the cursor", En, {"abc|d"}, "{Backspace}", {"ab|d"}},
+        {"Hebrew deletes right of the cursor", He, {EndAt(64, "ג|בא")}, "{Backspace}", {EndAt(64, "ג|ב")}},
+        {"Hebrew Backspace left of the margin", He, {At(3, "אב|גדה ווו")}, "{Backspace}", {At(4, "אב|גה ווו")}},
+        {"Hebrew Backspace inside a number deletes at the cursor", He, {At(64, "|")}, "123{Backspace}",
          {EndAt(64, "1|2")}},
-        {"English Backspace at line start joins", En, {"abc", "|def"}, "{BS}", {"abc| def"}},
-        {"English Backspace on an empty line removes it", En, {"abc", "|", "def"}, "{BS}", {"abc|", "def"}},
-        {"English Backspace on line 1 does nothing", En, {"|abc"}, "{BS}", {"|abc"}},
-        {"Hebrew Backspace at line start joins", He, {EndAt(64, "גגג"), EndAt(64, "בב|ב")}, "{BS}",
+        {"English Backspace at line start joins", En, {"abc", "|def"}, "{Backspace}", {"abc| def"}},
+        {"English Backspace on an empty line removes it", En, {"abc", "|", "def"}, "{Backspace}", {"abc|", "def"}},
+        {"English Backspace on line 1 does nothing", En, {"|abc"}, "{Backspace}", {"|abc"}},
+        {"Hebrew Backspace at line start joins", He, {EndAt(64, "גגג"), EndAt(64, "בב|ב")}, "{Backspace}",
          {EndAt(64, "| בבב גגג")}},
-        {"Hebrew Backspace on line 1 does nothing", He, {EndAt(64, "גג|ג")}, "{BS}", {EndAt(64, "גג|ג")}},
+        {"Hebrew Backspace on line 1 does nothing", He, {EndAt(64, "גג|ג")}, "{Backspace}", {EndAt(64, "גג|ג")}},
         {"joining keeps the blank line after it", He, {EndAt(64, "גגג"), EndAt(64, "בב|ב"), "", EndAt(64, "דדד")},
-         "{BS}", {EndAt(64, "| בבב גגג"), "", EndAt(64, "דדד")}},
+         "{Backspace}", {EndAt(64, "| בבב גגג"), "", EndAt(64, "דדד")}},
         {"joining leaves the next paragraph alone", He,
-         {EndAt(64, "גגג"), EndAt(64, "בב|ב"), EndAt(64, "דדד")}, "{BS}",
+         {EndAt(64, "גגג"), EndAt(64, "בב|ב"), EndAt(64, "דדד")}, "{Backspace}",
          {EndAt(64, "| בבב גגג"), EndAt(64, "דדד")}},
-        {"English join leaves the next paragraph alone", En, {"abc↩", "|de", "fgh"}, "{BS}", {"abc de|", "fgh"}},
+        {"English join leaves the next paragraph alone", En, {"abc↩", "|de", "fgh"}, "{Backspace}", {"abc de|", "fgh"}},
         {"Del deletes at the cursor", En, {"a|bc"}, "{Del}", {"a|c"}},
         {"Hebrew Del deletes at the cursor", He, {EndAt(64, "ג|בא")}, "{Del}", {EndAt(64, " |גא")}},
         {"Del on a blank line removes it", En, {"abc", "|", "def"}, "{Del}", {"abc", "|def"}},
         {"Del on the last blank line leaves it", En, {"abc", "|"}, "{Del}", {"abc", "|"}},
         {"Del at the end of the text joins the next line", En, {"abc|", "def"}, "{Del}", {"abc| def"}},
-        {"Ctrl+Backspace deletes the word before the cursor", En, {"one two|"}, "{CBS}", {"one|"}},
+        {"Ctrl+Backspace deletes the word before the cursor", En, {"one two|"}, "{Ctrl+Backspace}", {"one|"}},
     };
     for (const Case& c : cases) RunCase(c);
 }
@@ -185,7 +186,7 @@ TEST(Typing, QuoteLockKeepsQuotedLines) {
     t.ed.hebrewMode = false;
     t.ed.quoteLockOn = true;
     SetDoc(t.ed, {" AB> te|xt"});
-    PressKeys(t.ed, t.machine, "x{BS}{Del}");
+    PressKeys(t.ed, t.machine, "x{Backspace}{Del}");
     EXPECT_EQ(ShowDoc(t.ed), Doc({" AB> te|xt"}));
     EXPECT_FALSE(t.ed.documentSaved);
 }
@@ -231,11 +232,11 @@ TEST(Typing, FullDocumentRefusesNewLines) {
     int boxes = 0;
     t.machine.onDry = [&](HeadlessMachine& m) {
         ++boxes;
-        m.PushKey(0x01, 0x1B);
+        m.PushKey(NamedKey("Esc"));
         return true;
     };
     struct Scenario { int line, column; const char* keys; };
-    for (Scenario sc : {Scenario{1, 7, "{Enter}"}, Scenario{2, 4, "X"}, Scenario{2, 4, "{STab}t"}}) {
+    for (Scenario sc : {Scenario{1, 7, "{Enter}"}, Scenario{2, 4, "X"}, Scenario{2, 4, "{Shift+Tab}t"}}) {
         SetDoc(t.ed, rows);
         t.ed.currentLine = sc.line;
         t.ed.cursorColumn = sc.column;

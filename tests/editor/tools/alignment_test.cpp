@@ -47,9 +47,9 @@ TEST(Alignment, RulesPlaceTheTextAndKeepEveryCharacter) {
 // downs < 0).
 struct AlignEditor : TestEditor {
     void AltX(int downs) {
-        machine.PushKey(0x2D, 0x00);
-        for (int i = 0; i < downs; ++i) machine.PushKey(0x50, 0xE0);
-        machine.PushKey(downs < 0 ? Key{0x01, 0x1B} : Key{0x1C, 0x0D});
+        machine.PushKey(NamedKey("Alt+X"));
+        for (int i = 0; i < downs; ++i) machine.PushKey(NamedKey("Down"));
+        machine.PushKey(downs < 0 ? NamedKey("Esc") : NamedKey("Enter"));
         MainLoopTurn(ed);
     }
 };

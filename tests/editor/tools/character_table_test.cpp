@@ -7,11 +7,12 @@
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kAltT{kScanT, 0x00}, kEnter{kScanEnter, 0x0D}, kEsc{kScanEsc, 0x1B};
+const Key kAltT = NamedKey("Alt+T"), kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc");
 
 // Alt+T from the main loop with these keys typed in the table.
 void OpenTable(TestEditor& t, const std::vector<Key>& keys) {
@@ -21,7 +22,7 @@ void OpenTable(TestEditor& t, const std::vector<Key>& keys) {
 }
 
 TEST(CharacterTable, KeysMoveTheChoiceAndEnterTypesAndKeepsIt) {
-    const Key up{0x48, 0xE0}, down{0x50, 0xE0}, left{0x4B, 0xE0}, right{0x4D, 0xE0};
+    const Key up = NamedKey("Up"), down = NamedKey("Down"), left = NamedKey("Left"), right = NamedKey("Right");
     struct Case {
         const char* what;
         uint8_t start;
@@ -34,11 +35,11 @@ TEST(CharacterTable, KeysMoveTheChoiceAndEnterTypesAndKeepsIt) {
         {"left in the first column", 0x10, {left}, 0x10},
         {"up in the top row", 0x05, {up}, 0x05},
         {"each arrow once; left blocked at 30h", 0x20, {up, down, down, left, right, right}, 0x32},
-        {"a typed letter", 0x00, {{0x1E, 'A'}}, 0x41},
-        {"Tab picks character 9", 0x80, {{0x0F, 0x09}}, 0x09},
+        {"a typed letter", 0x00, {NamedKey("A")}, 0x41},
+        {"Tab picks character 9", 0x80, {NamedKey("Tab")}, 0x09},
         {"a character made on the keypad", 0x80, {{0x00, 0x9A}}, 0x80},
-        {"a grey key gives no character", 0x80, {{0x47, 0xE0}}, 0x80},
-        {"keypad Enter", 0x33, {{0xE0, 0x0D}}, 0x33},
+        {"a grey key gives no character", 0x80, {NamedKey("Home")}, 0x80},
+        {"keypad Enter", 0x33, {NamedKey("keypad Enter")}, 0x33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,7 +61,7 @@ TEST(CharacterTable, EscPicksNothing) {
     TestEditor t;
     t.ed.tableChar = 0x41;
     t.ed.config.lastTableCharacter = 0x41;
-    OpenTable(t, {{0x30, 'b'}, kEsc});
+    OpenTable(t, {NamedKey("b"), kEsc});
     EXPECT_EQ(t.ed.tableChar, 0x41);
     EXPECT_EQ(t.ed.config.lastTableCharacter, 0x41);
     EXPECT_FALSE(FileExists(t.ed.configPath));
@@ -85,7 +86,7 @@ TEST(CharacterTable, TableMarkersAndBottomLine) {
             EXPECT_EQ(m.Char(32, 12), 0x10);
             EXPECT_EQ(m.Char(34, 12), 0x11);
             EXPECT_EQ(m.Attr(32, 12), kMarkerAttribute);
-            m.PushKey(0x0F, 0x09);  // Tab: character 9
+            m.PushKey(NamedKey("Tab"));  // Tab: character 9
         } else {
             EXPECT_EQ(m.Char(32, 12), ' ');  // the old markers are gone
             EXPECT_EQ(m.Char(42, 6), 0x10);
@@ -119,7 +120,7 @@ TEST(CharacterTable, CtrlTTypesTheCharacterUnmappedInBothLanguages) {
         t.ed.hebrewMode = c.hebrew;
         SetDoc(t.ed, {c.hebrew ? At(64, "|") : "|"});
         t.ed.tableChar = c.character;
-        PressKeys(t.ed, t.machine, "{CT}");
+        PressKeys(t.ed, t.machine, "{Ctrl+T}");
         EXPECT_EQ(ShowDoc(t.ed), Doc({c.expected}));
     }
 }

@@ -74,10 +74,10 @@ TEST(DocumentInfo, CtrlDShowsTheFiguresAndSwitchesUntilAKey) {
         for (int row = 16; row <= 20; ++row) marks += char(m.Char(63, row));
         EXPECT_EQ(marks, " x  x");
         EXPECT_EQ(m.Attr(37, 5), kCaptionAttribute);
-        m.PushKey(0x1E, 'a');
+        m.PushKey(NamedKey("a"));
         return true;
     };
-    t.machine.PushKey(0x20, 0x04);  // Ctrl+D
+    t.machine.PushKey(NamedKey("Ctrl+D"));
     MainLoopTurn(t.ed);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(t.ed.redrawAll);

@@ -11,6 +11,7 @@
 #include "editor/control/control_keys.h"
 #include "editor/tools/tool_keys.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/screen_rows.h"
 #include "tests/support/text_notation.h"
 
 namespace qm {
@@ -130,7 +131,7 @@ TEST(LineDrawing, FirstF5AndDiagonalMovesOnlySetTheAnchor) {
     EXPECT_EQ(d.ed.drawAnchorLine, 3);
     EXPECT_EQ(d.ed.drawAnchorColumn, 9);
 
-    d.machine.PushKey(0x01, 0x1B);
+    d.machine.PushKey(test::NamedKey("Esc"));
     d.ed.leaving = false;
     KeyEscape(d.ed, {0x01, 0x1B});
     EXPECT_FALSE(d.ed.drawingMode);
@@ -144,17 +145,27 @@ TEST(LineDrawing, FirstF5AndDiagonalMovesOnlySetTheAnchor) {
 TEST(LineDrawing, ChoosingASetIsSavedAtOnceAndEscKeepsIt) {
     Drawing d;
     d.ed.lineSet = 1;
-    d.machine.PushKey(0x50, 0xE0);  // Down
-    d.machine.PushKey(0x50, 0xE0);
-    d.machine.PushKey(0x1C, 0x0D);  // Enter
+    d.machine.PushKey(test::NamedKey("Down"));
+    d.machine.PushKey(test::NamedKey("Down"));
+    d.machine.PushKey(test::NamedKey("Enter"));
     KeyChooseLineSet(d.ed, {});
     EXPECT_EQ(d.ed.lineSet, 3);
     EXPECT_EQ(ReadConfigRecord(d.ed.configPath).lineDrawingSet, 3);
-    // Entry k: the set's 15 characters and two blanks, right-aligned in 19.
-    EXPECT_EQ(d.machine.RowBytes(10).substr(30, 19), "  ───║╜╙╨║╖╓╥║╢╟╫  "_cp862.str());
+    // "Choice of line type": each set's 15 characters between two blanks.
+    EXPECT_EQ(test::ScreenRows(d.machine, 7, 16), R"(
+                             ┌─── וק גוס תריחב ──┐
+                             │  ───│┘└┴│┐┌┬│┤├┼  │
+                             │  ═══║╝╚╩║╗╔╦║╣╠╬  │
+                             │  ───║╜╙╨║╖╓╥║╢╟╫  │
+                             │  ═══│╛╘╧│╕╒╤│╡╞╪  │
+                             │  ███████████████  │
+                             │  ***************  │
+                             │  ---|+++|+++|+++  │
+                             │                   │
+                             └───────────────────┘)");
 
-    d.machine.PushKey(0x50, 0xE0);
-    d.machine.PushKey(0x01, 0x1B);  // Esc
+    d.machine.PushKey(test::NamedKey("Down"));
+    d.machine.PushKey(test::NamedKey("Esc"));
     KeyChooseLineSet(d.ed, {});
     EXPECT_EQ(d.ed.lineSet, 3);
     EXPECT_TRUE(d.ed.redrawAll);

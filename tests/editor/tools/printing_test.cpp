@@ -10,12 +10,15 @@
 #include "platform/cp862.h"
 #include "tests/support/editor_fixture.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
+#include "tests/support/screen_rows.h"
 
 namespace qm {
 namespace {
 
-constexpr Key kEnter{kScanEnter, 0x0D};
-constexpr Key kN{kScanN, 'n'};
+using test::NamedKey;
+const Key kEnter = NamedKey("Enter");
+const Key kN = NamedKey("n");
 
 struct Printing : test::TestEditor {
     // Keys given one at a time when a dialog waits; the screen at each wait.
@@ -135,7 +138,11 @@ TEST(Printing, ProgressBarFillsAndAFailedJobIsReported) {
     ASSERT_EQ(p.screens.size(), 2u);
     // The box after the job: the bar is full and the failure is told.
     EXPECT_NE(p.screens[1].find(".הלשכנ הספדהה"), std::string::npos);
-    EXPECT_EQ(p.machine.RowBytes(6).substr(14, 50), std::string(50, '\xFE'));
+    // "Printing", the bar full.
+    EXPECT_EQ(test::ScreenRows(p.machine, 5, 7), R"(
+            ┌──────────────────────── סיפדמ ─────────────────────┐
+            │ ■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■ │
+            └────────────────────────────────────────────────────┘)");
     EXPECT_EQ(p.Text(1), "one");  // the document is untouched
 }
 

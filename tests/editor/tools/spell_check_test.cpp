@@ -9,6 +9,7 @@
 
 #include "editor/text/spelling.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
@@ -42,7 +43,8 @@ struct SpellEditor : TestEditor {
     std::vector<std::string> screens;
 };
 
-const Key kEnter{0x1C, 0x0D}, kEsc{0x01, 0x1B}, kF3{0x3D, 0}, kF4{0x3E, 0}, kF5{0x3F, 0};
+const Key kEnter = NamedKey("Enter"), kEsc = NamedKey("Esc"), kF3 = NamedKey("F3"), kF4 = NamedKey("F4"),
+    kF5 = NamedKey("F5");
 Key Digit(char c) { return {0x02, uint8_t(c)}; }
 
 TEST(SpellCheck, AsksAboutEachUnknownWordAndActsOnTheAnswer) {
@@ -51,7 +53,7 @@ TEST(SpellCheck, AsksAboutEachUnknownWordAndActsOnTheAnswer) {
     // world: take suggestion 1; tset: skip; tset again: skip all (line 2 asks
     // nothing more); "השלום": take the first suggestion; the end box.
     t.Answer({Digit('1'), kF3, kF4, kEnter, kEnter});
-    t.Press("{SF7}");
+    t.Press("{Shift+F7}");
     ASSERT_GE(t.screens.size(), 4u);
     EXPECT_NE(t.screens[0].find("wrold"), std::string::npos);
     EXPECT_NE(t.screens[0].find("world  1"), std::string::npos);
@@ -61,10 +63,10 @@ TEST(SpellCheck, AsksAboutEachUnknownWordAndActsOnTheAnswer) {
     EXPECT_EQ(t.TextUtf8(3), EndAt(64, "הבר Oולש")) << "the Hebrew line keeps its right end";
 
     // Two corrections, two steps.
-    t.Press("{2C:1A}");
+    t.Press("{Ctrl+Z}");
     EXPECT_EQ(t.TextUtf8(3), EndAt(64, "הבר Oולשה"));
     EXPECT_EQ(t.Text(1), "Hello world and tset");
-    t.Press("{2C:1A}");
+    t.Press("{Ctrl+Z}");
     EXPECT_EQ(t.Text(1), "Hello wrold and tset");
 }
 
@@ -72,7 +74,7 @@ TEST(SpellCheck, AddsToThePersonalListAndStopsOnEsc) {
     SpellEditor t;
     t.SetLines({"Fido wrold", "Fido"});
     t.Answer({kF5, kEsc});
-    t.Press("{SF7}");
+    t.Press("{Shift+F7}");
     EXPECT_EQ(ReadWholeFile(t.dir.path() + "/spelling-en.txt"), "Fido\n");
     EXPECT_EQ(t.Text(1), "Fido wrold") << "Esc stops without a change";
     EXPECT_EQ(t.screens.size(), 2u) << "the second Fido is known now";
@@ -83,12 +85,12 @@ TEST(SpellCheck, ACorrectionPastTheMarginWrapsAsTypingWould) {
     // 74 columns; the English right margin is 75, so "testing" for "tst"
     // pushes the last word onto a line of its own.
     t.SetLines({"tst " + std::string(66, 'a') + " and", "hello"});
-    std::vector<Key> keys = {{0x3C, 0}, {0x0E, 0x08}, {0x0E, 0x08}, {0x0E, 0x08}};
+    std::vector<Key> keys = {NamedKey("F2"), NamedKey("Backspace"), NamedKey("Backspace"), NamedKey("Backspace")};
     for (char c : std::string("testing")) keys.push_back({0x14, uint8_t(c)});
     keys.push_back(kEnter);  // ends the field
     keys.push_back(kEsc);    // the a-word: stop
     t.Answer(keys);
-    t.Press("{SF7}");
+    t.Press("{Shift+F7}");
     EXPECT_EQ(t.Text(1), "testing " + std::string(66, 'a'));
     EXPECT_EQ(t.Text(2), "and");
     EXPECT_EQ(t.Text(3), "hello");
@@ -104,7 +106,7 @@ TEST(SpellCheck, AMissingDictionaryIsNamedWithItsPackage) {
     t.ed.speller = std::make_shared<Speller>(o);
     t.SetLines({"wrold"});
     t.Answer({kEnter, kEsc});
-    t.Press("{SF7}");
+    t.Press("{Shift+F7}");
     ASSERT_EQ(t.screens.size(), 2u);
     EXPECT_NE(t.screens[0].find("he_IL"), std::string::npos) << t.screens[0];
     EXPECT_NE(t.screens[0].find("apt-get install hunspell-he"), std::string::npos) << t.screens[0];

@@ -63,7 +63,8 @@ TEST(FileChooser, OrderTypeAheadAndTheWayBack) {
     t.dir.Write("mail/B.TXT", "");
     t.dir.Write("mail/a.txt", "");
     t.dir.Write("mail/.hidden", "");
-    const std::string got = t.Run(t.dir / "MAIL", {"b", "q", "{BS}{BS}", "{Up}{Up}{Enter}", "{Enter}", "{Down}{Enter}"});
+    const std::string got =
+        t.Run(t.dir / "MAIL", {"b", "q", "{Backspace}{Backspace}", "{Up}{Up}{Enter}", "{Enter}", "{Down}{Enter}"});
     ASSERT_EQ(t.seen.size(), 6u);
     EXPECT_EQ(t.seen[0], (std::vector<std::string>{">..", "SUB", "a.txt", "b.txt"}));
     EXPECT_EQ(t.seen[1], (std::vector<std::string>{"..", "SUB", "a.txt", ">b.txt"})) << "b selects b.txt";

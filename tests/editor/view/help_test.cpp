@@ -5,12 +5,13 @@
 #include "editor/control/main_loop.h"
 #include "tests/support/editor_fixture.h"
 #include "platform/scan_codes.h"
+#include "tests/support/key_names.h"
 
 namespace qm::test {
 namespace {
 
-constexpr Key kDown{kScanDown, 0xE0}, kUp{kScanUp, 0xE0}, kPgDn{kScanPageDown, 0xE0}, kPgUp{kScanPageUp, 0xE0},
-    kHome{kScanHome, 0xE0}, kEnd{kScanEnd, 0xE0}, kEsc{kScanEsc, 0x1B};
+const Key kDown = NamedKey("Down"), kUp = NamedKey("Up"), kPgDn = NamedKey("PgDn"), kPgUp = NamedKey("PgUp"),
+    kHome = NamedKey("Home"), kEnd = NamedKey("End"), kEsc = NamedKey("Esc");
 
 // The help screen as the main loop opens it (F1). Each step is a key or a
 // click on the hint row; after it the window is looked at.
@@ -53,7 +54,7 @@ std::vector<Seen> Browse(TestEditor& t, const std::vector<Step>& steps) {
     };
     t.ed.mousePresent = true;
     t.machine.mouseInstalled = true;
-    t.machine.PushKey(0x3B, 0x00);  // F1
+    t.machine.PushKey(NamedKey("F1"));
     MainLoopTurn(t.ed);
     return seen;
 }
@@ -77,7 +78,7 @@ TEST(Help, ScrollingAndHintsFollowTheKeysAndClicks) {
         {"PgUp from top 20 to top 2", {{kPgDn}, {kDown}, {kPgUp}}, "F2", "TAB", between},
         {"PgUp from top 19 to top 1", {{kPgDn}, {kPgUp}}, "F1", "ALT+C", atStart},
         {"Home", {{kPgDn}, {kHome}}, "F1", "ALT+C", atStart},
-        {"a letter changes nothing", {{kPgDn}, {Key{0x1E, 'a'}}}, "TAB", "CTRL+A", between},
+        {"a letter changes nothing", {{kPgDn}, {NamedKey("a")}}, "TAB", "CTRL+A", between},
         {"click on Down at the start", {{{}, 34}}, "F2", "TAB", between},
         {"click on End at the start", {{{}, 46}}, "CTRL+P", "SHIFT+F8", atEnd},
         {"click beside the hints", {{{}, 36}}, "F1", "ALT+C", atStart},
@@ -109,7 +110,7 @@ TEST(Help, LinesAreRightAlignedToColumn70AndOnlyScrollingKeysRepaintThem) {
             }
             EXPECT_EQ(m.Attr(38, 2), kHelpCaptionAttribute);
             m.Video()[(4 - 1) * 160 + (70 - 1) * 2] = '#';
-            m.PushKey(0x1E, 'a');
+            m.PushKey(NamedKey("a"));
             poked = true;
             return true;
         }
@@ -118,7 +119,7 @@ TEST(Help, LinesAreRightAlignedToColumn70AndOnlyScrollingKeysRepaintThem) {
         m.onDry = nullptr;
         return true;
     };
-    t.machine.PushKey(0x3B, 0x00);
+    t.machine.PushKey(NamedKey("F1"));
     MainLoopTurn(t.ed);
     EXPECT_TRUE(poked);
 }
