@@ -182,7 +182,7 @@ TEST(Utf8File, AFileReadIntoTheDocumentIsLaidOutAsLoaded) {
     const std::string file = wrapped + "\nhello 👍\n";
     Utf8Editor loaded(file);
     ASSERT_EQ(loaded.ed.lineCount, 3);
-    const char* ways[][2] = {{"F3", "{F3}a.txt{Enter}"}, {"Alt+V", "{2F:00}a.txt{Enter}{Enter}{End}{Enter}{F3}"}};
+    const char* ways[][2] = {{"F3", "{F3}a.txt{Enter}"}, {"Alt+V", "{Alt+V}a.txt{Enter}{Enter}{End}{Enter}{F3}"}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way[0]);
         Utf8Editor t("שורה\n");  // "line"

@@ -59,13 +59,13 @@ TEST(Utf8Paste, AKeptParagraphIsCopiedOutAsTheFileHadIt) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         t.ed.currentLine = c.line;
         SetBlockBounds(t.ed, c.blockFrom, c.blockTo);
-        t.Press("{64:00}");
+        t.Press("{Ctrl+F7}");
         ASSERT_FALSE(t.machine.copied.empty());
         EXPECT_EQ(t.machine.copied.back(), c.copied);
     }
     // The second line of the wrapped paragraph alone reads as it shows.
     SetBlockBounds(t.ed, 2, 2);
-    t.Press("{64:00}");
+    t.Press("{Ctrl+F7}");
     EXPECT_NE(t.machine.copied.back().find("▒"), std::string::npos);
 }
 
