@@ -180,7 +180,9 @@ TEST_F(Dialogs, InfoBoxTakesEnterAndEscAndLeavesAnyOtherKeyWaiting) {
         m.PushKey(c.key);
         InfoBox(plain, " ןויסנ "_cp862, "x", "y");
         ASSERT_EQ(m.ScriptEmpty(), c.taken);
-        if (!c.taken) EXPECT_EQ(m.ReadKey(), c.key);
+        if (!c.taken) {
+            EXPECT_EQ(m.ReadKey(), c.key);
+        }
         EXPECT_TRUE(plain.redrawAll);
     }
 }

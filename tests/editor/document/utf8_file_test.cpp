@@ -314,7 +314,9 @@ TEST(Utf8File, WhatTypingShowsIsWhatIsSaved) {
                     const size_t e = l.find_last_not_of(' ') + 1;
                     if (VisualIsHebrew({l}, o) ? a + 1 < 7 || e > 64 : e > 75) inside = false;
                 }
-                if (inside) EXPECT_EQ(texts(back), texts(shown)) << saved;
+                if (inside) {
+                    EXPECT_EQ(texts(back), texts(shown)) << saved;
+                }
                 // Each paragraph read again reads as it is shown.
                 for (int j = 1; j <= again.ed.lineCount;) {
                     std::vector<std::string> para;
