@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "editor/control/key_table.h"
 #include "editor/state/editor_state.h"
 #include "tests/support/editor_fixture.h"
 #include "tests/support/text_notation.h"
@@ -20,16 +21,16 @@ using test::At;
 using test::EndAt;
 using test::TestEditor;
 
-using Handler = void (*)(EditorState&, const KeyPress&);
-const std::map<std::string, Handler>& Handlers() {
-    static const std::map<std::string, Handler> h = {
-        {"Up", KeyLineUp},         {"Down", KeyLineDown},     {"Left", KeyColumnLeft},
-        {"Right", KeyColumnRight}, {"CLeft", KeyPreviousWord}, {"CRight", KeyNextWord},
-        {"Home", KeyHome},         {"End", KeyEnd},           {"PgUp", KeyPageUp},
-        {"PgDn", KeyPageDown},     {"CHome", KeyFirstLine},   {"CEnd", KeyLastLine},
-    };
-    return h;
+// The handler the key table gives a key named as the table names it.
+KeyHandler HandlerOf(const std::string& name) {
+    const Key k = test::EditorKey(name);
+    const KeyRow* row = FindKeyRow(k.scan, k.ch);
+    if (row == nullptr || row->handler == nullptr) throw std::invalid_argument("no handler for " + name);
+    return row->handler;
 }
+
+const char* const kMovementKeys[] = {"Up",   "Down", "Left", "Right",     "Ctrl+Left", "Ctrl+Right",
+                                     "Home", "End",  "PgUp", "PgDn",      "Ctrl+Home", "Ctrl+End"};
 
 struct Pos {
     int line, column, top;
@@ -39,7 +40,7 @@ struct CursorCase {
     const char* name;
     bool hebrew;
     std::vector<std::string> rows;  // '|' marks the starting cursor
-    std::string keys;               // handler names, blank separated
+    std::string keys;               // key names, blank separated
     std::vector<Pos> after;         // after each key; top 0: not checked
     int startTop = 1;
 };
@@ -92,21 +93,21 @@ TEST(Cursor, MovementTable) {
         {"PgUp near the start", false, WithCursor(hundred, 15, 5), "PgUp", {{1, 5, 1}}, 10},
         {"PgUp", false, WithCursor(hundred, 50, 5), "PgUp", {{29, 5, 19}}, 40},
         {"PgUp with the view near the start", false, WithCursor(hundred, 30, 5), "PgUp", {{9, 5, 1}}, 15},
-        {"Ctrl+Home", true, WithCursor(hundred, 50, 5), "CHome", {{1, 75, 1}}, 40},
-        {"Ctrl+End", false, WithCursor(hundred, 2, 50), "CEnd", {{100, 3, 79}}},
+        {"Ctrl+Home", true, WithCursor(hundred, 50, 5), "Ctrl+Home", {{1, 75, 1}}, 40},
+        {"Ctrl+End", false, WithCursor(hundred, 2, 50), "Ctrl+End", {{100, 3, 79}}},
         // Words, English: on forward, crossing to the next line.
-        {"English Ctrl+Right across lines", false, {"|one two", At(3, "three")}, "CRight CRight CRight",
+        {"English Ctrl+Right across lines", false, {"|one two", At(3, "three")}, "Ctrl+Right Ctrl+Right Ctrl+Right",
          {{1, 5, 1}, {2, 3, 1}, {2, 3, 1}}},
-        {"English Ctrl+Left across lines", false, {"one two", At(3, "|three")}, "CLeft CLeft CLeft",
+        {"English Ctrl+Left across lines", false, {"one two", At(3, "|three")}, "Ctrl+Left Ctrl+Left Ctrl+Left",
          {{1, 5, 1}, {1, 1, 1}, {1, 1, 1}}},
-        {"English Ctrl+Right skips blank lines", false, {"a|b", "", "", At(3, "c")}, "CRight", {{4, 3, 1}}},
-        {"English Ctrl+Right scrolls", false, WithCursor(hundred, 22, 1), "CRight CRight", {{22, 6, 1}, {23, 3, 2}}},
+        {"English Ctrl+Right skips blank lines", false, {"a|b", "", "", At(3, "c")}, "Ctrl+Right", {{4, 3, 1}}},
+        {"English Ctrl+Right scrolls", false, WithCursor(hundred, 22, 1), "Ctrl+Right Ctrl+Right", {{22, 6, 1}, {23, 3, 2}}},
         // Words, Hebrew: Ctrl+Left on in reading order (down the document).
-        {"Hebrew Ctrl+Left across lines", true, {EndAt(75, "ab c|d"), EndAt(75, "ef")}, "CLeft CLeft CLeft",
+        {"Hebrew Ctrl+Left across lines", true, {EndAt(75, "ab c|d"), EndAt(75, "ef")}, "Ctrl+Left Ctrl+Left Ctrl+Left",
          {{1, 72, 1}, {2, 75, 1}, {2, 75, 1}}},
-        {"Hebrew Ctrl+Right across lines", true, {EndAt(75, "ab cd"), EndAt(75, "e|f")}, "CRight CRight CRight",
+        {"Hebrew Ctrl+Right across lines", true, {EndAt(75, "ab cd"), EndAt(75, "e|f")}, "Ctrl+Right Ctrl+Right Ctrl+Right",
          {{1, 72, 1}, {1, 75, 1}, {1, 75, 1}}},
-        {"Hebrew Ctrl+Left on a blank last line", true, {"abc", At(40, "|")}, "CLeft", {{2, 40, 1}}},
+        {"Hebrew Ctrl+Left on a blank last line", true, {"abc", At(40, "|")}, "Ctrl+Left", {{2, 40, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +124,7 @@ TEST(Cursor, MovementTable) {
         std::string key;
         for (const Pos& want : c.after) {
             ASSERT_TRUE(keys >> key);
-            Handlers().at(key)(ed, {});
+            HandlerOf(key)(ed, {});
             SCOPED_TRACE("after " + key);
             EXPECT_EQ(ed.currentLine, want.line);
             EXPECT_EQ(ed.cursorColumn, want.column);
@@ -173,7 +174,7 @@ TEST(Cursor, MovementNeverChangesTheText) {
     for (bool hebrew : {true, false}) {
         t.ed.hebrewMode = hebrew;
         for (int round = 0; round < 5; ++round)
-            for (const auto& [name, handler] : Handlers()) handler(t.ed, {});
+            for (const char* key : kMovementKeys) HandlerOf(key)(t.ed, {});
     }
     EXPECT_EQ(t.ed.lineTable, before);
     EXPECT_GE(t.ed.cursorColumn, 1);
