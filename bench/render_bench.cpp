@@ -23,14 +23,15 @@ using namespace qm::term;
 // An editor-like screen: a ruler row, text rows of mixed English and
 // Hebrew in two colours, a status line.
 std::vector<uint8_t> EditorScreen() {
-    std::vector<uint8_t> v(25 * 160);
+    std::vector<uint8_t> v(25 * kRowBytes);
     std::string english = "> Quoted text from the original message, as the mail reader wrote it.";
+    // "hello, this is something written in Hebrew, shown from right to left in reversed order"
     std::string hebrew = Utf8ToCp862("םולש ,הז והשמ בותכש תירבעב ,ןימימ לאמשל גצומו ךפהפה רדסב");
     for (int r = 1; r <= 25; ++r) {
         std::string text;
         uint8_t attr = 0x1E;
         if (r == 1) {
-            text = std::string(80, char(0xC4));
+            text = std::string(kColumns, char(0xC4));
             attr = 0x70;
         } else if (r == 25) {
             text = " 12:34:56  F1 Help  Tab Hebrew/English  Shift+Tab Push  Line 1/6000";
@@ -39,10 +40,10 @@ std::vector<uint8_t> EditorScreen() {
             text = r % 3 ? english : hebrew;
             attr = r % 3 ? 0x1B : 0x1F;
         }
-        text.resize(80, ' ');
-        for (int c = 0; c < 80; ++c) {
-            v[size_t((r - 1) * 160 + c * 2)] = static_cast<uint8_t>(text[size_t(c)]);
-            v[size_t((r - 1) * 160 + c * 2 + 1)] = attr;
+        text.resize(kColumns, ' ');
+        for (int c = 0; c < kColumns; ++c) {
+            v[size_t((r - 1) * kRowBytes + c * 2)] = static_cast<uint8_t>(text[size_t(c)]);
+            v[size_t((r - 1) * kRowBytes + c * 2 + 1)] = attr;
         }
     }
     return v;
@@ -70,7 +71,7 @@ void BM_OneCellChange(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        screen[4 * 160 + 9 * 2] = flip ? 'x' : 'y';
+        screen[4 * kRowBytes + 9 * 2] = flip ? 'x' : 'y';
         std::string frame = r.Frame(screen, 25, false, {11, 5, CursorShape::Underline});
         bytes = frame.size();
         benchmark::DoNotOptimize(frame);
@@ -82,8 +83,8 @@ BENCHMARK(BM_OneCellChange);
 // A character typed in the middle of a line: the rest of the line moves.
 void BM_TypedCharacterShiftsLine(benchmark::State& state) {
     std::vector<uint8_t> a = EditorScreen(), b = a;
-    for (int c = 79; c > 20; --c) b[size_t(4 * 160 + c * 2)] = b[size_t(4 * 160 + (c - 1) * 2)];
-    b[4 * 160 + 20 * 2] = 'q';
+    for (int c = kColumns - 1; c > 20; --c) b[size_t(4 * kRowBytes + c * 2)] = b[size_t(4 * kRowBytes + (c - 1) * 2)];
+    b[4 * kRowBytes + 20 * 2] = 'q';
     ScreenRenderer r;
     r.Frame(a, 25, false, {21, 5, CursorShape::Underline});
     size_t bytes = 0;
