@@ -48,11 +48,16 @@ TEST(WriteFileAtomic, KeepsModeOwnerAndGroupAndWritesInPlaceWhereItMust) {
         const std::string sub = dir / "d", file = sub + "/m.msg", link = dir / "link.msg";
         std::filesystem::create_directories(sub);
         dir.Write("d/m.msg", "old contents that are longer");
-        if (c.hardLink) ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+        if (c.hardLink) {
+            ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+        }
         chmod(file.c_str(), c.fileMode);
         std::vector<std::string> mine = {dir.path(), sub};
-        if (!c.otherOwner) mine.push_back(file);
-        else if (geteuid() == 0) ASSERT_EQ(chown(file.c_str(), 0, 65534), 0);  // root's, group nogroup
+        if (!c.otherOwner) {
+            mine.push_back(file);
+        } else if (geteuid() == 0) {
+            ASSERT_EQ(chown(file.c_str(), 0, 65534), 0);  // root's, group nogroup
+        }
         chmod(sub.c_str(), c.dirMode);
         struct stat before {};
         {
@@ -68,7 +73,9 @@ TEST(WriteFileAtomic, KeepsModeOwnerAndGroupAndWritesInPlaceWhereItMust) {
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
-        if (c.hardLink) EXPECT_EQ(dir.Read("link.msg"), "new");
+        if (c.hardLink) {
+            EXPECT_EQ(dir.Read("link.msg"), "new");
+        }
         chmod(sub.c_str(), 0755);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 1) << "no temporary file left";
     }
@@ -119,9 +126,13 @@ TEST(WriteFileAtomic, RemovesTheTemporaryFileAKilledSaveLeft) {
         } else {
             dir.Write(c.name, "half a message");
         }
-        if (c.otherUser) ASSERT_EQ(lchown(left.c_str(), 65534, 65534), 0);
+        if (c.otherUser) {
+            ASSERT_EQ(lchown(left.c_str(), 65534, 65534), 0);
+        }
         const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-        if (c.old) ASSERT_EQ(utimensat(AT_FDCWD, left.c_str(), past, AT_SYMLINK_NOFOLLOW), 0);
+        if (c.old) {
+            ASSERT_EQ(utimensat(AT_FDCWD, left.c_str(), past, AT_SYMLINK_NOFOLLOW), 0);
+        }
         EXPECT_EQ(WriteFileAtomic(dir / "m.msg", "new"), 0);
         struct stat st {};
         EXPECT_EQ(lstat(left.c_str(), &st) != 0, c.removed);
@@ -165,7 +176,9 @@ TEST(CreateSideFile, WritesOnlyOverTheUsersOwnFile) {
             EXPECT_EQ(dir.Read("side"), "new");
             EXPECT_EQ(Stat(dir / "side").st_mode & 0777, 0640u & ~0022u);
         }
-        if (dir.Exists("victim")) EXPECT_EQ(dir.Read("victim"), "old");
+        if (dir.Exists("victim")) {
+            EXPECT_EQ(dir.Read("victim"), "old");
+        }
     }
 }
 

@@ -127,7 +127,9 @@ TEST(WriteFileInPlace, AFailureAnywherePutsTheOldTextBack) {
         EXPECT_EQ(now.size(), (c.result ? c.old : c.text).size());
         EXPECT_TRUE(now == (c.result ? c.old : c.text)) << "the file is one text whole";
         EXPECT_EQ(m.dir.Read("d/link.msg"), now);
-        if (c.result) EXPECT_EQ(m.ModifiedSeconds(), 1000000000) << "the time is the old one";
+        if (c.result) {
+            EXPECT_EQ(m.ModifiedSeconds(), 1000000000) << "the time is the old one";
+        }
         EXPECT_TRUE(m.Copies().empty());
     }
 }
@@ -200,7 +202,9 @@ TEST(WriteFileInPlace, SignalsAndTheSizeLimitNeverCutTheText) {
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (c.signal) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+        if (c.signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+        }
         else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
         EXPECT_TRUE(m.dir.Read("d/m.msg") == (c.newText ? kLonger : kOld));
         EXPECT_TRUE(m.Copies().empty());
@@ -226,7 +230,9 @@ TEST(WriteFileInPlace, AFullDiskKeepsTheOldTextWhole) {
         EXPECT_EQ(WriteFileAtomic(m.file, c.text), c.result);
         EXPECT_TRUE(m.dir.Read("d/m.msg") == (c.result ? kOld : c.text));
         EXPECT_EQ(m.dir.Read("d/link.msg"), m.dir.Read("d/m.msg"));
-        if (c.result) EXPECT_EQ(m.ModifiedSeconds(), 1000000000);
+        if (c.result) {
+            EXPECT_EQ(m.ModifiedSeconds(), 1000000000);
+        }
         EXPECT_TRUE(m.Copies().empty());
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(m.sub)) names.push_back(e.path().filename());

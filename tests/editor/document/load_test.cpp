@@ -163,7 +163,7 @@ TEST(LoadMessage, StopsAt5999LinesAndSaysSo) {
 // The message loaded in a child process that may take only `room` bytes of
 // memory beyond what it has: its exit code, 0 when it held the first 5999
 // lines and knew more followed.
-int LoadWithLittleMemory(const std::string& path, size_t room, bool withTemplate = false) {
+[[maybe_unused]] int LoadWithLittleMemory(const std::string& path, size_t room, bool withTemplate = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         std::ifstream statm("/proc/self/statm");
