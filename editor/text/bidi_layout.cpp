@@ -139,10 +139,9 @@ int FirstStrong(std::u32string_view s) {
 // embedding, isolate, combining mark, Arabic, bracket pair or segment
 // separator. FriBidi's own path allocates and looks up far more; the
 // result is the same (VisualOrderByFriBidi checks it). `t` holds the
-// kinds of the line's characters, none of them Other, and is used up.
-void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBlanks, bool mirrors,
-                  std::u32string& out) {
-    const size_t n = line.size();
+// kinds of the line's characters, none of them Other, and is used up;
+// `level` gets each one's level, the highest is returned.
+uint8_t ShortLevels(Kind* t, size_t n, bool rtl, size_t trailingBlanks, uint8_t* level) {
     const Kind base = rtl ? Kind::R : Kind::L;
     // W4: one separator between digits joins them (ES only as European).
     for (size_t i = 1; i + 1 < n; ++i)
@@ -163,7 +162,6 @@ void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBl
     // a Latin letter, or at the start of an English line, are Latin), N1
     // and N2 (neutrals between the same direction take it, digits counting
     // as right to left; the others the line's), I1 and I2 (the levels).
-    uint8_t level[kShortLine];
     const uint8_t para = rtl ? 1 : 0;
     auto levelOf = [rtl](Kind k) -> uint8_t {
         if (rtl) return k == Kind::R ? 1 : 2;
@@ -189,28 +187,30 @@ void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBl
     }
     // L1: blanks at the end of the line go to the line's level.
     for (size_t i = n - trailingBlanks; i < n; ++i) level[i] = para;
-    // L4 mirrors what reads right to left, L2 reverses runs from the
-    // highest level down to the lowest odd one. On a Hebrew line that is
-    // the line backwards with each run of level 2 in its own order.
+    return top;
+}
+
+// L4 mirrors what reads right to left, L2 reverses runs from the highest
+// level down to the lowest odd one. On a Hebrew line that is the line
+// backwards with each run of level 2 in its own order. `mirror(i)` is
+// line[i]'s mirror image; `level` is used up.
+template <typename T, typename Mirror>
+void PlaceByLevels(const T* line, size_t n, bool rtl, uint8_t* level, uint8_t top, Mirror mirror, T* out) {
     if (rtl) {
-        out.resize(n);
         for (size_t i = 0; i < n;) {
             if (level[i] == 1) {
-                out[n - 1 - i] = mirrors ? Mirrored(line[i]) : line[i];
+                out[n - 1 - i] = mirror(i);
                 ++i;
                 continue;
             }
             size_t e = i;
             while (e < n && level[e] == 2) ++e;
-            std::copy(line.begin() + long(i), line.begin() + long(e), out.begin() + long(n - e));
+            std::copy(line + i, line + e, out + (n - e));
             i = e;
         }
         return;
     }
-    out.assign(line.begin(), line.end());
-    if (mirrors)
-        for (size_t i = 0; i < n; ++i)
-            if (level[i] & 1) out[i] = Mirrored(out[i]);
+    for (size_t i = 0; i < n; ++i) out[i] = (level[i] & 1) ? mirror(i) : line[i];
     for (uint8_t lv = top; lv >= 1; --lv) {
         for (size_t i = 0; i < n;) {
             if (level[i] < lv) {
@@ -219,11 +219,21 @@ void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBl
             }
             size_t e = i;
             while (e < n && level[e] >= lv) ++e;
-            std::reverse(out.begin() + long(i), out.begin() + long(e));
+            std::reverse(out + i, out + e);
             std::reverse(level + i, level + e);
             i = e;
         }
     }
+}
+
+void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBlanks, bool mirrors,
+                  std::u32string& out) {
+    const size_t n = line.size();
+    uint8_t level[kShortLine];
+    const uint8_t top = ShortLevels(t, n, rtl, trailingBlanks, level);
+    out.resize(n);
+    PlaceByLevels(line.data(), n, rtl, level, top,
+                  [&](size_t i) { return mirrors ? Mirrored(line[i]) : line[i]; }, out.data());
 }
 
 // The visual order of one line, reordered with the given base direction,
@@ -264,35 +274,37 @@ std::u32string Reorder(std::u32string_view line, bool rtl) {
 }
 
 // Wrap points of a logical paragraph: [begin, end) of each line. A break
-// takes one space; a word wider than the margins stands alone.
-std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t width) {
-    std::vector<std::pair<size_t, size_t>> out;
+// takes one space; a word wider than the margins stands alone. `s` holds
+// characters or their cells: a blank is ' ' either way.
+template <typename C>
+void WrapRanges(const C* s, size_t size, size_t width, std::vector<std::pair<size_t, size_t>>& out) {
+    out.clear();
     size_t i = 0;
     while (true) {
-        if (s.size() - i <= width) {
-            out.emplace_back(i, s.size());
-            return out;
+        if (size - i <= width) {
+            out.emplace_back(i, size);
+            return;
         }
         size_t brk = std::u32string_view::npos;
         for (size_t k = i + width; k > i; --k)
-            if (s[k] == U' ') {
+            if (s[k] == ' ') {
                 brk = k;
                 break;
             }
         // At a run of blanks the line ends before the first: the rest stay
         // in front of the next line, where they are read back.
-        while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == U' ') --brk;
+        while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == ' ') --brk;
         if (brk == std::u32string_view::npos) {
             // A word wider than the margins has a line of its own, as far as
             // the screen reaches; one of 80 or more is cut into full lines.
             size_t end = i;
-            while (end < s.size() && s[end] != U' ') ++end;
+            while (end < size && s[end] != ' ') ++end;
             if (end - i >= size_t(kLineWidth)) {
                 out.emplace_back(i, i + size_t(kLineWidth));
                 i += size_t(kLineWidth);
             } else {
                 out.emplace_back(i, end);
-                if (end == s.size()) return out;
+                if (end == size) return;
                 i = end + 1;
             }
         } else {
@@ -538,7 +550,165 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
+namespace {
+
+// What the short way from UTF-8 to cells needs of a character, in one
+// look-up: its kind, what keeps a line from the short ways, its cell and
+// its mirror image's (0 where CP862 has none, 8Dh for final mem whatever
+// stands for it in the record), and the direction it is strong in.
+constexpr uint8_t kBreaksFast = 8;  // a BiDi control: dropped, or a leading mark
+struct FastInfo {
+    Kind kind;
+    uint8_t breaks;
+    uint8_t cell;
+    uint8_t mirrorCell;
+    uint8_t strong;  // 0 none, 1 left to right, 2 right to left
+};
+
+uint8_t DefaultCell(char32_t c) {
+    BidiOptions o;
+    o.finalMem = 0x8D;
+    o.unshown = 0;  // no shown character has the cell 00h: ToCell gives it to controls only
+    int unshown = 0;
+    return uint8_t(ToCell(c, o, unshown));
+}
+
+const FastInfo* BuildFastTable() {
+    static std::vector<FastInfo> table(kTableEnd);
+    for (char32_t c = 0; c < kTableEnd; ++c) {
+        const CharInfo& i = Info(c);
+        table[c] = FastInfo{i.kind, uint8_t(i.breaks | (IsBidiControl(c) ? kBreaksFast : 0)), DefaultCell(c),
+                            DefaultCell(i.mirror), uint8_t(IsStrongLtr(i.type) ? 1 : IsStrongRtl(i.type) ? 2 : 0)};
+    }
+    return table.data();
+}
+
+// The buffers of the short way, kept from paragraph to paragraph.
+struct FastBuffers {
+    std::vector<Kind> kind;
+    std::vector<uint8_t> breaks, cell, mirrorCell;
+    std::vector<std::pair<size_t, size_t>> ranges;
+};
+
+// A paragraph of characters below kTableEnd without BiDi controls, whose
+// lines take one of the short ways (one direction, or the short resolver),
+// laid out from UTF-8 straight into cells: each character decoded and
+// looked up once, the ordering done on its cells. False where the general
+// way must lay it out (its result is the same, for more work).
+bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagraph& out) {
+    static const FastInfo* const table = BuildFastTable();
+    thread_local FastBuffers buffers;
+    FastBuffers& buf = buffers;
+    if (buf.cell.size() < utf8.size()) {  // never more characters than bytes
+        buf.kind.resize(utf8.size());
+        buf.breaks.resize(utf8.size());
+        buf.cell.resize(utf8.size());
+        buf.mirrorCell.resize(utf8.size());
+    }
+    Kind* const kind = buf.kind.data();
+    uint8_t* const breaks = buf.breaks.data();
+    uint8_t* const cell = buf.cell.data();
+    uint8_t* const mirrorCell = buf.mirrorCell.data();
+
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    size_t n = 0;
+    uint8_t any = 0, strong = 0;
+    while (p < end) {
+        char32_t c = *p;
+        if (c < 0x80) {
+            ++p;
+        } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            c = ((c & 0x0F) << 12) | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (c < 0x800 || c >= kTableEnd) return false;
+            p += 3;
+        } else {
+            return false;  // beyond the table, or not UTF-8
+        }
+        const FastInfo& f = table[c];
+        kind[n] = f.kind;
+        breaks[n] = f.breaks;
+        cell[n] = f.cell;
+        mirrorCell[n] = f.mirrorCell;
+        any |= f.breaks;
+        strong = strong ? strong : f.strong;
+        ++n;
+    }
+    if (any & kBreaksFast) return false;
+    bool rtl;
+    if (options.direction != BidiDirection::Auto) rtl = options.direction == BidiDirection::Hebrew;
+    else if (strong) rtl = strong == 2;
+    else if (n == 0) rtl = false;  // an empty line reads the same either way
+    else return false;             // which margin a text without letters takes
+
+    const Columns m = ClampMargins(options);
+    const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
+    auto& ranges = buf.ranges;
+    if (n <= width) {
+        ranges.assign(1, {0, n});
+    } else {
+        WrapRanges(cell, n, width, ranges);
+    }
+    const uint8_t finalMem = FinalMemByte(options);
+    out.hebrew = rtl;
+    out.lines.reserve(ranges.size());
+    for (auto [b, e] : ranges) {
+        const size_t len = e - b;
+        if (len > size_t(kLineWidth)) return false;
+        uint8_t lineBreaks = 0;
+        if (ranges.size() == 1) lineBreaks = any;
+        else
+            for (size_t k = b; k < e; ++k) lineBreaks |= breaks[k];
+        VisualLine line;
+        line.cells.assign(kLineWidth, ' ');
+        const int start = std::clamp(rtl ? m.rightHe - int(len) + 1 : m.leftEn, 1, kLineWidth + 1 - int(len));
+        uint8_t* const to = reinterpret_cast<uint8_t*>(line.cells.data()) + (start - 1);
+        if (!rtl && !(lineBreaks & kBreaksLtr)) {
+            std::copy(cell + b, cell + e, to);
+        } else if (rtl && !(lineBreaks & kBreaksRtl)) {
+            for (size_t k = 0; k < len; ++k) to[k] = mirrorCell[e - 1 - k];
+        } else if (len <= kShortLine && !(lineBreaks & kBreaksShort)) {
+            size_t trailingBlanks = 0;
+            while (trailingBlanks < len && kind[e - 1 - trailingBlanks] == Kind::WS) ++trailingBlanks;
+            uint8_t level[kShortLine];
+            const uint8_t top = ShortLevels(kind + b, len, rtl, trailingBlanks, level);
+            PlaceByLevels(cell + b, len, rtl, level, top, [&](size_t i) { return mirrorCell[b + i]; }, to);
+        } else {
+            return false;
+        }
+        for (size_t k = 0; k < len; ++k) {
+            if (to[k] == 0) {
+                ++out.unshown;
+                to[k] = options.unshown;
+            } else if (to[k] == 0x8D) {
+                to[k] = finalMem;
+            }
+        }
+        line.continues = true;
+        out.lines.push_back(std::move(line));
+    }
+    out.lines.back().continues = false;
+    return true;
+}
+
+}  // namespace
+
+void LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out) {
+    out.lines.clear();
+    out.hebrew = false;
+    out.unshown = out.dropped = 0;
+    if (FastLayout(utf8Paragraph, options, out)) return;
+    out = LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+}
+
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {
+    {
+        VisualParagraph fast;
+        if (FastLayout(utf8Paragraph, options, fast)) return fast;
+    }
     // A file is laid out a line at a time: one buffer serves them all.
     thread_local std::u32string decoded;
     std::u32string& buffer = decoded;
@@ -590,7 +760,9 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
     }
 
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
-    for (auto [b, e] : WrapRanges(text, width)) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    WrapRanges(text.data(), text.size(), width, ranges);
+    for (auto [b, e] : ranges) {
         Reorder(std::u32string_view(text).substr(b, e - b), rtl, v);
         VisualLine line;
         line.cells.assign(kLineWidth, ' ');
