@@ -141,49 +141,66 @@ int FirstStrong(std::u32string_view s) {
 // result is the same (VisualOrderByFriBidi checks it). `t` holds the
 // kinds of the line's characters, none of them Other, and is used up;
 // `level` gets each one's level, the highest is returned.
-uint8_t ShortLevels(Kind* t, size_t n, bool rtl, size_t trailingBlanks, uint8_t* level) {
+constexpr unsigned KindBit(Kind k) { return 1u << unsigned(k); }
+
+// `present` has KindBit of each kind on the line (or more).
+uint8_t ShortLevels(Kind* t, size_t n, bool rtl, size_t trailingBlanks, unsigned present, uint8_t* level) {
     const Kind base = rtl ? Kind::R : Kind::L;
-    // W4: one separator between digits joins them (ES only as European).
-    for (size_t i = 1; i + 1 < n; ++i)
-        if ((t[i] == Kind::ES || t[i] == Kind::CS) && t[i - 1] == Kind::EN && t[i + 1] == Kind::EN) t[i] = Kind::EN;
-    // W5: terminators next to digits are digits.
-    for (size_t i = 0; i < n;) {
-        if (t[i] != Kind::ET) {
-            ++i;
-            continue;
-        }
-        size_t e = i;
-        while (e < n && t[e] == Kind::ET) ++e;
-        if ((i > 0 && t[i - 1] == Kind::EN) || (e < n && t[e] == Kind::EN))
-            for (size_t k = i; k < e; ++k) t[k] = Kind::EN;
-        i = e;
+    if (present & KindBit(Kind::EN)) {
+        // W4: one separator between digits joins them (ES only as European).
+        if (present & (KindBit(Kind::ES) | KindBit(Kind::CS)))
+            for (size_t i = 1; i + 1 < n; ++i)
+                if ((t[i] == Kind::ES || t[i] == Kind::CS) && t[i - 1] == Kind::EN && t[i + 1] == Kind::EN)
+                    t[i] = Kind::EN;
+        // W5: terminators next to digits are digits.
+        if (present & KindBit(Kind::ET))
+            for (size_t i = 0; i < n;) {
+                if (t[i] != Kind::ET) {
+                    ++i;
+                    continue;
+                }
+                size_t e = i;
+                while (e < n && t[e] == Kind::ET) ++e;
+                if ((i > 0 && t[i - 1] == Kind::EN) || (e < n && t[e] == Kind::EN))
+                    for (size_t k = i; k < e; ++k) t[k] = Kind::EN;
+                i = e;
+            }
     }
-    // In one pass: W6 (the separators left are neutrals), W7 (digits after
-    // a Latin letter, or at the start of an English line, are Latin), N1
-    // and N2 (neutrals between the same direction take it, digits counting
-    // as right to left; the others the line's), I1 and I2 (the levels).
+    // W6 (the separators left are neutrals), W7 (digits after a Latin
+    // letter, or at the start of an English line, are Latin), N1 and N2
+    // (neutrals between the same direction take it, digits counting as
+    // right to left; the others the line's), I1 and I2 (the levels). In two
+    // passes without a branch per character, which text of two directions
+    // would mispredict: forwards each letter or digit gets its level and
+    // direction, each neutral the direction before it; backwards each
+    // neutral compares that with the direction after it.
     const uint8_t para = rtl ? 1 : 0;
-    auto levelOf = [rtl](Kind k) -> uint8_t {
-        if (rtl) return k == Kind::R ? 1 : 2;
-        return k == Kind::L ? 0 : k == Kind::R ? 1 : 2;
-    };
-    Kind strong = base;          // the last letter's direction, for W7
-    Kind before = base;          // what stands before the open run of neutrals
-    size_t neutrals = 0;         // where that run begins
+    const uint8_t ltrLevel = rtl ? 2 : 0;  // I1, I2 for L; R is 1, EN 2
+    constexpr unsigned kNeutral = KindBit(Kind::ES) | KindBit(Kind::ET) | KindBit(Kind::CS) | KindBit(Kind::WS) |
+                                  KindBit(Kind::ON);
+    constexpr uint8_t kIsNeutral = 0x80, kRtl = 0x40;  // code: flags, and the level of a letter or digit
+    Kind strong = base;  // the last letter's direction, for W7
+    unsigned lastRtl = rtl;
     uint8_t top = para;
-    for (size_t i = 0; i <= n; ++i) {
-        Kind k = i < n ? t[i] : base;
-        if (k == Kind::ES || k == Kind::ET || k == Kind::CS || k == Kind::WS || k == Kind::ON) continue;
-        if (k == Kind::L || k == Kind::R) strong = k;
-        else if (k == Kind::EN && strong == Kind::L) k = Kind::L;
-        const Kind after = k == Kind::L ? Kind::L : Kind::R;
-        const uint8_t runLevel = levelOf(before == after ? before : base);
-        for (size_t j = neutrals; j < i; ++j) level[j] = runLevel;
-        if (i == n) break;
-        level[i] = levelOf(k);
-        top = std::max(top, level[i]);
-        before = after;
-        neutrals = i + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Kind k = t[i];
+        strong = k == Kind::L || k == Kind::R ? k : strong;
+        const bool ltr = k == Kind::L || (k == Kind::EN && strong == Kind::L);
+        const unsigned isRtl = !ltr;
+        const bool neutral = (kNeutral >> unsigned(k)) & 1;
+        const uint8_t lv = ltr ? ltrLevel : k == Kind::R ? 1 : 2;
+        level[i] = neutral ? uint8_t(kIsNeutral | lastRtl * kRtl) : uint8_t(isRtl * kRtl | lv);
+        lastRtl = neutral ? lastRtl : isRtl;
+        top = std::max(top, neutral ? para : lv);
+    }
+    unsigned nextRtl = rtl;
+    for (size_t i = n; i-- > 0;) {
+        const uint8_t c = level[i];
+        const bool neutral = c & kIsNeutral;
+        const unsigned isRtl = (c & kRtl) ? 1 : 0;
+        const uint8_t runLevel = isRtl != nextRtl ? para : isRtl ? 1 : ltrLevel;
+        level[i] = neutral ? runLevel : uint8_t(c & 3);
+        nextRtl = neutral ? nextRtl : isRtl;
     }
     // L1: blanks at the end of the line go to the line's level.
     for (size_t i = n - trailingBlanks; i < n; ++i) level[i] = para;
@@ -230,7 +247,7 @@ void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBl
                   std::u32string& out) {
     const size_t n = line.size();
     uint8_t level[kShortLine];
-    const uint8_t top = ShortLevels(t, n, rtl, trailingBlanks, level);
+    const uint8_t top = ShortLevels(t, n, rtl, trailingBlanks, ~0u, level);
     out.resize(n);
     PlaceByLevels(line.data(), n, rtl, level, top,
                   [&](size_t i) { return mirrors ? Mirrored(line[i]) : line[i]; }, out.data());
@@ -274,10 +291,9 @@ std::u32string Reorder(std::u32string_view line, bool rtl) {
 }
 
 // Wrap points of a logical paragraph: [begin, end) of each line. A break
-// takes one space; a word wider than the margins stands alone. `s` holds
-// characters or their cells: a blank is ' ' either way.
-template <typename C>
-void WrapRanges(const C* s, size_t size, size_t width, std::vector<std::pair<size_t, size_t>>& out) {
+// takes one space; a word wider than the margins stands alone.
+template <typename IsBlank>
+void WrapRanges(size_t size, size_t width, IsBlank blank, std::vector<std::pair<size_t, size_t>>& out) {
     out.clear();
     size_t i = 0;
     while (true) {
@@ -287,18 +303,18 @@ void WrapRanges(const C* s, size_t size, size_t width, std::vector<std::pair<siz
         }
         size_t brk = std::u32string_view::npos;
         for (size_t k = i + width; k > i; --k)
-            if (s[k] == ' ') {
+            if (blank(k)) {
                 brk = k;
                 break;
             }
         // At a run of blanks the line ends before the first: the rest stay
         // in front of the next line, where they are read back.
-        while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == ' ') --brk;
+        while (brk != std::u32string_view::npos && brk > i + 1 && blank(brk - 1)) --brk;
         if (brk == std::u32string_view::npos) {
             // A word wider than the margins has a line of its own, as far as
             // the screen reaches; one of 80 or more is cut into full lines.
             size_t end = i;
-            while (end < size && s[end] != ' ') ++end;
+            while (end < size && !blank(end)) ++end;
             if (end - i >= size_t(kLineWidth)) {
                 out.emplace_back(i, i + size_t(kLineWidth));
                 i += size_t(kLineWidth);
@@ -553,16 +569,19 @@ std::string EncodeUtf8(std::u32string_view text) {
 namespace {
 
 // What the short way from UTF-8 to cells needs of a character, in one
-// look-up: its kind, what keeps a line from the short ways, its cell and
-// its mirror image's (0 where CP862 has none, 8Dh for final mem whatever
-// stands for it in the record), and the direction it is strong in.
+// look-up and one copy: what keeps a line from the short ways and its kind
+// as bits to be gathered over a line, its kind, its cell and its mirror
+// image's (0 where CP862 has none, 8Dh for final mem whatever stands for it
+// in the record), and the direction it is strong in.
 constexpr uint8_t kBreaksFast = 8;  // a BiDi control: dropped, or a leading mark
+constexpr unsigned kKindShift = 4;
 struct FastInfo {
+    uint16_t mask;  // breaks | KindBit(kind) << kKindShift
     Kind kind;
-    uint8_t breaks;
     uint8_t cell;
     uint8_t mirrorCell;
     uint8_t strong;  // 0 none, 1 left to right, 2 right to left
+    uint8_t unused[2];
 };
 
 uint8_t DefaultCell(char32_t c) {
@@ -577,17 +596,37 @@ const FastInfo* BuildFastTable() {
     static std::vector<FastInfo> table(kTableEnd);
     for (char32_t c = 0; c < kTableEnd; ++c) {
         const CharInfo& i = Info(c);
-        table[c] = FastInfo{i.kind, uint8_t(i.breaks | (IsBidiControl(c) ? kBreaksFast : 0)), DefaultCell(c),
-                            DefaultCell(i.mirror), uint8_t(IsStrongLtr(i.type) ? 1 : IsStrongRtl(i.type) ? 2 : 0)};
+        const unsigned breaks = i.breaks | (IsBidiControl(c) ? kBreaksFast : 0);
+        table[c] = FastInfo{uint16_t(breaks | KindBit(i.kind) << kKindShift), i.kind, DefaultCell(c),
+                            DefaultCell(i.mirror), uint8_t(IsStrongLtr(i.type) ? 1 : IsStrongRtl(i.type) ? 2 : 0), {}};
     }
     return table.data();
 }
 
+// The default cells as the options want them: 00h the unshown marker, 8Dh
+// the final mem byte; kept while the options stay.
+struct CellMap {
+    bool built = false;
+    uint8_t unshown = 0, finalMem = 0;
+    uint8_t to[256];
+    const uint8_t* For(uint8_t u, uint8_t f) {
+        if (!built || u != unshown || f != finalMem) {
+            for (int k = 0; k < 256; ++k) to[k] = uint8_t(k);
+            to[0] = u;
+            to[0x8D] = f;
+            built = true;
+            unshown = u;
+            finalMem = f;
+        }
+        return to;
+    }
+};
+
 // The buffers of the short way, kept from paragraph to paragraph.
 struct FastBuffers {
-    std::vector<Kind> kind;
-    std::vector<uint8_t> breaks, cell, mirrorCell;
+    std::vector<FastInfo> info;
     std::vector<std::pair<size_t, size_t>> ranges;
+    CellMap cells;
 };
 
 // A paragraph of characters below kTableEnd without BiDi controls, whose
@@ -599,21 +638,14 @@ bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagra
     static const FastInfo* const table = BuildFastTable();
     thread_local FastBuffers buffers;
     FastBuffers& buf = buffers;
-    if (buf.cell.size() < utf8.size()) {  // never more characters than bytes
-        buf.kind.resize(utf8.size());
-        buf.breaks.resize(utf8.size());
-        buf.cell.resize(utf8.size());
-        buf.mirrorCell.resize(utf8.size());
-    }
-    Kind* const kind = buf.kind.data();
-    uint8_t* const breaks = buf.breaks.data();
-    uint8_t* const cell = buf.cell.data();
-    uint8_t* const mirrorCell = buf.mirrorCell.data();
+    if (buf.info.size() < utf8.size()) buf.info.resize(utf8.size());  // never more characters than bytes
+    FastInfo* const info = buf.info.data();
 
     const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
     const auto* const end = p + utf8.size();
     size_t n = 0;
-    uint8_t any = 0, strong = 0;
+    unsigned any = 0;
+    uint8_t strong = 0;
     while (p < end) {
         char32_t c = *p;
         if (c < 0x80) {
@@ -628,14 +660,10 @@ bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagra
         } else {
             return false;  // beyond the table, or not UTF-8
         }
-        const FastInfo& f = table[c];
-        kind[n] = f.kind;
-        breaks[n] = f.breaks;
-        cell[n] = f.cell;
-        mirrorCell[n] = f.mirrorCell;
-        any |= f.breaks;
+        const FastInfo f = table[c];
+        info[n++] = f;
+        any |= f.mask;
         strong = strong ? strong : f.strong;
-        ++n;
     }
     if (any & kBreaksFast) return false;
     bool rtl;
@@ -647,46 +675,48 @@ bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagra
     const Columns m = ClampMargins(options);
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
     auto& ranges = buf.ranges;
-    if (n <= width) {
-        ranges.assign(1, {0, n});
-    } else {
-        WrapRanges(cell, n, width, ranges);
-    }
-    const uint8_t finalMem = FinalMemByte(options);
+    if (n <= width) ranges.assign(1, {0, n});
+    else WrapRanges(n, width, [info](size_t k) { return info[k].cell == ' '; }, ranges);
+    const uint8_t* const cellMap = buf.cells.For(options.unshown, FinalMemByte(options));
     out.hebrew = rtl;
     out.lines.reserve(ranges.size());
     for (auto [b, e] : ranges) {
         const size_t len = e - b;
         if (len > size_t(kLineWidth)) return false;
-        uint8_t lineBreaks = 0;
-        if (ranges.size() == 1) lineBreaks = any;
-        else
-            for (size_t k = b; k < e; ++k) lineBreaks |= breaks[k];
+        const FastInfo* const from = info + b;
+        unsigned lineMask = any;
+        if (ranges.size() > 1) {
+            lineMask = 0;
+            for (size_t k = 0; k < len; ++k) lineMask |= from[k].mask;
+        }
         VisualLine line;
         line.cells.assign(kLineWidth, ' ');
         const int start = std::clamp(rtl ? m.rightHe - int(len) + 1 : m.leftEn, 1, kLineWidth + 1 - int(len));
         uint8_t* const to = reinterpret_cast<uint8_t*>(line.cells.data()) + (start - 1);
-        if (!rtl && !(lineBreaks & kBreaksLtr)) {
-            std::copy(cell + b, cell + e, to);
-        } else if (rtl && !(lineBreaks & kBreaksRtl)) {
-            for (size_t k = 0; k < len; ++k) to[k] = mirrorCell[e - 1 - k];
-        } else if (len <= kShortLine && !(lineBreaks & kBreaksShort)) {
+        if (!rtl && !(lineMask & kBreaksLtr)) {
+            for (size_t k = 0; k < len; ++k) to[k] = from[k].cell;
+        } else if (rtl && !(lineMask & kBreaksRtl)) {
+            for (size_t k = 0; k < len; ++k) to[k] = from[len - 1 - k].mirrorCell;
+        } else if (len <= kShortLine && !(lineMask & kBreaksShort)) {
+            Kind kinds[kShortLine];
+            uint8_t cells[kShortLine], level[kShortLine];
+            for (size_t k = 0; k < len; ++k) {
+                kinds[k] = from[k].kind;
+                cells[k] = from[k].cell;
+            }
             size_t trailingBlanks = 0;
-            while (trailingBlanks < len && kind[e - 1 - trailingBlanks] == Kind::WS) ++trailingBlanks;
-            uint8_t level[kShortLine];
-            const uint8_t top = ShortLevels(kind + b, len, rtl, trailingBlanks, level);
-            PlaceByLevels(cell + b, len, rtl, level, top, [&](size_t i) { return mirrorCell[b + i]; }, to);
+            while (trailingBlanks < len && kinds[len - 1 - trailingBlanks] == Kind::WS) ++trailingBlanks;
+            const uint8_t top = ShortLevels(kinds, len, rtl, trailingBlanks, lineMask >> kKindShift, level);
+            PlaceByLevels(cells, len, rtl, level, top, [from](size_t i) { return from[i].mirrorCell; }, to);
         } else {
             return false;
         }
+        int unshown = 0;
         for (size_t k = 0; k < len; ++k) {
-            if (to[k] == 0) {
-                ++out.unshown;
-                to[k] = options.unshown;
-            } else if (to[k] == 0x8D) {
-                to[k] = finalMem;
-            }
+            unshown += to[k] == 0;
+            to[k] = cellMap[to[k]];
         }
+        out.unshown += unshown;
         line.continues = true;
         out.lines.push_back(std::move(line));
     }
@@ -761,7 +791,7 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
 
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
     std::vector<std::pair<size_t, size_t>> ranges;
-    WrapRanges(text.data(), text.size(), width, ranges);
+    WrapRanges(text.size(), width, [&text](size_t k) { return text[k] == U' '; }, ranges);
     for (auto [b, e] : ranges) {
         Reorder(std::u32string_view(text).substr(b, e - b), rtl, v);
         VisualLine line;
