@@ -133,6 +133,8 @@ int FirstStrong(std::u32string_view s) {
     return -1;
 }
 
+constexpr unsigned KindBit(Kind k) { return 1u << unsigned(k); }
+
 // The rules of the algorithm for a line of one embedding level holding
 // only Hebrew and Latin letters, European digits, their separators,
 // blanks and other neutrals that are not brackets: no explicit
@@ -140,10 +142,8 @@ int FirstStrong(std::u32string_view s) {
 // separator. FriBidi's own path allocates and looks up far more; the
 // result is the same (VisualOrderByFriBidi checks it). `t` holds the
 // kinds of the line's characters, none of them Other, and is used up;
-// `level` gets each one's level, the highest is returned.
-constexpr unsigned KindBit(Kind k) { return 1u << unsigned(k); }
-
-// `present` has KindBit of each kind on the line (or more).
+// `level` gets each one's level, the highest is returned; `present` has
+// KindBit of each kind on the line (or more).
 uint8_t ShortLevels(Kind* t, size_t n, bool rtl, size_t trailingBlanks, unsigned present, uint8_t* level) {
     const Kind base = rtl ? Kind::R : Kind::L;
     if (present & KindBit(Kind::EN)) {
@@ -214,9 +214,11 @@ uint8_t ShortLevels(Kind* t, size_t n, bool rtl, size_t trailingBlanks, unsigned
 template <typename T, typename Mirror>
 void PlaceByLevels(const T* line, size_t n, bool rtl, uint8_t* level, uint8_t top, Mirror mirror, T* out) {
     if (rtl) {
+        // All backwards and mirrored first, then each run of level 2 put
+        // back in its own order: a branch per run, not per character.
+        for (size_t i = 0; i < n; ++i) out[n - 1 - i] = mirror(i);
         for (size_t i = 0; i < n;) {
-            if (level[i] == 1) {
-                out[n - 1 - i] = mirror(i);
+            if (level[i] != 2) {
                 ++i;
                 continue;
             }
@@ -647,14 +649,15 @@ bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagra
     unsigned any = 0;
     uint8_t strong = 0;
     while (p < end) {
-        char32_t c = *p;
-        if (c < 0x80) {
-            ++p;
-        } else if (c >= 0xC2 && c < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            c = ((c & 0x0F) << 12) | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        // ASCII and the two bytes of a Hebrew letter alternate at every word:
+        // told apart without a branch.
+        const char32_t b0 = p[0], b1 = p + 1 < end ? p[1] : 0;
+        const bool two = b0 >= 0xC2 && b0 < 0xE0 && (b1 & 0xC0) == 0x80;
+        char32_t c = two ? ((b0 & 0x1F) << 6) | (b1 & 0x3F) : b0;
+        if (b0 < 0x80 || two) [[likely]] {
+            p += 1 + two;
+        } else if ((b0 & 0xF0) == 0xE0 && end - p >= 3 && (b1 & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            c = ((b0 & 0x0F) << 12) | (b1 & 0x3F) << 6 | (p[2] & 0x3F);
             if (c < 0x800 || c >= kTableEnd) return false;
             p += 3;
         } else {
