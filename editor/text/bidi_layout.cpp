@@ -589,7 +589,7 @@ struct FastInfo {
 uint8_t DefaultCell(char32_t c) {
     BidiOptions o;
     o.finalMem = 0x8D;
-    o.unshown = 0;  // no shown character has the cell 00h: ToCell gives it to controls only
+    o.unshown = 0;  // 00h stands for the unshown: ToCell gives no shown character that cell
     int unshown = 0;
     return uint8_t(ToCell(c, o, unshown));
 }
