@@ -1,7 +1,8 @@
 // Any bytes as a logical UTF-8 paragraph, and as visual lines: laying out
 // and reading back never crashes, every line is 80 cells, a paragraph read
-// back once reads back again unchanged (see the conditions below), and the
-// layout's own resolver orders every line as FriBidi does.
+// back once reads back again unchanged (see the conditions below), the
+// layout's own resolver orders every line as FriBidi does, and a UTF-8
+// paragraph lays out as its characters.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -38,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.finalMem = (data[3] & 1) ? 'O' : 0x8D;
     o.direction = qm::BidiDirection(data[3] / 2 % 3);
     std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
-    Cells(qm::LogicalToVisual(text, o));
+    {
+        // The short way from UTF-8 to cells lays out as the characters do.
+        const qm::VisualParagraph fast = qm::LogicalToVisual(text, o);
+        const qm::VisualParagraph general = qm::LogicalToVisual(qm::DecodeUtf8(text), o);
+        if (Cells(fast) != Cells(general) || fast.hebrew != general.hebrew || fast.unshown != general.unshown ||
+            fast.dropped != general.dropped)
+            abort();
+    }
     qm::VisualToLogical({text.substr(0, qm::kLineWidth)}, o);
     {
         const std::u32string line = qm::DecodeUtf8(text).substr(0, 200);

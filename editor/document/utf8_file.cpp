@@ -72,7 +72,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     std::string key;
     key.reserve(lines.size() * size_t(kLineWidth));
     for (const auto& l : lines) key += l;
-    std::replace(key.begin(), key.end(), char(0xFF), ' ');
+    if (key.find(char(0xFF)) != std::string::npos) std::replace(key.begin(), key.end(), char(0xFF), ' ');
     return key;
 }
 
@@ -163,11 +163,14 @@ void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
     flags.reserve(expected);
     ed.utf8Originals.reserve(ed.utf8Originals.size() + expected);
     const BidiOptions o = OptionsOf(ed);
+    // Kept from line to line: their buffers are taken once.
+    std::vector<std::string> cells;
+    VisualParagraph p;
     for (size_t i = 0; i < raw.size(); ++i) {
         std::string_view s = raw[i];
         // Our own kludge goes; the writer puts it back where it belongs.
         if (dropOwnKludge && s.substr(0, 5) == "\x01XID:") continue;
-        std::vector<std::string> cells;
+        cells.clear();
         bool kept = false;
         if (!s.empty() && s[0] == '\x01') {
             // Other kludges stay as the bytes they are, shown as in a CP862 message.
@@ -177,8 +180,8 @@ void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
             // Decoded here only where it may be a quote: a '>' among the
             // first bytes of up to three letters.
             const size_t prefix = s.substr(0, 8).find('>') != std::string_view::npos ? QuotePrefixLength(DecodeUtf8(s)) : 0;
-            VisualParagraph p = prefix ? LayOutQuoted(DecodeUtf8(s), prefix, o) : LogicalToVisual(s, o);
-            cells.reserve(p.lines.size());
+            if (prefix) p = LayOutQuoted(DecodeUtf8(s), prefix, o);
+            else LogicalToVisual(s, o, p);
             for (auto& l : p.lines) cells.push_back(std::move(l.cells));
             kept = p.unshown > 0 || p.dropped > 0;
         }

@@ -133,84 +133,103 @@ int FirstStrong(std::u32string_view s) {
     return -1;
 }
 
+constexpr unsigned KindBit(Kind k) { return 1u << unsigned(k); }
+
 // The rules of the algorithm for a line of one embedding level holding
 // only Hebrew and Latin letters, European digits, their separators,
 // blanks and other neutrals that are not brackets: no explicit
 // embedding, isolate, combining mark, Arabic, bracket pair or segment
 // separator. FriBidi's own path allocates and looks up far more; the
 // result is the same (VisualOrderByFriBidi checks it). `t` holds the
-// kinds of the line's characters, none of them Other, and is used up.
-void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBlanks, bool mirrors,
-                  std::u32string& out) {
-    const size_t n = line.size();
+// kinds of the line's characters, none of them Other, and is used up;
+// `level` gets each one's level, the highest is returned; `present` has
+// KindBit of each kind on the line (or more).
+uint8_t ShortLevels(Kind* t, size_t n, bool rtl, size_t trailingBlanks, unsigned present, uint8_t* level) {
     const Kind base = rtl ? Kind::R : Kind::L;
-    // W4: one separator between digits joins them (ES only as European).
-    for (size_t i = 1; i + 1 < n; ++i)
-        if ((t[i] == Kind::ES || t[i] == Kind::CS) && t[i - 1] == Kind::EN && t[i + 1] == Kind::EN) t[i] = Kind::EN;
-    // W5: terminators next to digits are digits.
-    for (size_t i = 0; i < n;) {
-        if (t[i] != Kind::ET) {
-            ++i;
-            continue;
-        }
-        size_t e = i;
-        while (e < n && t[e] == Kind::ET) ++e;
-        if ((i > 0 && t[i - 1] == Kind::EN) || (e < n && t[e] == Kind::EN))
-            for (size_t k = i; k < e; ++k) t[k] = Kind::EN;
-        i = e;
+    if (present & KindBit(Kind::EN)) {
+        // W4: one separator between digits joins them (ES only as European).
+        if (present & (KindBit(Kind::ES) | KindBit(Kind::CS)))
+            for (size_t i = 1; i + 1 < n; ++i)
+                if ((t[i] == Kind::ES || t[i] == Kind::CS) && t[i - 1] == Kind::EN && t[i + 1] == Kind::EN)
+                    t[i] = Kind::EN;
+        // W5: terminators next to digits are digits.
+        if (present & KindBit(Kind::ET))
+            for (size_t i = 0; i < n;) {
+                if (t[i] != Kind::ET) {
+                    ++i;
+                    continue;
+                }
+                size_t e = i;
+                while (e < n && t[e] == Kind::ET) ++e;
+                if ((i > 0 && t[i - 1] == Kind::EN) || (e < n && t[e] == Kind::EN))
+                    for (size_t k = i; k < e; ++k) t[k] = Kind::EN;
+                i = e;
+            }
     }
-    // In one pass: W6 (the separators left are neutrals), W7 (digits after
-    // a Latin letter, or at the start of an English line, are Latin), N1
-    // and N2 (neutrals between the same direction take it, digits counting
-    // as right to left; the others the line's), I1 and I2 (the levels).
-    uint8_t level[kShortLine];
+    // W6 (the separators left are neutrals), W7 (digits after a Latin
+    // letter, or at the start of an English line, are Latin), N1 and N2
+    // (neutrals between the same direction take it, digits counting as
+    // right to left; the others the line's), I1 and I2 (the levels). In two
+    // passes without a branch per character, which text of two directions
+    // would mispredict: forwards each letter or digit gets its level and
+    // direction, each neutral the direction before it; backwards each
+    // neutral compares that with the direction after it.
     const uint8_t para = rtl ? 1 : 0;
-    auto levelOf = [rtl](Kind k) -> uint8_t {
-        if (rtl) return k == Kind::R ? 1 : 2;
-        return k == Kind::L ? 0 : k == Kind::R ? 1 : 2;
-    };
-    Kind strong = base;          // the last letter's direction, for W7
-    Kind before = base;          // what stands before the open run of neutrals
-    size_t neutrals = 0;         // where that run begins
+    const uint8_t ltrLevel = rtl ? 2 : 0;  // I1, I2 for L; R is 1, EN 2
+    constexpr unsigned kNeutral = KindBit(Kind::ES) | KindBit(Kind::ET) | KindBit(Kind::CS) | KindBit(Kind::WS) |
+                                  KindBit(Kind::ON);
+    constexpr uint8_t kIsNeutral = 0x80, kRtl = 0x40;  // code: flags, and the level of a letter or digit
+    Kind strong = base;  // the last letter's direction, for W7
+    unsigned lastRtl = rtl;
     uint8_t top = para;
-    for (size_t i = 0; i <= n; ++i) {
-        Kind k = i < n ? t[i] : base;
-        if (k == Kind::ES || k == Kind::ET || k == Kind::CS || k == Kind::WS || k == Kind::ON) continue;
-        if (k == Kind::L || k == Kind::R) strong = k;
-        else if (k == Kind::EN && strong == Kind::L) k = Kind::L;
-        const Kind after = k == Kind::L ? Kind::L : Kind::R;
-        const uint8_t runLevel = levelOf(before == after ? before : base);
-        for (size_t j = neutrals; j < i; ++j) level[j] = runLevel;
-        if (i == n) break;
-        level[i] = levelOf(k);
-        top = std::max(top, level[i]);
-        before = after;
-        neutrals = i + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Kind k = t[i];
+        strong = k == Kind::L || k == Kind::R ? k : strong;
+        const bool ltr = k == Kind::L || (k == Kind::EN && strong == Kind::L);
+        const unsigned isRtl = !ltr;
+        const bool neutral = (kNeutral >> unsigned(k)) & 1;
+        const uint8_t lv = ltr ? ltrLevel : k == Kind::R ? 1 : 2;
+        level[i] = neutral ? uint8_t(kIsNeutral | lastRtl * kRtl) : uint8_t(isRtl * kRtl | lv);
+        lastRtl = neutral ? lastRtl : isRtl;
+        top = std::max(top, neutral ? para : lv);
+    }
+    unsigned nextRtl = rtl;
+    for (size_t i = n; i-- > 0;) {
+        const uint8_t c = level[i];
+        const bool neutral = c & kIsNeutral;
+        const unsigned isRtl = (c & kRtl) ? 1 : 0;
+        const uint8_t runLevel = isRtl != nextRtl ? para : isRtl ? 1 : ltrLevel;
+        level[i] = neutral ? runLevel : uint8_t(c & 3);
+        nextRtl = neutral ? nextRtl : isRtl;
     }
     // L1: blanks at the end of the line go to the line's level.
     for (size_t i = n - trailingBlanks; i < n; ++i) level[i] = para;
-    // L4 mirrors what reads right to left, L2 reverses runs from the
-    // highest level down to the lowest odd one. On a Hebrew line that is
-    // the line backwards with each run of level 2 in its own order.
+    return top;
+}
+
+// L4 mirrors what reads right to left, L2 reverses runs from the highest
+// level down to the lowest odd one. On a Hebrew line that is the line
+// backwards with each run of level 2 in its own order. `mirror(i)` is
+// line[i]'s mirror image; `level` is used up.
+template <typename T, typename Mirror>
+void PlaceByLevels(const T* line, size_t n, bool rtl, uint8_t* level, uint8_t top, Mirror mirror, T* out) {
     if (rtl) {
-        out.resize(n);
+        // All backwards and mirrored first, then each run of level 2 put
+        // back in its own order: a branch per run, not per character.
+        for (size_t i = 0; i < n; ++i) out[n - 1 - i] = mirror(i);
         for (size_t i = 0; i < n;) {
-            if (level[i] == 1) {
-                out[n - 1 - i] = mirrors ? Mirrored(line[i]) : line[i];
+            if (level[i] != 2) {
                 ++i;
                 continue;
             }
             size_t e = i;
             while (e < n && level[e] == 2) ++e;
-            std::copy(line.begin() + long(i), line.begin() + long(e), out.begin() + long(n - e));
+            std::copy(line + i, line + e, out + (n - e));
             i = e;
         }
         return;
     }
-    out.assign(line.begin(), line.end());
-    if (mirrors)
-        for (size_t i = 0; i < n; ++i)
-            if (level[i] & 1) out[i] = Mirrored(out[i]);
+    for (size_t i = 0; i < n; ++i) out[i] = (level[i] & 1) ? mirror(i) : line[i];
     for (uint8_t lv = top; lv >= 1; --lv) {
         for (size_t i = 0; i < n;) {
             if (level[i] < lv) {
@@ -219,11 +238,21 @@ void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBl
             }
             size_t e = i;
             while (e < n && level[e] >= lv) ++e;
-            std::reverse(out.begin() + long(i), out.begin() + long(e));
+            std::reverse(out + i, out + e);
             std::reverse(level + i, level + e);
             i = e;
         }
     }
+}
+
+void ReorderShort(std::u32string_view line, bool rtl, Kind* t, size_t trailingBlanks, bool mirrors,
+                  std::u32string& out) {
+    const size_t n = line.size();
+    uint8_t level[kShortLine];
+    const uint8_t top = ShortLevels(t, n, rtl, trailingBlanks, ~0u, level);
+    out.resize(n);
+    PlaceByLevels(line.data(), n, rtl, level, top,
+                  [&](size_t i) { return mirrors ? Mirrored(line[i]) : line[i]; }, out.data());
 }
 
 // The visual order of one line, reordered with the given base direction,
@@ -265,34 +294,35 @@ std::u32string Reorder(std::u32string_view line, bool rtl) {
 
 // Wrap points of a logical paragraph: [begin, end) of each line. A break
 // takes one space; a word wider than the margins stands alone.
-std::vector<std::pair<size_t, size_t>> WrapRanges(std::u32string_view s, size_t width) {
-    std::vector<std::pair<size_t, size_t>> out;
+template <typename IsBlank>
+void WrapRanges(size_t size, size_t width, IsBlank blank, std::vector<std::pair<size_t, size_t>>& out) {
+    out.clear();
     size_t i = 0;
     while (true) {
-        if (s.size() - i <= width) {
-            out.emplace_back(i, s.size());
-            return out;
+        if (size - i <= width) {
+            out.emplace_back(i, size);
+            return;
         }
         size_t brk = std::u32string_view::npos;
         for (size_t k = i + width; k > i; --k)
-            if (s[k] == U' ') {
+            if (blank(k)) {
                 brk = k;
                 break;
             }
         // At a run of blanks the line ends before the first: the rest stay
         // in front of the next line, where they are read back.
-        while (brk != std::u32string_view::npos && brk > i + 1 && s[brk - 1] == U' ') --brk;
+        while (brk != std::u32string_view::npos && brk > i + 1 && blank(brk - 1)) --brk;
         if (brk == std::u32string_view::npos) {
             // A word wider than the margins has a line of its own, as far as
             // the screen reaches; one of 80 or more is cut into full lines.
             size_t end = i;
-            while (end < s.size() && s[end] != U' ') ++end;
+            while (end < size && !blank(end)) ++end;
             if (end - i >= size_t(kLineWidth)) {
                 out.emplace_back(i, i + size_t(kLineWidth));
                 i += size_t(kLineWidth);
             } else {
                 out.emplace_back(i, end);
-                if (end == s.size()) return out;
+                if (end == size) return;
                 i = end + 1;
             }
         } else {
@@ -538,7 +568,180 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
+namespace {
+
+// What the short way from UTF-8 to cells needs of a character, in one
+// look-up and one copy: what keeps a line from the short ways and its kind
+// as bits to be gathered over a line, its kind, its cell and its mirror
+// image's (0 where CP862 has none, 8Dh for final mem whatever stands for it
+// in the record), and the direction it is strong in.
+constexpr uint8_t kBreaksFast = 8;  // a BiDi control: dropped, or a leading mark
+constexpr unsigned kKindShift = 4;
+struct FastInfo {
+    uint16_t mask;  // breaks | KindBit(kind) << kKindShift
+    Kind kind;
+    uint8_t cell;
+    uint8_t mirrorCell;
+    uint8_t strong;  // 0 none, 1 left to right, 2 right to left
+    uint8_t unused[2];
+};
+
+uint8_t DefaultCell(char32_t c) {
+    BidiOptions o;
+    o.finalMem = 0x8D;
+    o.unshown = 0;  // 00h stands for the unshown: ToCell gives no shown character that cell
+    int unshown = 0;
+    return uint8_t(ToCell(c, o, unshown));
+}
+
+const FastInfo* BuildFastTable() {
+    static std::vector<FastInfo> table(kTableEnd);
+    for (char32_t c = 0; c < kTableEnd; ++c) {
+        const CharInfo& i = Info(c);
+        const unsigned breaks = i.breaks | (IsBidiControl(c) ? kBreaksFast : 0);
+        table[c] = FastInfo{uint16_t(breaks | KindBit(i.kind) << kKindShift), i.kind, DefaultCell(c),
+                            DefaultCell(i.mirror), uint8_t(IsStrongLtr(i.type) ? 1 : IsStrongRtl(i.type) ? 2 : 0), {}};
+    }
+    return table.data();
+}
+
+// The default cells as the options want them: 00h the unshown marker, 8Dh
+// the final mem byte; kept while the options stay.
+struct CellMap {
+    bool built = false;
+    uint8_t unshown = 0, finalMem = 0;
+    uint8_t to[256];
+    const uint8_t* For(uint8_t u, uint8_t f) {
+        if (!built || u != unshown || f != finalMem) {
+            for (int k = 0; k < 256; ++k) to[k] = uint8_t(k);
+            to[0] = u;
+            to[0x8D] = f;
+            built = true;
+            unshown = u;
+            finalMem = f;
+        }
+        return to;
+    }
+};
+
+// The buffers of the short way, kept from paragraph to paragraph.
+struct FastBuffers {
+    std::vector<FastInfo> info;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    CellMap cells;
+};
+
+// A paragraph of characters below kTableEnd without BiDi controls, whose
+// lines take one of the short ways (one direction, or the short resolver),
+// laid out from UTF-8 straight into cells: each character decoded and
+// looked up once, the ordering done on its cells. False where the general
+// way must lay it out (its result is the same, for more work).
+bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagraph& out) {
+    static const FastInfo* const table = BuildFastTable();
+    thread_local FastBuffers buffers;
+    FastBuffers& buf = buffers;
+    if (buf.info.size() < utf8.size()) buf.info.resize(utf8.size());  // never more characters than bytes
+    FastInfo* const info = buf.info.data();
+
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    size_t n = 0;
+    unsigned any = 0;
+    uint8_t strong = 0;
+    while (p < end) {
+        // ASCII and the two bytes of a Hebrew letter alternate at every word:
+        // told apart without a branch.
+        const char32_t b0 = p[0], b1 = p + 1 < end ? p[1] : 0;
+        const bool two = b0 >= 0xC2 && b0 < 0xE0 && (b1 & 0xC0) == 0x80;
+        char32_t c = two ? ((b0 & 0x1F) << 6) | (b1 & 0x3F) : b0;
+        if (b0 < 0x80 || two) [[likely]] {
+            p += 1 + two;
+        } else if ((b0 & 0xF0) == 0xE0 && end - p >= 3 && (b1 & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            c = ((b0 & 0x0F) << 12) | (b1 & 0x3F) << 6 | (p[2] & 0x3F);
+            if (c < 0x800 || c >= kTableEnd) return false;
+            p += 3;
+        } else {
+            return false;  // beyond the table, or not UTF-8
+        }
+        const FastInfo f = table[c];
+        info[n++] = f;
+        any |= f.mask;
+        strong = strong ? strong : f.strong;
+    }
+    if (any & kBreaksFast) return false;
+    bool rtl;
+    if (options.direction != BidiDirection::Auto) rtl = options.direction == BidiDirection::Hebrew;
+    else if (strong) rtl = strong == 2;
+    else if (n == 0) rtl = false;  // an empty line reads the same either way
+    else return false;             // which margin a text without letters takes
+
+    const Columns m = ClampMargins(options);
+    const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
+    auto& ranges = buf.ranges;
+    if (n <= width) ranges.assign(1, {0, n});
+    else WrapRanges(n, width, [info](size_t k) { return info[k].cell == ' '; }, ranges);
+    const uint8_t* const cellMap = buf.cells.For(options.unshown, FinalMemByte(options));
+    out.hebrew = rtl;
+    out.lines.reserve(ranges.size());
+    for (auto [b, e] : ranges) {
+        const size_t len = e - b;
+        if (len > size_t(kLineWidth)) return false;
+        const FastInfo* const from = info + b;
+        unsigned lineMask = any;
+        if (ranges.size() > 1) {
+            lineMask = 0;
+            for (size_t k = 0; k < len; ++k) lineMask |= from[k].mask;
+        }
+        VisualLine line;
+        line.cells.assign(kLineWidth, ' ');
+        const int start = std::clamp(rtl ? m.rightHe - int(len) + 1 : m.leftEn, 1, kLineWidth + 1 - int(len));
+        uint8_t* const to = reinterpret_cast<uint8_t*>(line.cells.data()) + (start - 1);
+        if (!rtl && !(lineMask & kBreaksLtr)) {
+            for (size_t k = 0; k < len; ++k) to[k] = from[k].cell;
+        } else if (rtl && !(lineMask & kBreaksRtl)) {
+            for (size_t k = 0; k < len; ++k) to[k] = from[len - 1 - k].mirrorCell;
+        } else if (len <= kShortLine && !(lineMask & kBreaksShort)) {
+            Kind kinds[kShortLine];
+            uint8_t cells[kShortLine], level[kShortLine];
+            for (size_t k = 0; k < len; ++k) {
+                kinds[k] = from[k].kind;
+                cells[k] = from[k].cell;
+            }
+            size_t trailingBlanks = 0;
+            while (trailingBlanks < len && kinds[len - 1 - trailingBlanks] == Kind::WS) ++trailingBlanks;
+            const uint8_t top = ShortLevels(kinds, len, rtl, trailingBlanks, lineMask >> kKindShift, level);
+            PlaceByLevels(cells, len, rtl, level, top, [from](size_t i) { return from[i].mirrorCell; }, to);
+        } else {
+            return false;
+        }
+        int unshown = 0;
+        for (size_t k = 0; k < len; ++k) {
+            unshown += to[k] == 0;
+            to[k] = cellMap[to[k]];
+        }
+        out.unshown += unshown;
+        line.continues = true;
+        out.lines.push_back(std::move(line));
+    }
+    out.lines.back().continues = false;
+    return true;
+}
+
+}  // namespace
+
+void LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out) {
+    out.lines.clear();
+    out.hebrew = false;
+    out.unshown = out.dropped = 0;
+    if (FastLayout(utf8Paragraph, options, out)) return;
+    out = LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+}
+
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {
+    {
+        VisualParagraph fast;
+        if (FastLayout(utf8Paragraph, options, fast)) return fast;
+    }
     // A file is laid out a line at a time: one buffer serves them all.
     thread_local std::u32string decoded;
     std::u32string& buffer = decoded;
@@ -590,7 +793,9 @@ VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions
     }
 
     const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
-    for (auto [b, e] : WrapRanges(text, width)) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    WrapRanges(text.size(), width, [&text](size_t k) { return text[k] == U' '; }, ranges);
+    for (auto [b, e] : ranges) {
         Reorder(std::u32string_view(text).substr(b, e - b), rtl, v);
         VisualLine line;
         line.cells.assign(kLineWidth, ' ');

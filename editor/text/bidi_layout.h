@@ -62,6 +62,9 @@ struct VisualParagraph {
 // out as visual lines. Invalid UTF-8 bytes count as unshown characters.
 VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options);
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options);
+// The same into `out`, whose buffer of lines a caller laying out many
+// paragraphs keeps.
+void LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out);
 
 // The logical text of the visual lines of one paragraph, as UTF-8. Each line
 // is read in the paragraph's direction (options.direction, or from where the

@@ -92,6 +92,44 @@ TEST(BidiLayout, OwnResolverOrdersAsFriBidi) {
                 << EncodeUtf8(l) << (rtl ? " right to left" : " left to right");
 }
 
+// A UTF-8 paragraph takes a short way from its bytes to the cells; it must
+// lay out as the same characters do through the general way: the corpus,
+// each sentence also within narrow margins (wrapped), and every short
+// string over characters of each kind the short way tells apart (letters of
+// both directions and final mem, a digit, separators and terminators, a
+// blank, neutrals, a bracket, a tab, a mirrored pair, a letter CP862 lacks,
+// a mirror without a cell, a three-byte mark, a direction mark, a byte that
+// is no UTF-8), in each direction and with either final mem.
+TEST(BidiLayout, Utf8LaysOutAsItsCharacters) {
+    std::vector<std::string> texts = ReadLines(Fixture("bidi_corpus.txt"));
+    const std::vector<std::string> kinds = {"\u05D0", "\u05DD", "b", "1", "+", "$", ",", " ", "!", "(", "\t",
+                                            "\u00AB", "\u00E9", "\u2215", "\u2026", "\u200F", "\xFF"};
+    for (const auto& a : kinds)
+        for (const auto& b : kinds)
+            for (const auto& c : kinds) texts.push_back(a + b + c);
+    texts.push_back("");
+    BidiOptions narrow = Defaults();
+    narrow.rightMarginHe = 30;
+    narrow.leftMarginHe = 11;
+    narrow.leftMarginEn = 5;
+    narrow.rightMarginEn = 24;
+    for (const auto& text : texts)
+        for (BidiOptions o : {Defaults(), narrow})
+            for (auto direction : {BidiDirection::Auto, BidiDirection::Hebrew, BidiDirection::English})
+                for (uint8_t finalMem : {uint8_t('O'), uint8_t(0x8D)}) {
+                    o.direction = direction;
+                    o.finalMem = finalMem;
+                    const VisualParagraph fast = LogicalToVisual(text, o);
+                    const VisualParagraph general = LogicalToVisual(DecodeUtf8(text), o);
+                    ASSERT_EQ(Cells(fast), Cells(general)) << text << " direction " << int(direction);
+                    for (size_t k = 0; k < fast.lines.size(); ++k)
+                        ASSERT_EQ(fast.lines[k].continues, general.lines[k].continues) << text;
+                    ASSERT_EQ(fast.hebrew, general.hebrew) << text;
+                    ASSERT_EQ(fast.unshown, general.unshown) << text;
+                    ASSERT_EQ(fast.dropped, general.dropped) << text;
+                }
+}
+
 // The layout keeps its own table of cells: each character must take the
 // byte the code page table gives it, or the marker.
 TEST(BidiLayout, EveryCharacterTakesItsCodePageCell) {
