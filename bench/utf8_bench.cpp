@@ -1,7 +1,8 @@
 // UTF-8 files in logical order against CP862 ones:
-//   - loading a 5999-line Hebrew message from UTF-8 (laid out line by line
-//     through FriBidi) and the same text from CP862 in visual order; the
-//     first should stay within twice the second;
+//   - loading a 5999-line Hebrew message from UTF-8 (laid out paragraph by
+//     paragraph, by the layout's own short way where the text allows and
+//     FriBidi elsewhere) and the same text from CP862 in visual order; the
+//     aim is the first within twice the second;
 //   - laying out 1 MB of mixed Hebrew and English text, paragraph by
 //     paragraph, as a paste of that size would be.
 #include <benchmark/benchmark.h>
