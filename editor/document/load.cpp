@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/dialogs.h"
 #include "common/files.h"
@@ -177,6 +178,19 @@ int OpenTextFile(const std::string& path, off_t* size) {
     return fd;
 }
 
+// The first byte from `i` on that may end a line or the text (a control
+// byte up to ^Z), or n; eight bytes at a time while none of them is one.
+inline size_t OrdinaryRunEnd(const char* p, size_t i, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if ((w - kOnes * 0x1B) & ~w & kHighs) break;  // some byte below 0x1B
+    }
+    while (i < n && uint8_t(p[i]) > 0x1A) ++i;
+    return i;
+}
+
 // Hands each line of a text to take, which returns false to stop: CR LF,
 // LF or a lone CR end a line, a ^Z as the last byte ends the text. A line
 // reaching `longest` bytes is handed over as far as it goes with `cut` set,
@@ -201,8 +215,7 @@ public:
         for (size_t i = 0; i < n && !done_; ++i) {
             if (!pendingEof_ && !afterCr_ && uint8_t(p[i]) > 0x1A) {
                 // A run of ordinary bytes: only the length limit can stop it.
-                size_t j = i + 1;
-                while (j < n && uint8_t(p[j]) > 0x1A) ++j;
+                size_t j = OrdinaryRunEnd(p, i + 1, n);
                 open_ = true;
                 const size_t sofar = carry_.size() + (i - start);  // the line before p[i]
                 const size_t cut = i + (sofar + 1 >= longest_ ? 0 : longest_ - sofar - 1);
