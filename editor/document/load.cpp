@@ -102,7 +102,9 @@ bool AddFileLine(DocumentText& out, std::string_view s, int filler, size_t maxLi
         return true;
     };
     if (s.size() <= kLineWidth) {
-        Line l = PadLine(s);
+        // The commonest line: padded in place (one allocation, no general replace).
+        Line l(kLineWidth, ' ');
+        std::copy(s.begin(), s.end(), l.begin());
         if (blankFirst) l[0] = ' ';
         return add(std::move(l), true);
     }
