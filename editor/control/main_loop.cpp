@@ -78,7 +78,10 @@ bool MainLoopTurn(EditorState& ed) {
         FlagAt(ed, ed.lineCount) = 1;
     KeepIndentsOnGrid(ed);
 
-    UndoCheckpoint(ed);
+    // The history's copy of the loaded document waits for the first key:
+    // the first screen goes out before it is made.
+    const bool historyBegun = UndoBegun(ed);
+    if (historyBegun) UndoCheckpoint(ed);
     // The view draws the text as the key left it; the fixed blanks of its
     // emphases go in after, as the text the history takes as it stands.
     MarkEmphasisBlanks(ed, RefreshView(ed));
@@ -97,6 +100,7 @@ bool MainLoopTurn(EditorState& ed) {
 
     const bool fromStack = ed.queuedKeyCount > 0;
     const Key key = ed.ReadKey(true, true);
+    if (!historyBegun) UndoCheckpoint(ed);
     ed.key.ch = key.ch;
     ed.key.scan = key.scan;
 

@@ -196,6 +196,8 @@ void UndoReset(EditorState& ed) {
     ed.undoPlace = PlaceOf(ed);
 }
 
+bool UndoBegun(const EditorState& ed) { return ShadowTaken(ed); }
+
 void UndoAbsorb(EditorState& ed) {
     if (!ShadowTaken(ed) || ed.undoGroupOpen || ed.queuedKeyCount > 0) return;
     UndoStep step;

@@ -11,8 +11,11 @@ namespace qm {
 struct EditorState;
 struct KeyPress;
 
-// Called by the main loop before it waits for a key.
+// Called by the main loop before it waits for a key; the first call takes
+// the history's copy of the document.
 void UndoCheckpoint(EditorState& ed);
+// Whether the history holds its copy of the document yet.
+bool UndoBegun(const EditorState& ed);
 // Called by the main loop after the view was drawn and the emphasis blanks
 // were marked: the blanks are taken as they stand, not as a step.
 void UndoAbsorb(EditorState& ed);

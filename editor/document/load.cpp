@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/dialogs.h"
 #include "common/files.h"
@@ -101,7 +102,9 @@ bool AddFileLine(DocumentText& out, std::string_view s, int filler, size_t maxLi
         return true;
     };
     if (s.size() <= kLineWidth) {
-        Line l = PadLine(s);
+        // The commonest line: padded in place (one allocation, no general replace).
+        Line l(kLineWidth, ' ');
+        std::copy(s.begin(), s.end(), l.begin());
         if (blankFirst) l[0] = ' ';
         return add(std::move(l), true);
     }
@@ -177,65 +180,134 @@ int OpenTextFile(const std::string& path, off_t* size) {
     return fd;
 }
 
-// Hands each line of a text file to take, which returns false to stop:
-// CR LF, LF or a lone CR end a line, a ^Z as the last byte ends the text.
-// A line reaching `longest` bytes is handed over as far as it goes with
-// `cut` set, and reading stops. The file is read only as far as needed.
+// The first byte from `i` on that may end a line or the text (a control
+// byte up to ^Z), or n; eight bytes at a time while none of them is one.
+inline size_t OrdinaryRunEnd(const char* p, size_t i, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if ((w - kOnes * 0x1B) & ~w & kHighs) break;  // some byte below 0x1B
+    }
+    while (i < n && uint8_t(p[i]) > 0x1A) ++i;
+    return i;
+}
+
+// Hands each line of a text to take, which returns false to stop: CR LF,
+// LF or a lone CR end a line, a ^Z as the last byte ends the text. A line
+// reaching `longest` bytes is handed over as far as it goes with `cut` set,
+// and reading stops. The text comes in pieces; a line is handed over as a
+// view of its piece and copied only when it spans two.
+template <class Take>
+class TextLineSplitter {
+public:
+    TextLineSplitter(size_t longest, bool& crlf, Take& take) : longest_(longest), crlf_(crlf), take_(take) {
+        crlf_ = false;
+    }
+
+    bool done() const { return done_; }
+
+    void Feed(const char* p, size_t n) {
+        size_t start = 0;  // where the line begins in this piece
+        auto line = [&](size_t end) -> std::string_view {
+            if (carry_.empty()) return {p + start, end - start};
+            carry_.append(p + start, end - start);
+            return carry_;
+        };
+        for (size_t i = 0; i < n && !done_; ++i) {
+            if (!pendingEof_ && !afterCr_ && uint8_t(p[i]) > 0x1A) {
+                // A run of ordinary bytes: only the length limit can stop it.
+                size_t j = OrdinaryRunEnd(p, i + 1, n);
+                open_ = true;
+                const size_t sofar = carry_.size() + (i - start);  // the line before p[i]
+                const size_t cut = i + (sofar + 1 >= longest_ ? 0 : longest_ - sofar - 1);
+                if (cut < j) {
+                    take_(line(cut + 1), true);
+                    done_ = true;
+                    break;
+                }
+                i = j - 1;
+                continue;
+            }
+            const char c = p[i];
+            // ^Z ends the text only as the last byte: one followed by more stays in its line.
+            if (pendingEof_) {
+                pendingEof_ = false;
+                open_ = true;
+            }
+            if (c == '\x1A') {
+                pendingEof_ = true;
+                afterCr_ = false;
+                continue;
+            }
+            if (afterCr_ && firstEnd_) {
+                crlf_ = c == '\n';
+                firstEnd_ = false;
+            }
+            if (c == '\n' && afterCr_) {
+                afterCr_ = false;
+                start = i + 1;
+                continue;
+            }
+            afterCr_ = c == '\r';
+            if (c == '\r' || c == '\n') {
+                if (c == '\n') firstEnd_ = false;
+                done_ = !take_(line(i), false);
+                carry_.clear();
+                start = i + 1;
+                open_ = false;
+                continue;
+            }
+            open_ = true;
+            if (carry_.size() + (i + 1 - start) >= longest_) {
+                take_(line(i + 1), true);
+                done_ = true;
+            }
+        }
+        if (!done_) carry_.append(p + start, n - start);
+    }
+
+    void Finish() {
+        if (done_ || !open_) return;
+        if (pendingEof_) carry_.pop_back();  // the closing ^Z
+        take_(std::string_view(carry_), false);
+    }
+
+private:
+    size_t longest_;
+    bool& crlf_;     // the first line end is CR LF
+    Take& take_;
+    std::string carry_;        // the line so far, from earlier pieces
+    bool open_ = false;        // characters since the last line end
+    bool afterCr_ = false;     // a LF right after CR ends no second line
+    bool pendingEof_ = false;  // a ^Z that ends the text when nothing follows
+    bool firstEnd_ = true;     // the first line end tells CR LF from the rest
+    bool done_ = false;
+};
+
+// The lines of a text file, read only as far as needed.
 template <class Take>
 void ReadTextLines(int fd, const std::string& path, size_t longest, bool& crlf, Take take) {
-    std::string line;
-    bool open = false;        // characters since the last line end
-    bool afterCr = false;     // a LF right after CR ends no second line
-    bool pendingEof = false;  // a ^Z that ends the text when nothing follows
-    bool firstEnd = true;     // the first line end tells CR LF from the rest
-    bool done = false;
-    crlf = false;
+    TextLineSplitter<Take> split(longest, crlf, take);
     char buffer[65536];
-    while (!done) {
+    while (!split.done()) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw RunError(DosErrorFromErrno(errno, false), "cannot read " + path);
         }
         if (got == 0) break;
-        for (ssize_t i = 0; i < got && !done; ++i) {
-            const char c = buffer[i];
-            // ^Z ends the text only as the file's last byte.
-            if (pendingEof) {
-                pendingEof = false;
-                open = true;
-                line += '\x1A';
-            }
-            if (c == '\x1A') {
-                pendingEof = true;
-                afterCr = false;
-                continue;
-            }
-            if (afterCr && firstEnd) {
-                crlf = c == '\n';
-                firstEnd = false;
-            }
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                if (c == '\n') firstEnd = false;
-                done = !take(line, false);
-                line.clear();
-                open = false;
-                continue;
-            }
-            open = true;
-            line += c;
-            if (line.size() >= longest) {
-                take(line, true);
-                done = true;
-            }
-        }
+        split.Feed(buffer, size_t(got));
     }
-    if (!done && open) take(line, false);
+    split.Finish();
+}
+
+// The lines of a text already read.
+template <class Take>
+void SplitTextLines(std::string_view data, size_t longest, bool& crlf, Take take) {
+    TextLineSplitter<Take> split(longest, crlf, take);
+    split.Feed(data.data(), data.size());
+    split.Finish();
 }
 
 struct FileCloser {
@@ -245,17 +317,19 @@ struct FileCloser {
 
 }  // namespace
 
-std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t maxLines, int filler,
-                                             bool dropKludge) {
-    off_t size = 0;
-    const int fd = OpenTextFile(path, &size);
-    if (fd < 0) return std::nullopt;
-    FileCloser closer{fd};
+namespace {
+
+// The loader's rules over the lines that `split` hands on; `size` is the
+// text's size in bytes, for the room reserved.
+template <class Split>
+DocumentText DocumentTextFrom(long long size, size_t maxLines, int filler, bool dropKludge, Split split) {
     DocumentText out;
-    out.lines.reserve(std::min<size_t>(maxLines, size_t(size / 2 + 1)) + 1);
+    const size_t room = std::min<size_t>(maxLines, size_t(size / 2 + 1)) + 1;
+    out.lines.reserve(room);
+    out.flags.reserve(room);
     bool kludgeTaken = false;  // the line after a dropped kludge is taken unchecked
     // A line longer than the document can hold stops the reading inside it.
-    ReadTextLines(fd, path, maxLines * kLineWidth + 1, out.crlf, [&](const std::string& line, bool cut) {
+    split(maxLines * kLineWidth + 1, out.crlf, [&](std::string_view line, bool cut) {
         if (dropKludge && !kludgeTaken && !cut && IsKludge(line)) {
             kludgeTaken = true;
             return true;
@@ -270,6 +344,24 @@ std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t max
     return out;
 }
 
+}  // namespace
+
+std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t maxLines, int filler,
+                                             bool dropKludge) {
+    off_t size = 0;
+    const int fd = OpenTextFile(path, &size);
+    if (fd < 0) return std::nullopt;
+    FileCloser closer{fd};
+    return DocumentTextFrom(size, maxLines, filler, dropKludge, [&](size_t longest, bool& crlf, auto take) {
+        ReadTextLines(fd, path, longest, crlf, take);
+    });
+}
+
+DocumentText DocumentTextOf(std::string_view data, size_t maxLines, int filler, bool dropKludge) {
+    return DocumentTextFrom((long long)data.size(), maxLines, filler, dropKludge,
+                            [&](size_t longest, bool& crlf, auto take) { SplitTextLines(data, longest, crlf, take); });
+}
+
 std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path, bool* crlf, bool* more) {
     if (more) *more = false;
     const int fd = OpenTextFile(path, nullptr);
@@ -280,10 +372,10 @@ std::optional<std::vector<std::string>> ReadMessageLines(const std::string& path
     const size_t most = size_t(kMaxLoadedLines) * kLineWidth;
     size_t total = 0;
     bool ends = false;
-    ReadTextLines(fd, path, most + 1, ends, [&](const std::string& line, bool cut) {
+    ReadTextLines(fd, path, most + 1, ends, [&](std::string_view line, bool cut) {
         const bool room = lines.size() <= size_t(kMaxLoadedLines);
         if (room) {
-            lines.push_back(line);
+            lines.emplace_back(line);
             total += line.size();
         }
         if (!room || cut || total > most) {
@@ -356,10 +448,16 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
         TakeLoadedLines(ed, std::move(lines), flags, truncated);
         return;
     }
-    data.reset();
-    errno = 0;
-    std::optional<DocumentText> text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
-    if (!text) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
+    std::optional<DocumentText> text;
+    if (data) {
+        // Already read whole: its lines come from those bytes, not from a second read.
+        text = DocumentTextOf(*data, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
+        data.reset();
+    } else {
+        errno = 0;
+        text = ReadDocumentText(name, kMaxLoadedLines, ed.config.hebrewMarginFiller, true);
+        if (!text) throw RunError(DosErrorFromErrno(errno ? errno : EACCES, false), "cannot read " + name);
+    }
     SetMessageCrLf(ed, text->crlf);
     TakeLoadedLines(ed, std::move(text->lines), text->flags, text->more);
 }
@@ -409,7 +507,7 @@ bool TextFileUsesCrLf(const std::string& path) {
     bool crlf = false;
     // Known once the byte after the first line end has been seen.
     int ends = 0;
-    ReadTextLines(fd, path, size_t(kMaxLoadedLines) * kLineWidth + 1, crlf, [&ends](const std::string&, bool) { return ++ends < 2; });
+    ReadTextLines(fd, path, size_t(kMaxLoadedLines) * kLineWidth + 1, crlf, [&ends](std::string_view, bool) { return ++ends < 2; });
     return crlf;
 }
 

@@ -46,6 +46,9 @@ struct DocumentText {
 std::optional<DocumentText> ReadDocumentText(const std::string& path, size_t maxLines, int filler,
                                              bool dropKludge);
 
+// Same, for a text already read whole.
+DocumentText DocumentTextOf(std::string_view data, size_t maxLines, int filler, bool dropKludge);
+
 // Tells the user that a file had more lines than the document can take.
 void TellLinesLeftUnread(EditorState& ed);
 

@@ -94,6 +94,46 @@ TEST(LoadMessage, FileShapes) {
     }
 }
 
+// The message read whole and a file read in pieces of 64 KB go by the same
+// rules: line ends, ^Z and the length limit falling on a piece's edge.
+TEST(LoadMessage, ReadWholeAndReadInPiecesAgree) {
+    const size_t piece = 65536;
+    auto filled = [](size_t n, const std::string& tail) { return std::string(n, 'a') + tail; };
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t maxLines = kMaxLoadedLines;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF across the edge", filled(piece - 1, "\r\nb\r\n")},
+        {"a lone CR at the edge", filled(piece - 1, "\rb")},
+        {"LF right after the edge", filled(piece, "\nb")},
+        {"^Z as the edge's last byte, more after it", filled(piece - 1, "\x1A" "b\n")},
+        {"^Z at the edge ending the text", filled(piece - 1, "\x1A")},
+        {"^Z at the edge before a line end", "x\n" + filled(piece - 3, "\x1A\r\n")},
+        {"^Z after the edge's line end", filled(piece - 2, "\n\x1A")},
+        {"a line spanning three pieces", std::string(10, '\n') + filled(2 * piece + 7, "\nend")},
+        {"a line stopped by the limit inside it", filled(200, "\nb\n"), 2},
+        {"the limit reached at a ^Z", filled(160, "\x1A" "cd\n"), 2},
+        {"the limit reached on a line end", filled(161, "\nb"), 2},
+        {"the limit across the edge", filled(piece + 5, "\n"), 800},
+        {"control bytes are characters", "a\x01" "b\x19\x1B\tc\n\x1A\x1A\n"},
+        {"our kludge across the edge", filled(piece - 3, "\n\x01XID: x\r\nB\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor t;
+        t.dir.Write("m", c.text);
+        const std::optional<DocumentText> pieces = ReadDocumentText(t.dir / "m", c.maxLines, 0xFF, true);
+        ASSERT_TRUE(pieces);
+        const DocumentText whole = DocumentTextOf(c.text, c.maxLines, 0xFF, true);
+        EXPECT_EQ(whole.lines, pieces->lines);
+        EXPECT_EQ(whole.flags, pieces->flags);
+        EXPECT_EQ(whole.more, pieces->more);
+        EXPECT_EQ(whole.crlf, pieces->crlf);
+    }
+}
+
 TEST(LoadMessage, StartLine) {
     for (int start : {1, 3, 5, 6, 0}) {
         TestEditor t;
