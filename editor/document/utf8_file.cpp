@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "common/dialogs.h"
 #include "common/files.h"
@@ -161,7 +162,9 @@ void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
     const size_t expected = std::min(raw.size(), maxLines);
     lines.reserve(expected);
     flags.reserve(expected);
-    ed.utf8Originals.reserve(ed.utf8Originals.size() + expected);
+    size_t bytes = expected * size_t(kLineWidth);
+    for (size_t i = 0; i < expected; ++i) bytes += raw[i].size();
+    ed.utf8Originals.reserve(expected, bytes);
     const BidiOptions o = OptionsOf(ed);
     // Kept from line to line: their buffers are taken once.
     std::vector<std::string> cells;
@@ -189,9 +192,8 @@ void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
             truncated = true;
             break;
         }
-        std::string key = Joined(cells);
-        if (kept) ed.utf8Kept.insert(key);
-        ed.utf8Originals[std::move(key)].emplace_back(s);
+        const std::string_view key = ed.utf8Originals.Add(cells, s);
+        if (kept) ed.utf8Kept.emplace(key);
         for (size_t k = 0; k < cells.size(); ++k) {
             lines.push_back(std::move(cells[k]));
             flags.push_back(k + 1 == cells.size() ? 1 : 0);
@@ -232,7 +234,7 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
         put("\x01XID: " + std::string(kProductName) + eol);
 
     BidiOptions o = OptionsOf(ed);
-    std::unordered_map<std::string, size_t> used;
+    std::unordered_map<size_t, size_t> unused;  // a key's first paragraph -> its next not yet written
     std::vector<std::string> out;  // the file lines of one paragraph
     for (int j = 1; j <= n;) {
         const int last = ParagraphAround(ed, j).second;
@@ -246,15 +248,17 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             std::replace(plain[k].begin(), plain[k].end(), char(0xFF), ' ');
             if (k + 1 < plain.size()) plain[k] = WithoutStretch(plain[k], OptionsOf(ed));
         }
-        const auto found = ed.utf8Originals.find(Joined(cells));
+        const Utf8Originals::Group found = ed.utf8Originals.Find(Joined(cells));
         if (j == last && line(j).compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {
             // The tearline rule of the message writer, in ASCII as it is written.
             if (UpperCase(tearline).find("VORTA") != std::string::npos) tearline = kProductName;
             std::string t = "--- " + tearline;
             out.push_back(VisualToLogical({PadLine(t)}, o));
             tearlineLines.push_back(j);
-        } else if (found != ed.utf8Originals.end() && used[found->first] < found->second.size()) {
-            out.push_back(found->second[used[found->first]++]);
+        } else if (found && unused.try_emplace(found.first, found.first).first->second != Utf8Originals::npos) {
+            size_t& k = unused[found.first];
+            out.emplace_back(ed.utf8Originals.Text(k));
+            k = ed.utf8Originals.Next(k);
         } else if (const size_t prefix = QuotePrefixLength(std::string_view(cells[0]))) {
             // A quote: the prefix as it stands, the text beside it read on its
             // own, as the loader laid it out.

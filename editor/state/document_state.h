@@ -1,8 +1,11 @@
 // What search and replace and file import keep between keys. The block
 // bounds belong to the line store (LineStoreState).
 #pragma once
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -12,14 +15,116 @@ namespace qm {
 // command-line switch says.
 enum class FileEncoding { Detect, Utf8, Cp862 };
 
+// Each paragraph of a UTF-8 file as loaded: its key (its visual lines, each
+// 80 cells, joined, an emphasis blank FFh read as a blank) and its file
+// line(s). All bytes stand in one buffer, the entries in one vector and the
+// keys in an open table of them, so that a load takes no allocation of its
+// own per paragraph. The paragraphs of one key are chained in the order
+// they were added.
+class Utf8Originals {
+public:
+    static constexpr size_t npos = size_t(-1);
+    // The first paragraph of a key, npos where no paragraph has it.
+    struct Group {
+        size_t first = npos;
+        explicit operator bool() const { return first != npos; }
+    };
+
+    void clear() {
+        bytes_.clear();
+        entries_.clear();
+        std::fill(slots_.begin(), slots_.end(), uint32_t(0));
+    }
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    // Room for this many more paragraphs and bytes (keys and texts).
+    void reserve(size_t paragraphs, size_t bytes) {
+        entries_.reserve(entries_.size() + paragraphs);
+        bytes_.reserve(bytes_.size() + bytes);
+        Rehash(entries_.size() + paragraphs);
+    }
+    // Remembers a paragraph after those of its key; its key is returned,
+    // good until the next add.
+    std::string_view Add(const std::vector<std::string>& lines, std::string_view text) {
+        const size_t at = bytes_.size();
+        for (const auto& l : lines) bytes_ += l;
+        const size_t keyLength = bytes_.size() - at;
+        std::replace(bytes_.begin() + long(at), bytes_.end(), char(0xFF), ' ');
+        bytes_ += text;
+        const std::string_view key(bytes_.data() + at, keyLength);
+        Rehash(entries_.size() + 1);
+        const size_t hash = std::hash<std::string_view>{}(key), index = entries_.size();
+        entries_.push_back({hash, at, uint32_t(keyLength), uint32_t(text.size()), npos, index});
+        uint32_t& slot = slots_[Probe(hash, key)];
+        if (slot == 0) {
+            slot = uint32_t(index + 1);
+        } else {
+            Entry& head = entries_[slot - 1];
+            entries_[head.last].next = index;
+            head.last = index;
+        }
+        return key;
+    }
+    Group Find(std::string_view key) const {
+        if (slots_.empty()) return {};
+        const uint32_t slot = slots_[Probe(std::hash<std::string_view>{}(key), key)];
+        return slot ? Group{slot - 1} : Group{};
+    }
+    // The paragraph after `entry` with its key, npos after the last.
+    size_t Next(size_t entry) const { return entries_[entry].next; }
+    // The file line(s) of a paragraph.
+    std::string_view Text(size_t entry) const {
+        const Entry& e = entries_[entry];
+        return std::string_view(bytes_).substr(e.at + e.keyLength, e.textLength);
+    }
+
+private:
+    struct Entry {
+        size_t hash;
+        size_t at;  // the key's first byte in bytes_, its text just after it
+        uint32_t keyLength, textLength;
+        size_t next;  // the next paragraph of the key
+        size_t last;  // on a key's first paragraph: its last
+    };
+    std::string_view KeyOf(const Entry& e) const { return std::string_view(bytes_).substr(e.at, e.keyLength); }
+    // The slot of the key, or the empty one where it would go.
+    size_t Probe(size_t hash, std::string_view key) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t s = slots_[i];
+            if (s == 0) return i;
+            const Entry& e = entries_[s - 1];
+            if (e.hash == hash && KeyOf(e) == key) return i;
+        }
+    }
+    // At least twice as many slots as paragraphs, so that probes stay short.
+    void Rehash(size_t paragraphs) {
+        if (paragraphs * 2 <= slots_.size()) return;
+        size_t n = 16;
+        while (n < paragraphs * 2) n *= 2;
+        std::vector<uint32_t> old(n, 0);
+        old.swap(slots_);
+        for (const uint32_t s : old) {
+            if (s == 0) continue;
+            const size_t mask = n - 1;
+            size_t i = entries_[s - 1].hash & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::string bytes_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;  // a key's first paragraph + 1, 0 for none
+};
+
 // A UTF-8 file in logical order, laid out on the visual lines.
 struct Utf8FileState {
     FileEncoding encodingSwitch = FileEncoding::Detect;  // --utf8 / --cp862
     bool utf8File = false;  // the message file is read and written as UTF-8
-    // A paragraph's visual lines as loaded (each 80 cells, joined) -> its
-    // file line(s), so that a paragraph the user left alone is written back
-    // byte for byte; equal paragraphs are taken in order.
-    std::unordered_map<std::string, std::vector<std::string>> utf8Originals;
+    // The paragraphs as loaded, so that a paragraph the user left alone is
+    // written back byte for byte; equal paragraphs are taken in order.
+    Utf8Originals utf8Originals;
     // Paragraphs holding characters the screen shows by a marker: kept as
     // they are, never edited here.
     std::unordered_set<std::string> utf8Kept;

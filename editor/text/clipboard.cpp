@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -147,17 +148,21 @@ std::string ParagraphKey(const EditorState& ed, int first, int last) {
 // it as loaded: a paragraph of characters the screen cannot show is copied
 // as it was read, not as its markers. Paragraphs that look alike take the
 // file's texts in the order they stand, as the writer gives them back.
-const std::string* LoadedText(const EditorState& ed, int first, int last) {
-    if (!ed.utf8File || ed.utf8Originals.empty()) return nullptr;
-    const auto found = ed.utf8Originals.find(ParagraphKey(ed, first, last));
-    if (found == ed.utf8Originals.end()) return nullptr;
+std::optional<std::string> LoadedText(const EditorState& ed, int first, int last) {
+    if (!ed.utf8File || ed.utf8Originals.empty()) return std::nullopt;
+    const std::string key = ParagraphKey(ed, first, last);
+    const Utf8Originals::Group found = ed.utf8Originals.Find(key);
+    if (!found) return std::nullopt;
     size_t before = 0;
     for (int j = 1; j < first;) {
         const int end = ParagraphAround(ed, j).second;
-        if (end - j == last - first && ParagraphKey(ed, j, end) == found->first) ++before;
+        if (end - j == last - first && ParagraphKey(ed, j, end) == key) ++before;
         j = end + 1;
     }
-    return before < found->second.size() ? &found->second[before] : nullptr;
+    size_t k = found.first;
+    for (; before > 0 && k != Utf8Originals::npos; --before) k = ed.utf8Originals.Next(k);
+    if (k == Utf8Originals::npos) return std::nullopt;
+    return std::string(ed.utf8Originals.Text(k));
 }
 
 }  // namespace
@@ -307,7 +312,7 @@ std::string CopyOutText(const EditorState& ed) {
         if (group.empty()) {
             // A whole paragraph as the file gave it, where it is unchanged.
             const auto [first, last] = ParagraphAround(ed, n);
-            const std::string* loaded = first == n && last <= to ? LoadedText(ed, first, last) : nullptr;
+            const std::optional<std::string> loaded = first == n && last <= to ? LoadedText(ed, first, last) : std::nullopt;
             if (loaded) {
                 emit(*loaded);
                 n = last;
