@@ -1,8 +1,9 @@
 // UTF-8 files in logical order against CP862 ones:
 //   - loading a 5999-line Hebrew message from UTF-8 (laid out paragraph by
 //     paragraph, by the layout's own short way where the text allows and
-//     FriBidi elsewhere) and the same text from CP862 in visual order; the
-//     aim is the first within twice the second;
+//     FriBidi elsewhere), every line alike or each its own, and the same
+//     text from CP862 in visual order; the aim is the first within twice
+//     the second;
 //   - laying out 1 MB of mixed Hebrew and English text, paragraph by
 //     paragraph, as a paste of that size would be.
 #include <benchmark/benchmark.h>
@@ -26,15 +27,22 @@ using namespace qm;
 // One line on the screen (within the Hebrew margins).
 const std::string kSentence = "הפגישה נדחתה ליום שלישי בשעה 10:00 ב-Zoom, כולם מוזמנים.";
 
-std::string Utf8Text(int lines) {
+// Every line alike, or each at its own time ("10:00" becoming "0:00",
+// "0:01", ...), so that no two paragraphs share what the loader remembers.
+std::string Utf8Text(int lines, bool distinct) {
     std::string out;
-    for (int i = 0; i < lines; ++i) out += kSentence + "\n";
+    const size_t time = kSentence.find("10:00");
+    for (int i = 0; i < lines; ++i) {
+        std::string line = kSentence;
+        if (distinct) line.replace(time, 5, std::to_string(i / 60) + ":" + char('0' + i % 60 / 10) + char('0' + i % 10));
+        out += line + "\n";
+    }
     return out;
 }
 
-void Load(benchmark::State& state, bool utf8) {
+void Load(benchmark::State& state, bool utf8, bool distinct = false) {
     test::TempDir dir;
-    std::string text = Utf8Text(5999);
+    std::string text = Utf8Text(5999, distinct);
     if (!utf8) {
         // The same lines as the editor shows them, in CP862.
         BidiOptions o;
@@ -60,6 +68,7 @@ void Load(benchmark::State& state, bool utf8) {
 }
 
 void BM_LoadUtf8(benchmark::State& state) { Load(state, true); }
+void BM_LoadUtf8DistinctLines(benchmark::State& state) { Load(state, true, true); }
 void BM_LoadCp862(benchmark::State& state) { Load(state, false); }
 
 void BM_LayOutOneMegabyte(benchmark::State& state) {
@@ -80,6 +89,7 @@ void BM_LayOutOneMegabyte(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUtf8DistinctLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCp862)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayOutOneMegabyte)->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,8 @@ public:
         const size_t at = bytes_.size();
         for (const auto& l : lines) bytes_ += l;
         const size_t keyLength = bytes_.size() - at;
-        std::replace(bytes_.begin() + long(at), bytes_.end(), char(0xFF), ' ');
+        if (const size_t ff = bytes_.find(char(0xFF), at); ff != std::string::npos)
+            std::replace(bytes_.begin() + long(ff), bytes_.end(), char(0xFF), ' ');
         bytes_ += text;
         const std::string_view key(bytes_.data() + at, keyLength);
         Rehash(entries_.size() + 1);
