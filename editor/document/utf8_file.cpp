@@ -72,8 +72,7 @@ BidiOptions OptionsOf(const EditorState& ed) {
 std::string Joined(const std::vector<std::string>& lines) {
     std::string key;
     key.reserve(lines.size() * size_t(kLineWidth));
-    for (const auto& l : lines) key += l;
-    if (key.find(char(0xFF)) != std::string::npos) std::replace(key.begin(), key.end(), char(0xFF), ' ');
+    for (const auto& l : lines) AppendToParagraphKey(key, l);
     return key;
 }
 
@@ -298,7 +297,7 @@ bool InKeptParagraph(const EditorState& ed, int n) {
     if (!ed.utf8File || ed.utf8Kept.empty() || n < 1 || n > ed.lineCount) return false;
     const auto [first, last] = ParagraphAround(ed, n);
     std::string key;
-    for (int k = first; k <= last; ++k) key += ed.lineTable[size_t(k)];
+    for (int k = first; k <= last; ++k) AppendToParagraphKey(key, ed.lineTable[size_t(k)]);
     return ed.utf8Kept.count(key) > 0;
 }
 

@@ -15,6 +15,14 @@ namespace qm {
 // command-line switch says.
 enum class FileEncoding { Detect, Utf8, Cp862 };
 
+// A paragraph's key is its visual lines joined, an emphasis blank (FFh) read
+// as a blank: the view puts those in as it draws, and they change no text.
+inline void AppendToParagraphKey(std::string& key, std::string_view line) {
+    const size_t at = key.size();
+    key += line;
+    if (line.find(char(0xFF)) != std::string_view::npos) std::replace(key.begin() + long(at), key.end(), char(0xFF), ' ');
+}
+
 // Each paragraph of a UTF-8 file as loaded: its key (its visual lines, each
 // 80 cells, joined, an emphasis blank FFh read as a blank) and its file
 // line(s). All bytes stand in one buffer, the entries in one vector and the
@@ -47,10 +55,8 @@ public:
     // good until the next add.
     std::string_view Add(const std::vector<std::string>& lines, std::string_view text) {
         const size_t at = bytes_.size();
-        for (const auto& l : lines) bytes_ += l;
+        for (const auto& l : lines) AppendToParagraphKey(bytes_, l);
         const size_t keyLength = bytes_.size() - at;
-        if (const size_t ff = bytes_.find(char(0xFF), at); ff != std::string::npos)
-            std::replace(bytes_.begin() + long(ff), bytes_.end(), char(0xFF), ' ');
         bytes_ += text;
         const std::string_view key(bytes_.data() + at, keyLength);
         Rehash(entries_.size() + 1);

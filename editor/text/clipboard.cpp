@@ -140,7 +140,7 @@ struct Piece {
 
 std::string ParagraphKey(const EditorState& ed, int first, int last) {
     std::string key;
-    for (int n = first; n <= last; ++n) key += LineAt(ed, n);
+    for (int n = first; n <= last; ++n) AppendToParagraphKey(key, LineAt(ed, n));
     return key;
 }
 

@@ -69,5 +69,31 @@ TEST(Utf8Paste, AKeptParagraphIsCopiedOutAsTheFileHadIt) {
     EXPECT_NE(t.machine.copied.back().find("▒"), std::string::npos);
 }
 
+// The blanks an emphasis fixes as the line is drawn (FFh) are no change: a
+// kept paragraph with an emphasis takes a key without the box that keeps it,
+// and is still copied as the file had it.
+TEST(Utf8Paste, AKeptParagraphWithAnEmphasisIsCopiedOutAsTheFileHadIt) {
+    const struct {
+        bool hebrew;
+        std::string text;
+    } cases[] = {
+        {false, "hello *two words* 👍"},
+        {true, "שלום *שתי מילים* 👍"},  // "hello *two words*"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DocEditor t(c.hebrew);
+        t.ed.messageFileName = t.dir.path() + "/msg.txt";
+        t.dir.Write("msg.txt", c.text + "\n");
+        t.ed.emphasisSpacesOn = true;
+        LoadMessageFile(t.ed);
+        t.Press("{Home}");
+        ASSERT_NE(t.ed.lineTable[1].find('\xFF'), std::string::npos) << "the emphasis is drawn";
+        t.Press("{Ctrl+F7}");
+        ASSERT_FALSE(t.machine.copied.empty());
+        EXPECT_EQ(t.machine.copied.back(), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace qm::test
