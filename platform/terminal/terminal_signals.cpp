@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/terminal/console_font.h"
@@ -24,6 +26,8 @@ int gTtyIn = -1, gTtyOut = -1;
 termios gSaved{};
 char gLeave[1024];
 size_t gLeaveLen = 0;
+volatile sig_atomic_t gProbePending = 0;
+long long gProbeDeadline = 0;
 
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -39,12 +43,52 @@ void Wake() {
     }
 }
 
+long long NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads and drops input until the probe's last answer, the DA1 report
+// (Esc [ ? ... c), has come, or the deadline has passed.
+void DropProbeAnswers() {
+    int state = 0;  // 1 after Esc, 2 after Esc [, 3 inside Esc [ ?
+    for (long long now = NowMs(); now < gProbeDeadline; now = NowMs()) {
+        pollfd p{gTtyIn, POLLIN, 0};
+        const int r = poll(&p, 1, int(gProbeDeadline - now));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || !(p.revents & POLLIN)) return;
+        char buf[256];
+        const ssize_t n = read(gTtyIn, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buf[i];
+            if (c == '\x1b') state = 1;
+            else if (state == 1) state = c == '[' ? 2 : 0;
+            else if (state == 2) state = c == '?' ? 3 : 0;
+            else if (state == 3 && c == 'c') return;
+            else if (state == 3 && !((c >= '0' && c <= '9') || c == ';')) state = 0;
+        }
+    }
+}
+
 }  // namespace
 
-// Async-signal-safe: only write(), tcsetattr() and ioctl().
+void SetProbePending(bool pending, long long deadlineMs) {
+    gProbeDeadline = deadlineMs;
+    gProbePending = pending;
+}
+
+// Async-signal-safe: only poll(), read(), write(), clock_gettime(),
+// tcsetattr() and ioctl().
 void RestoreRaw() {
     if (!gTaken) return;
     gTaken = 0;
+    if (gProbePending) {
+        gProbePending = 0;
+        DropProbeAnswers();
+    }
     size_t done = 0;
     while (done < gLeaveLen) {
         ssize_t n = write(gTtyOut, gLeave + done, gLeaveLen - done);

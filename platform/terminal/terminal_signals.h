@@ -22,8 +22,13 @@ extern bool gMachineOpen;  // one terminal machine per process
 void SetRestoreTarget(int ttyIn, int ttyOut, const termios& saved);
 // The bytes RestoreRaw writes before the settings go back (modes undone).
 void SetLeaveSequence(std::string_view bytes);
-// Once the terminal is taken: writes the leave sequence and restores the
-// settings. Async-signal-safe (only write() and tcsetattr()).
+// The probe went out and its answers are not read yet: a restore before they
+// are waits for them, up to the monotonic deadline in ms, and drops them, so
+// that they do not reach the shell. Cleared when the machine reads them.
+void SetProbePending(bool pending, long long deadlineMs = 0);
+// Once the terminal is taken: drops a pending probe's answers, writes the
+// leave sequence and restores the settings. Async-signal-safe (only poll(),
+// read(), write(), clock_gettime() and tcsetattr()).
 void RestoreRaw();
 
 void InstallHandlers();

@@ -142,6 +142,7 @@ bool TerminalMachine::Setup(std::string& error) {
     // The answers are on their way while the program starts up: they are
     // waited for when the terminal is next used (FinishProbe).
     probePending_ = true;
+    term::SetProbePending(true, probeEnd_);
     int column = cursorColumn_, row = cursorRow_;
     if (term::ReceiveScreen(Video(), rows_, column, row)) SetCursorPosition(column, row);
     firstVideo_.assign(video_.begin(), video_.end());
@@ -153,6 +154,7 @@ bool TerminalMachine::Setup(std::string& error) {
 void TerminalMachine::FinishProbe() {
     if (!probePending_) return;
     probePending_ = false;
+    term::SetProbePending(false);
     while (!da1Seen_ && !hungUp_ && NowMs() < probeEnd_) {
         ReadInput(int(probeEnd_ - NowMs()));
         DrainEvents();

@@ -12,8 +12,9 @@
 #include <optional>
 #include <poll.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -44,6 +45,8 @@ public:
     }
     int slave() const { return slave_; }
     const termios& original() const { return original_; }
+    // A terminal far away: each answer comes this long after its query.
+    void DelayReplies(int ms) { delayMs_ = ms; }
 
     std::string Output() {
         std::lock_guard<std::mutex> lock(mu_);
@@ -101,7 +104,10 @@ private:
                     ++answered;
                 }
             }
-            if (!reply.empty()) Type(reply);
+            if (!reply.empty()) {
+                if (delayMs_) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
+                Type(reply);
+            }
         }
     }
 
@@ -112,6 +118,7 @@ private:
     std::mutex mu_;
     std::string out_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> delayMs_{0};
 };
 
 // Opened and shown once, as a program first uses it: the probe's answers
@@ -189,6 +196,38 @@ TEST(TerminalMachine, TheProbesAnswersAreReadAtTheFirstUse) {
         EXPECT_LT(first, text2);
         EXPECT_EQ(out.find("\x1b[2J", first + 1), std::string::npos) << "the screen is cleared once";
     }
+}
+
+// A crash before the terminal is first used: the handler's restore waits
+// for the probe's answers and drops them, or the shell would read them as
+// typed text.
+TEST(TerminalMachine, AFatalSignalBeforeTheProbeIsAnsweredLeavesNoAnswerToTheShell) {
+    FakeTerminal t(80, 25, {"\x1b[?62;22c"});
+    t.DelayReplies(30);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        std::string error;
+        auto m = TerminalMachine::Open(t.slave(), t.slave(), error);
+        if (!m) _exit(3);
+        abort();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_TRUE(t.WaitForOutput("\x1b[c"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // What is left for the next reader of the terminal, whole lines or not.
+    termios raw = t.original();
+    cfmakeraw(&raw);
+    tcsetattr(t.slave(), TCSANOW, &raw);
+    int waiting = -1;
+    ASSERT_EQ(ioctl(t.slave(), FIONREAD, &waiting), 0);
+    EXPECT_EQ(waiting, 0);
+    tcsetattr(t.slave(), TCSANOW, &t.original());
 }
 
 TEST(TerminalMachine, SilentTerminalGetsModifyOtherKeysAndLegacyKeys) {
