@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,9 +359,11 @@ struct Item {
 
 // The bytes of writing cells [c0, c1] of row r of `want` (the first cell's SGR and the move there
 // aside), by a small dynamic program: each cell written after the one before it (with the SGR
-// change between them), or repeated (REP) after a like cell, or blanks erased (ECH, or EL to the
-// end of the row).
-Item RunItem(const Snapshot& want, int r, int c0, int c1) {
+// change between them), or repeated (REP) after a like cell, or blanks erased (ECH, or EL where
+// the rest of the row is that blank). With `have` (the row as the terminal shows it), cells that
+// are already right may also be passed over with a cursor move, or erased through when they are
+// the blank being erased: one item for the whole changed part of a row.
+Item RunItem(const Snapshot& want, int r, int c0, int c1, const std::vector<Cell>* have = nullptr) {
   Item it;
   it.row = r;
   it.col = c0;
@@ -370,45 +373,50 @@ Item RunItem(const Snapshot& want, int r, int c0, int c1) {
   const int kInf = 1 << 28;
   std::vector<int> cost(static_cast<size_t>(n + 1), kInf);
   std::vector<int> eraseFrom(static_cast<size_t>(n + 1), -1);  // the segment ends in an erase from here
-  cost[0] = 0;
-  for (int i = 0; i < n; ++i) {  // cost[i]: cells c0 .. c0 + i - 1 done, the last one written
+  auto relax = [&](int k, int c, int from) {
+    if (c < cost[static_cast<size_t>(k)]) {
+      cost[static_cast<size_t>(k)] = c;
+      eraseFrom[static_cast<size_t>(k)] = from;
+    }
+  };
+  auto right = [&](int i) { return have && want.at(r, c0 + i).Same((*have)[static_cast<size_t>(c0 + i)]); };
+  // Cell i written, or blanks erased from it, with the pen `pen` (none: the item's entry sets it).
+  auto write = [&](int i, int base, const Pen* pen) {
+    const Cell& x = want.at(r, c0 + i);
+    int sgr = pen ? SgrCost(*pen, x.pen, x.Blank()) : 0;
+    relax(i + 1, base + sgr + x.bytes, -1);
+    if (!x.Blank()) return;
+    // Erase blanks of one colour from i on; the cursor stays, so more cells after it need a move.
+    bool toEnd = true;
+    for (int c = c0 + i; c < kCols && toEnd; ++c) toEnd = want.at(r, c).Same(x);
+    int j = i;
+    while (j < n && want.at(r, c0 + j).Same(x)) ++j;
+    for (int k = i + 1; k <= j; ++k) {
+      int erase = 3 + (k - i == 1 ? 0 : Digits(k - i));
+      if (k == n && toEnd) erase = 3;  // EL
+      relax(k, base + sgr + erase + (k < n ? 3 + (k - i == 1 ? 0 : Digits(k - i)) : 0), k < n ? -1 : c0 + i);
+    }
+  };
+  write(0, 0, nullptr);
+  for (int i = 1; i < n; ++i) {  // cost[i]: cells c0 .. c0 + i - 1 done, the last one written
     if (cost[static_cast<size_t>(i)] >= kInf) continue;
     const Cell& x = want.at(r, c0 + i);
     if (x.width == 0) {  // the right half of a wide glyph comes with it
-      cost[static_cast<size_t>(i + 1)] = std::min(cost[static_cast<size_t>(i + 1)], cost[static_cast<size_t>(i)]);
+      relax(i + 1, cost[static_cast<size_t>(i)], -1);
       continue;
     }
-    int sgr = i == 0 ? 0 : SgrCost(want.at(r, c0 + i - 1).pen, x.pen, x.Blank());
-    int& next = cost[static_cast<size_t>(i + 1)];
-    if (cost[static_cast<size_t>(i)] + sgr + x.bytes < next) {
-      next = cost[static_cast<size_t>(i)] + sgr + x.bytes;
-      eraseFrom[static_cast<size_t>(i + 1)] = -1;
-    }
-    // Repeat: the same cell again from i on, after cell i - 1 was written (or is this one).
-    if (i > 0 && want.at(r, c0 + i - 1).Same(x) && !x.Blank()) {
-      for (int j = i + 1; j <= n && want.at(r, c0 + j - 1).Same(x); ++j) {
-        int c = cost[static_cast<size_t>(i)] + 3 + (j - i == 1 ? 0 : Digits(j - i));
-        if (c < cost[static_cast<size_t>(j)]) {
-          cost[static_cast<size_t>(j)] = c;
-          eraseFrom[static_cast<size_t>(j)] = -1;
-        }
-      }
-    }
-    // Erase blanks of one colour from i on; the cursor stays, so more cells after it need a move.
-    if (x.Blank()) {
-      bool toEnd = true;
-      for (int c = c0 + i; c < kCols && toEnd; ++c) toEnd = want.at(r, c).Same(x);
+    const Pen& pen = want.at(r, c0 + i - 1).pen;
+    write(i, cost[static_cast<size_t>(i)], &pen);
+    // Repeat: the same cell again from i on, after cell i - 1 was written.
+    if (want.at(r, c0 + i - 1).Same(x) && !x.Blank())
+      for (int j = i + 1; j <= n && want.at(r, c0 + j - 1).Same(x); ++j)
+        relax(j, cost[static_cast<size_t>(i)] + 3 + (j - i == 1 ? 0 : Digits(j - i)), -1);
+    // Cells already right passed over to the next one that is not.
+    if (right(i)) {
       int j = i;
-      while (j < n && want.at(r, c0 + j).Same(x)) ++j;
-      for (int k = i + 1; k <= j; ++k) {
-        int erase = 3 + (k - i == 1 ? 0 : Digits(k - i));
-        if (k == n && toEnd && c1 == kCols - 1) erase = 3;  // EL
-        int c = cost[static_cast<size_t>(i)] + sgr + erase + (k < n ? 3 + (k - i == 1 ? 0 : Digits(k - i)) : 0);
-        if (c < cost[static_cast<size_t>(k)]) {
-          cost[static_cast<size_t>(k)] = c;
-          eraseFrom[static_cast<size_t>(k)] = c0 + i;
-        }
-      }
+      while (j < n && right(j)) ++j;
+      if (j < n && want.at(r, c0 + j).width != 0)
+        write(j, cost[static_cast<size_t>(i)] + MoveCost(r, c0 + i, r, c0 + j), &pen);
     }
   }
   it.cost = cost[static_cast<size_t>(n)];
@@ -419,7 +427,9 @@ Item RunItem(const Snapshot& want, int r, int c0, int c1) {
 }
 
 struct Bound {
-  int bytes = 0;
+  int bytes = 0;     // the fewest bytes over every order (the relaxed count where too many)
+  int relaxed = 0;   // each item entered from the best place of all, whatever the order
+  bool fellBack = false;
   int plan = 0;   // the bytes of one way to make the change within the same sequences
   int cells = 0;  // cells that differ
 };
@@ -509,8 +519,16 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
         scrolls.push_back({std::max(0, std::min(wideTop, wideTop + by)), std::min(kRows - 1, std::max(wideBottom, wideBottom + by)), by});
     }
   }
-  int best = 1 << 28, bestPlan = 1 << 28;
-  for (const Scroll& s : scrolls) {
+  // One candidate row move: its relaxed bound and its plan; with `upper` >= 0 also the fewest
+  // bytes over every order of its items (or the relaxed bound where there are too many to try),
+  // found only when below `upper`.
+  struct Candidate {
+    int relaxed = 0, plan = 0, exact = -1;
+    bool fellBack = false;  // the best order found left the items of some rows loose
+    bool aborted = false;   // too many combinations or places to try: the relaxed count stands
+  };
+  auto evaluate = [&](const Scroll& s, int upper) {
+    Candidate result;
     std::vector<std::vector<Cell>> have(kRows);
     for (int r = 0; r < kRows; ++r) have[static_cast<size_t>(r)] = rowOf(before, r);
     std::vector<Item> fixed;  // the row move itself
@@ -544,33 +562,57 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
           last = c;
         }
       if (first < 0) continue;
-      std::vector<Item> plain;
-      RunsOf(after, h, r, plain);
-      options[static_cast<size_t>(r)].push_back(plain);
+      // Each way of the row's cells: its runs apart, and (where there are several) all in one
+      // item that passes over or erases through the cells between them.
+      auto add = [&](std::vector<Item> items, const std::vector<Cell>& t) {
+        size_t shifts = items.size();
+        RunsOf(after, t, r, items);
+        if (items.size() > shifts + 1) {
+          std::vector<Item> whole(items.begin(), items.begin() + static_cast<long>(shifts));
+          int a = items[shifts].col, z = -1;
+          for (int c = 0; c < kCols; ++c)
+            if (!want[static_cast<size_t>(c)].Same(t[static_cast<size_t>(c)])) z = c;
+          whole.push_back(RunItem(after, r, a, z, &t));
+          options[static_cast<size_t>(r)].push_back(std::move(whole));
+        }
+        options[static_cast<size_t>(r)].push_back(std::move(items));
+      };
+      add({}, h);
       for (int n = 1; n <= 20; ++n)
         for (int by : {n, -n})
-          for (bool keep : {false, true}) {
-            int back = last + 1 - n;  // where the shift back goes, so that last + 1 on stays
+          for (int keep : {0, 1, 2}) {
+            // keep 1: the shift, then one back at `back`, so that last + 1 on stays; keep 2 the
+            // same the other way round (DCH at `back` first, then ICH), which keeps the row's
+            // last cells too, since nothing is pushed off its end.
+            int back = last + 1 - n;
             if (keep && (last == kCols - 1 || back <= first)) continue;
+            if (keep == 2 && by < 0) continue;
             // Worth a look only when the first cell that moves lands right.
             if (first + n >= kCols) continue;
             if (by > 0 ? !want[static_cast<size_t>(first + n)].Same(h[static_cast<size_t>(first)])
                        : !want[static_cast<size_t>(first)].Same(h[static_cast<size_t>(first + n)]))
               continue;
-            std::vector<Cell> t = ShiftRow(h, first, by, want);
-            if (keep) t = ShiftRow(t, back, -by, want);
+            std::vector<Cell> t = h;
+            std::vector<int> at;
+            if (keep == 2) {
+              t = ShiftRow(ShiftRow(h, back, -by, want), first, by, want);
+              at = {back, first};
+            } else {
+              t = ShiftRow(h, first, by, want);
+              if (keep) t = ShiftRow(t, back, -by, want);
+              at = keep ? std::vector<int>{first, back} : std::vector<int>{first};
+            }
             std::vector<Item> items;
-            for (int at : keep ? std::vector<int>{first, back} : std::vector<int>{first}) {
+            for (int col : at) {
               Item sh;
               sh.row = r;
-              sh.col = at;
+              sh.col = col;
               sh.shift = true;
               sh.cost = 3 + (n == 1 ? 0 : Digits(n));
-              sh.ends.push_back({r, at, before.pen});
+              sh.ends.push_back({r, col, before.pen});
               items.push_back(sh);
             }
-            RunsOf(after, t, r, items);
-            options[static_cast<size_t>(r)].push_back(items);
+            add(std::move(items), t);
           }
     }
     // Where the terminal may be before an item: where the key started, where the row move or an
@@ -637,9 +679,11 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
             for (const Place& p : endsOf(other)) e = std::min(e, cheapest(it, p));
       return e;
     };
-    int total = 0;
+    int total = 0, fixedCost = 0;
+    std::vector<std::vector<int>> optionCost(kRows);
     bool any = !fixed.empty();
-    for (const Item& it : fixed) total += it.cost + entry(it, nullptr);
+    for (const Item& it : fixed) fixedCost += it.cost + entry(it, nullptr);
+    total = fixedCost;
     std::vector<const std::vector<Item>*> chosen(kRows, nullptr);
     for (int r = 0; r < kRows; ++r) {
       auto& row = options[static_cast<size_t>(r)];
@@ -649,6 +693,7 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
       for (auto& option : row) {
         int c = 0;
         for (const Item& it : option) c += it.cost + entry(it, &option);
+        optionCost[static_cast<size_t>(r)].push_back(c);
         if (c < rowBest) {
           rowBest = c;
           chosen[static_cast<size_t>(r)] = &option;
@@ -702,8 +747,9 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
     }
     if (after.cursorVisible) plan += MoveCost(at.row, at.col, after.row, after.col);
     // The cursor to its place at the end, from where the last item left it.
+    int fin = 0;
     if (after.cursorVisible) {
-      int fin = any ? 1 << 28 : MoveCost(before.row, before.col, after.row, after.col);
+      fin = any ? 1 << 28 : MoveCost(before.row, before.col, after.row, after.col);
       if (any) {
         for (const Item& it : fixed)
           for (const Place& p : it.ends) fin = std::min(fin, MoveCost(p.row, p.col, after.row, after.col));
@@ -712,11 +758,193 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
       }
       total += fin;
     }
-    best = std::min(best, total);
-    bestPlan = std::min(bestPlan, plan);
+    result.relaxed = total;
+    result.plan = plan;
+    if (upper < 0 || total >= upper) return result;
+
+    // Every order: one option per changed row, then the items of all in the order that costs
+    // least. The options' combinations go from the cheapest by the relaxed count, and stop where
+    // that count alone reaches the best order found.
+    std::vector<int> changedRows;
+    for (int r = 0; r < kRows; ++r)
+      if (!options[static_cast<size_t>(r)].empty()) changedRows.push_back(r);
+    // Each row's options by their relaxed count; the combinations come from a queue in the order
+    // of their sum (each one once: a combination only raises the options from the row it last
+    // raised on), so that the first whose sum reaches the best order found ends the search.
+    std::vector<std::vector<int>> sorted(changedRows.size());
+    for (size_t i = 0; i < changedRows.size(); ++i) {
+      auto& costs = optionCost[static_cast<size_t>(changedRows[i])];
+      sorted[i].resize(costs.size());
+      for (size_t k = 0; k < costs.size(); ++k) sorted[i][k] = static_cast<int>(k);
+      std::stable_sort(sorted[i].begin(), sorted[i].end(), [&](int a, int c) { return costs[static_cast<size_t>(a)] < costs[static_cast<size_t>(c)]; });
+    }
+    auto costOf = [&](size_t i, int rank) {
+      return optionCost[static_cast<size_t>(changedRows[i])][static_cast<size_t>(sorted[i][static_cast<size_t>(rank)])];
+    };
+    struct Combination {
+      int relaxed;
+      std::vector<int> rank;  // per changed row, the option's place in `sorted`
+      size_t raised;          // the last row raised
+      bool operator>(const Combination& o) const { return relaxed > o.relaxed; }
+    };
+    std::priority_queue<Combination, std::vector<Combination>, std::greater<Combination>> queue;
+    {
+      Combination first{fixedCost + fin, std::vector<int>(changedRows.size(), 0), 0};
+      for (size_t i = 0; i < changedRows.size(); ++i) first.relaxed += costOf(i, 0);
+      queue.push(first);
+    }
+    int combinationsLeft = 3000;
+    int bestOrder = upper;
+    long budget = 4'000'000;  // places tried, over all combinations
+    while (!queue.empty()) {
+      Combination combo = queue.top();
+      queue.pop();
+      if (combo.relaxed >= bestOrder) break;
+      if (--combinationsLeft < 0) {
+        result.aborted = true;
+        return result;
+      }
+      for (size_t i = combo.raised; i < changedRows.size(); ++i)
+        if (combo.rank[i] + 1 < static_cast<int>(sorted[i].size())) {
+          Combination next = combo;
+          ++next.rank[i];
+          next.raised = i;
+          next.relaxed += costOf(i, next.rank[i]) - costOf(i, combo.rank[i]);
+          queue.push(std::move(next));
+        }
+      std::vector<int> chosenOptions(changedRows.size());
+      for (size_t i = 0; i < changedRows.size(); ++i) chosenOptions[i] = sorted[i][static_cast<size_t>(combo.rank[i])];
+      // The rows with the fewest items are ordered exactly, up to kExact items; the items of the
+      // rows beyond that stay loose: each costs its bytes and its entry from the best place of
+      // all, and an ordered item may also be entered from where a loose one ends, so the sum is
+      // still no more than any order of them all.
+      const size_t kExact = 12;
+      std::vector<size_t> byItems(changedRows.size());
+      for (size_t i = 0; i < byItems.size(); ++i) byItems[i] = i;
+      auto optionAt = [&](size_t i) -> const std::vector<Item>& {
+        return options[static_cast<size_t>(changedRows[i])][static_cast<size_t>(chosenOptions[i])];
+      };
+      std::stable_sort(byItems.begin(), byItems.end(), [&](size_t a, size_t c) { return optionAt(a).size() < optionAt(c).size(); });
+      std::vector<const Item*> items;
+      std::vector<unsigned> needs;  // the items that must go before each
+      for (const Item& it : fixed) {
+        items.push_back(&it);
+        needs.push_back(0);
+      }
+      int looseCost = 0;
+      std::vector<Place> loosePlaces;
+      for (size_t i : byItems) {
+        int r = changedRows[i];
+        const std::vector<Item>& option = optionAt(i);
+        if (items.size() + option.size() > kExact) {
+          for (const Item& it : option) {
+            looseCost += it.cost + entry(it, &option);
+            for (const Place& p : endsOf(it)) addUnique(loosePlaces, p);
+          }
+          continue;
+        }
+        unsigned moved = !fixed.empty() && r >= s.top && r <= s.bottom ? 1u : 0u;  // after the row move
+        unsigned shifts = 0;
+        for (const Item& it : option) {
+          items.push_back(&it);
+          needs.push_back(moved | shifts);  // a row's shifts in their order, its runs after them
+          if (it.shift) shifts |= 1u << (items.size() - 1);
+        }
+      }
+      size_t n = items.size();
+      struct State {
+        int row, col;
+        Pen pen;
+        int cost;
+      };
+      std::vector<std::vector<State>> dp(size_t{1} << n);
+      dp[0].push_back({before.row, before.col, before.pen, looseCost});
+      std::vector<int> ownCost(size_t{1} << n, 0);  // the items' own bytes already counted
+      int allOwn = 0;
+      for (const Item* it : items) allOwn += it->cost;
+      for (size_t m = 0; m < dp.size(); ++m) {
+        if (m) ownCost[m] = ownCost[m & (m - 1)] + items[static_cast<size_t>(__builtin_ctzll(m))]->cost;
+        if (m + 1 == dp.size()) break;
+        // From a loose item's end, whatever came before it.
+        std::vector<Place> from;
+        if (!dp[m].empty()) {
+          int cheapestState = 1 << 28;
+          for (const State& st : dp[m]) cheapestState = std::min(cheapestState, st.cost);
+          for (const Place& p : loosePlaces) from.push_back({p.row, p.col, p.pen, cheapestState});
+        }
+        for (const State& st : dp[m]) from.push_back({st.row, st.col, st.pen, st.cost});
+        for (const Place& st : from) {
+          int stCost = st.owner;  // the cost so far, carried in `owner`
+          if (stCost + allOwn - ownCost[m] >= bestOrder) continue;
+          for (size_t j = 0; j < n; ++j) {
+            if (m >> j & 1 || (needs[j] & m) != needs[j]) continue;
+            const Item& it = *items[j];
+            Place at{st.row, st.col, st.pen, -1};
+            int c = stCost + it.cost + cheapest(it, at);
+            if (c + allOwn - ownCost[m] - it.cost >= bestOrder) continue;
+            if (--budget < 0) {
+              result.aborted = true;
+              return result;
+            }
+            auto& to = dp[m | size_t{1} << j];
+            for (const Place& e : it.ends) {
+              State next{e.row, e.col, it.shift ? st.pen : e.pen, c};
+              bool merged = false;
+              for (State& q : to)
+                if (q.row == next.row && q.col == next.col && q.pen == next.pen) {
+                  q.cost = std::min(q.cost, c);
+                  merged = true;
+                  break;
+                }
+              if (!merged) to.push_back(next);
+            }
+          }
+        }
+      }
+      int last = 1 << 28;  // the move to the cursor from where a loose item ends
+      for (const Place& p : loosePlaces) last = std::min(last, MoveCost(p.row, p.col, after.row, after.col));
+      for (const State& st : dp.back()) {
+        int c = st.cost;
+        if (after.cursorVisible) c += std::min(last, MoveCost(st.row, st.col, after.row, after.col));
+        if (c < bestOrder) {
+          bestOrder = c;
+          result.fellBack = !loosePlaces.empty();
+        }
+      }
+    }
+    result.exact = bestOrder;
+    return result;
+  };
+
+  // The relaxed bound and the plan of every candidate first; then, from the lowest relaxed bound
+  // up, the fewest bytes over the orders, below the best found so far (at first the best plan,
+  // which is one order of one candidate).
+  std::vector<Candidate> relaxed;
+  for (const Scroll& s : scrolls) relaxed.push_back(evaluate(s, -1));
+  int bestRelaxed = 1 << 28, bestPlan = 1 << 28;
+  for (const Candidate& c : relaxed) {
+    bestRelaxed = std::min(bestRelaxed, c.relaxed);
+    bestPlan = std::min(bestPlan, c.plan);
   }
-  b.bytes = best;
+  std::vector<size_t> order(scrolls.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t c) { return relaxed[a].relaxed < relaxed[c].relaxed; });
+  int best = bestPlan, fallback = 1 << 28;
+  bool loose = false;
+  for (size_t i : order) {
+    if (relaxed[i].relaxed >= best) break;
+    Candidate c = evaluate(scrolls[i], best);
+    if (c.aborted) {
+      fallback = std::min(fallback, c.relaxed);
+    } else if (c.exact >= 0 && c.exact < best) {
+      best = c.exact;
+      loose = c.fellBack;
+    }
+  }
+  b.relaxed = bestRelaxed;
   b.plan = bestPlan;
+  b.bytes = std::min(best, fallback);
+  b.fellBack = fallback < best || (best < fallback && loose);
   return b;
 }
 
@@ -1281,7 +1509,9 @@ class Bench {
   // What the keys of one class cost, summed.
   struct Tally {
     size_t bytes = 0;
-    long bound = 0, plan = 0, cells = 0;
+    long bound = 0, relaxed = 0, plan = 0, cells = 0;
+    int fellBack = 0;    // keys whose bound is the relaxed count: too many items to order
+    int planBelow = 0;   // keys whose plan came out below the bound: a fault of the bound
     int keys = 0;
     int clockKeys = 0;  // keys left out: the clock may have changed while they were answered
     int belowBound = 0;  // keys measured below the bound (see the README)
@@ -1416,11 +1646,16 @@ class Bench {
           ++t.clockKeys;
         } else {
           Bound b = LowerBound(before, after);
-          if (std::getenv("QM_TRACE")) std::fprintf(stderr, "[key: %zu bytes, bound %d, plan %d, %d cells]\n", r.bytes, b.bytes, b.plan, b.cells);
+          if (std::getenv("QM_TRACE"))
+            std::fprintf(stderr, "[key: %zu bytes, bound %d%s, relaxed %d, plan %d, %d cells]\n", r.bytes, b.bytes,
+                         b.fellBack ? " (relaxed)" : "", b.relaxed, b.plan, b.cells);
           if (std::getenv("QM_TRACE") && static_cast<int>(r.bytes) < b.bytes) LowerBound(before, after, true);
           t.bytes += r.bytes;
           t.bound += b.bytes;
           t.plan += b.plan;
+          t.relaxed += b.relaxed;
+          t.fellBack += b.fellBack;
+          t.planBelow += b.plan < b.bytes;
           t.belowBound += static_cast<int>(r.bytes) < b.bytes;
           t.cells += b.cells;
           ++t.keys;
@@ -1602,12 +1837,13 @@ class Bench {
     std::printf("%-34s", "");
     for (size_t i = 0; i < targets.size(); ++i) {
       if (i == 0 && targets[0].name == "qmaster")
-        std::printf(" | %-8s %7s %7s %6s %7s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "plan", "cells", "p50", "p99");
+        std::printf(" | %-8s %7s %7s %6s %7s %7s %5s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "relaxed", "plan",
+                    "fell", "cells", "p50", "p99");
       else
         std::printf(" | %-6s %7s %6s %6s %6s", targets[i].name.c_str(), "bytes", "cells", "p50", "p99");
     }
     std::printf("\n");
-    int clockKeys = 0, belowBound = 0, counted = 0;
+    int clockKeys = 0, belowBound = 0, counted = 0, fellBack = 0, planBelow = 0;
     for (int c = 0; c < kClasses; ++c) {
       std::printf("%-34s", names[c]);
       for (size_t i = 0; i < targets.size(); ++i) {
@@ -1615,13 +1851,16 @@ class Bench {
         clockKeys += t.clockKeys;
         if (i == 0) {
           belowBound += t.belowBound;
+          fellBack += t.fellBack;
+          planBelow += t.planBelow;
           counted += t.keys;
         }
         double p50 = Percentile(t.latency, 0.5), p99 = Percentile(t.latency, 0.99);
         if (i == 0 && targets[0].name == "qmaster")
-          std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
+          std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %7.1f %5d %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
                       perKey(t, double(t.bound)), t.bound ? double(t.bytes) / double(t.bound) : 0.0,
-                      perKey(t, double(t.plan)), perKey(t, double(t.cells)), p50, p99);
+                      perKey(t, double(t.relaxed)), perKey(t, double(t.plan)), t.fellBack,
+                      perKey(t, double(t.cells)), p50, p99);
         else
           std::printf(" | %-6s %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)), perKey(t, double(t.cells)),
                       p50, p99);
@@ -1630,6 +1869,8 @@ class Bench {
     }
     std::printf("\n%d keys left out of the counts above (answered while the second turned); %s: %d of %d keys "
                 "sent fewer bytes than the bound\n", clockKeys, targets[0].name.c_str(), belowBound, counted);
+    std::printf("bound over every order for all but %d of those keys (\"fell\": too many runs, the relaxed count "
+                "taken); %d plans below the bound\n", fellBack, planBelow);
     return failed ? 1 : 0;
   }
 
