@@ -575,6 +575,25 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
           whole.push_back(RunItem(after, r, a, z, &t));
           options[static_cast<size_t>(r)].push_back(std::move(whole));
         }
+        // And the runs cut where their colours change, so that a part on the right may go
+        // before the part on its left (the ruler's mark beside the mark it replaces).
+        std::vector<Item> cut(items.begin(), items.begin() + static_cast<long>(shifts));
+        for (size_t k = shifts; k < items.size(); ++k) {
+          int a = items[k].col, z = a;
+          while (z + 1 < kCols && !want[static_cast<size_t>(z + 1)].Same(t[static_cast<size_t>(z + 1)])) ++z;
+          for (int c = a + 1; c <= z + 1; ++c) {
+            const Cell& x = want[static_cast<size_t>(c - 1)];
+            bool edge = c > z;
+            if (!edge && want[static_cast<size_t>(c)].width != 0) {
+              const Cell& y = want[static_cast<size_t>(c)];
+              edge = x.Blank() && y.Blank() ? !x.Same(y) : !(x.pen == y.pen);
+            }
+            if (!edge) continue;
+            cut.push_back(RunItem(after, r, a, c - 1));
+            a = c;
+          }
+        }
+        if (cut.size() > items.size() && cut.size() - shifts <= 8) options[static_cast<size_t>(r)].push_back(std::move(cut));
         options[static_cast<size_t>(r)].push_back(std::move(items));
       };
       add({}, h);
