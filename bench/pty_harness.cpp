@@ -971,6 +971,7 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
 // the status clock may have changed meanwhile (the second turned over).
 struct StrokeResult {
   size_t bytes = 0;
+  size_t statusBytes = 0;  // of those, the bytes spent on the program's status cells
   double latencyMs = 0;
   bool clockTurned = false;
 };
@@ -1073,9 +1074,13 @@ class PtySession {
       }
       std::fputs("\n", stderr);
     }
-    vterm_input_write(vt_, buf, static_cast<size_t>(got));
+    Feed(buf, static_cast<size_t>(got));
     return true;
   }
+
+  // The cells that are the program's status (its counters, ruler, status line, scroll bar),
+  // 0-based: the bytes that write only those are counted apart.
+  void SetStatusCells(std::function<bool(int, int)> status) { status_ = std::move(status); }
 
   // Pumps until ready() holds or the deadline passes; returns the time from fork in ms.
   std::optional<double> WaitFor(const std::function<bool(const PtySession&)>& ready,
@@ -1204,14 +1209,22 @@ class PtySession {
   // passed), then nothing for 3 ms, and none of its threads is running. A key is not typed in
   // the last tenth of a second: the status clock changes when the second does, and the key would
   // be charged with it; it waits until the clock has been drawn (the bytes go to no key).
-  StrokeResult Stroke(int key) {
+  // `from`, the screen the key is measured from, is taken again after that wait: the clock's
+  // cells are no change of the key's.
+  StrokeResult Stroke(int key, Snapshot* from = nullptr) {
     using namespace std::chrono;
     auto intoSecond = [] {
       return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 1000;
     };
-    if (intoSecond() >= 900) Idle(static_cast<double>(1000 - intoSecond() + 40));
+    if (intoSecond() >= 900) {
+      size_t had = bytes_;
+      Idle(static_cast<double>(1000 - intoSecond() + 40));
+      if (from && bytes_ != had) *from = Snap();
+    }
     auto second = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     size_t before = bytes_;
+    statusBytes_ = waiting_ = 0;
+    wroteStatus_ = false;
     Type(key);
     auto sent = Clock::now(), lastData = sent;
     while (!ended_) {
@@ -1228,6 +1241,7 @@ class PtySession {
     }
     StrokeResult r;
     r.bytes = bytes_ - before;
+    r.statusBytes = statusBytes_ + (wroteStatus_ ? waiting_ : 0);
     r.latencyMs = bytes_ != before ? duration<double, std::milli>(lastData - sent).count() : 0;
     r.clockTurned = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() != second;
     return r;
@@ -1269,6 +1283,107 @@ class PtySession {
     }
   }
 
+  // Feeds the terminal a sequence at a time, and gives each sequence's bytes to the cells it
+  // writes: a glyph, an erase or a repeat to its cells, a move or a colour to the next write, and
+  // what follows the last write of a key to that write. A write counts as the status's when all
+  // the cells it writes are status cells; a shift or a line move (which moves every cell right of
+  // it or below) is the text's.
+  void Feed(const char* data, size_t size) {
+    partial_.append(data, size);
+    size_t i = 0;
+    while (i < partial_.size()) {
+      size_t n = TokenLength(partial_, i);
+      if (n == 0) break;  // the rest comes with the next read
+      FeedToken(partial_.data() + i, n);
+      i += n;
+    }
+    partial_.erase(0, i);
+  }
+
+  // The length of the sequence at i, or 0 when it is not complete yet.
+  static size_t TokenLength(const std::string& b, size_t i) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+    size_t size = b.size();
+    unsigned char c = at(i);
+    if (c == 0x1B) {
+      if (i + 1 >= size) return 0;
+      unsigned char k = at(i + 1);
+      if (k == '[') {
+        for (size_t j = i + 2; j < size; ++j)
+          if (at(j) >= 0x40 && at(j) <= 0x7E) return j - i + 1;
+        return 0;
+      }
+      if (k == ']' || k == 'P' || k == '_' || k == '^') {  // strings, to BEL or ST
+        for (size_t j = i + 2; j < size; ++j) {
+          if (at(j) == 0x07) return j - i + 1;
+          if (at(j) == 0x1B && j + 1 < size && at(j + 1) == '\\') return j - i + 2;
+        }
+        return 0;
+      }
+      size_t j = i + 1;
+      while (j < size && at(j) >= 0x20 && at(j) <= 0x2F) ++j;
+      return j < size ? j - i + 1 : 0;
+    }
+    if (c < 0x80) return 1;
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return i + len <= size ? len : 0;
+  }
+
+  void FeedToken(const char* t, size_t n) {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermPos from;
+    vterm_state_get_cursorpos(state, &from);
+    vterm_input_write(vt_, t, n);
+    if (!status_) return;
+    VTermPos to;
+    vterm_state_get_cursorpos(state, &to);
+    int row = from.row, first = 0, last = -1;  // the cells written, on one row
+    bool text = false;                         // a write that moves the text: the text's
+    unsigned char c = static_cast<unsigned char>(t[0]);
+    if (c == 0x1B && n >= 3 && t[1] == '[') {
+      char final = t[n - 1];
+      bool priv = t[2] == '?' || t[2] == '>' || t[2] == '=';
+      int p = priv ? 0 : std::atoi(std::string(t + 2, n - 3).c_str());
+      int count = p > 0 ? p : 1;
+      if (priv) {
+      } else if (final == 'X' || final == 'b') {
+        first = from.col;
+        last = std::min(kCols - 1, from.col + count - 1);
+      } else if (final == 'K') {
+        first = p == 0 ? from.col : 0;
+        last = p == 1 ? from.col : kCols - 1;
+      } else if (final == '@' || final == 'P' || final == 'L' || final == 'M' || final == 'J' ||
+                 final == 'S' || final == 'T') {
+        text = true;
+      }
+    } else if (c >= 0x20 && c != 0x7F && c != 0x1B) {  // a glyph
+      if (to.row == from.row && to.col > from.col) {
+        first = from.col;
+        last = to.col - 1;
+      } else if (to.row == from.row && to.col == from.col) {
+        if (from.col == kCols - 1) first = last = kCols - 1;  // the last column: the cursor stays
+      } else {
+        row = to.row;
+        first = 0;
+        last = std::max(0, to.col - 1);
+      }
+    }
+    if (!text && last < first) {
+      waiting_ += n;  // a move, a colour, a mode: the next write's
+      return;
+    }
+    bool status = !text;
+    for (int col = first; status && col <= last; ++col) status = status_(row, col);
+    if (status) statusBytes_ += n + waiting_;
+    waiting_ = 0;
+    wroteStatus_ = status;
+  }
+
+  std::function<bool(int, int)> status_;
+  std::string partial_;
+  size_t statusBytes_ = 0, waiting_ = 0;
+  bool wroteStatus_ = false;
+
   bool answer_;
   bool keying_ = false;
   bool cursorVisible_ = true;
@@ -1292,7 +1407,21 @@ struct Target {
   // A notice the program shows before its first screen, and the keys that confirm it (once).
   std::function<bool(const PtySession&)> notice;
   std::string confirm;
+  std::function<bool(int, int)> status;  // its status cells (row, column; 0-based)
 };
+
+// qmaster's status cells: the top line's counters (the line count, column and line with their
+// labels, from column 45 on), the ruler row with its marks, the status line with the clock, and
+// the scroll bar in the last column beside the text.
+bool QmasterStatus(int row, int col) {
+  return (row == 0 && col >= 44) || row == 1 || row == kRows - 1 || (col == kCols - 1 && row >= 2);
+}
+
+// nano's: the title bar, the status bar above the key help, and the two rows of key help.
+bool NanoStatus(int row, int) { return row == 0 || row >= kRows - 3; }
+
+// vim's: the last row (its messages and, in insert mode, "-- INSERT --").
+bool VimStatus(int row, int) { return row == kRows - 1; }
 
 // The screen arrives in several reads: each check names the first and the last text row.
 
@@ -1393,15 +1522,15 @@ class Bench {
           fs::copy_file(from / prog, dir / prog, fs::copy_options::overwrite_existing);
         targets.push_back({"qmaster", {(dir / "qmaster").string(), "golded.msg"},
                            [n = opt_.lines](const PtySession& s) { return QmasterReady(s, n); },
-                           QmasterTooLong, "\r"});
+                           QmasterTooLong, "\r", QmasterStatus});
       } else {
         std::printf("qmaster: not built in %s (skipped)\n", from.c_str());
       }
     }
-    if (auto p = FindInPath("nano")) targets.push_back({"nano", {*p, "golded.msg"}, NanoReady, {}, {}});
+    if (auto p = FindInPath("nano")) targets.push_back({"nano", {*p, "golded.msg"}, NanoReady, {}, {}, NanoStatus});
     else std::printf("nano: not installed (skipped)\n");
     if (auto p = FindInPath("vim")) targets.push_back({"vim", {*p, "golded.msg"},
-                                       [n = opt_.lines](const PtySession& s) { return VimReady(s, n); }, {}, {}});
+                                       [n = opt_.lines](const PtySession& s) { return VimReady(s, n); }, {}, {}, VimStatus});
     else std::printf("vim: not installed (skipped)\n");
     if (!opt_.only.empty()) {
       std::erase_if(targets, [&](const Target& t) {
@@ -1426,7 +1555,9 @@ class Bench {
   }
 
   std::unique_ptr<PtySession> Start(const Target& t) {
-    return std::make_unique<PtySession>(t.argv, FreshWorkDir(), env_, !opt_.silent);
+    auto s = std::make_unique<PtySession>(t.argv, FreshWorkDir(), env_, !opt_.silent);
+    s->SetStatusCells(t.status);
+    return s;
   }
 
   Clock::time_point Deadline() const {
@@ -1527,7 +1658,7 @@ class Bench {
 
   // What the keys of one class cost, summed.
   struct Tally {
-    size_t bytes = 0;
+    size_t bytes = 0, statusBytes = 0;
     long bound = 0, relaxed = 0, plan = 0, cells = 0;
     int fellBack = 0;    // keys whose bound is the relaxed count: too many items to order
     int planBelow = 0;   // keys whose plan came out below the bound: a fault of the bound
@@ -1653,7 +1784,7 @@ class Bench {
     if (tally) before = s.Snap();
     for (const Segment& seg : script)
       for (int key : seg.keys) {
-        StrokeResult r = s.Stroke(key);
+        StrokeResult r = s.Stroke(key, tally && seg.cls >= 0 ? &before : nullptr);
         if (!tally) continue;
         if (seg.cls < 0) {
           before = s.Snap();
@@ -1666,10 +1797,11 @@ class Bench {
         } else {
           Bound b = LowerBound(before, after);
           if (std::getenv("QM_TRACE"))
-            std::fprintf(stderr, "[key: %zu bytes, bound %d%s, relaxed %d, plan %d, %d cells]\n", r.bytes, b.bytes,
-                         b.fellBack ? " (relaxed)" : "", b.relaxed, b.plan, b.cells);
+            std::fprintf(stderr, "[key: %zu bytes (%zu on status cells), bound %d%s, relaxed %d, plan %d, %d cells]\n",
+                         r.bytes, r.statusBytes, b.bytes, b.fellBack ? " (relaxed)" : "", b.relaxed, b.plan, b.cells);
           if (std::getenv("QM_TRACE") && static_cast<int>(r.bytes) < b.bytes) LowerBound(before, after, true);
           t.bytes += r.bytes;
+          t.statusBytes += r.statusBytes;
           t.bound += b.bytes;
           t.plan += b.plan;
           t.relaxed += b.relaxed;
@@ -1890,6 +2022,29 @@ class Bench {
                 "sent fewer bytes than the bound\n", clockKeys, targets[0].name.c_str(), belowBound, counted);
     std::printf("bound over every order for all but %d of those keys (\"fell\": too many runs, the relaxed count "
                 "taken); %d plans below the bound\n", fellBack, planBelow);
+    // Less the status cells: the bytes that wrote anything but the status cells.
+    std::printf("\nPer key, less the bytes spent on status cells (qmaster: the top line from column 45, the ruler row,\n"
+                "the status line, the scroll bar column; nano: the title bar, the status bar and the key help;\n"
+                "vim: the last row)\n\n");
+    std::printf("%-34s", "");
+    for (auto& t : targets) std::printf(" | %-8s %7s %7s", t.name.c_str(), "bytes", "less");
+    if (ratio) std::printf(" | %8s %8s", "ratio", "less");
+    std::printf("\n");
+    for (int c = 0; c < kClasses; ++c) {
+      std::printf("%-34s", names[c]);
+      for (size_t i = 0; i < targets.size(); ++i) {
+        const Tally& t = rows[i].tally[static_cast<size_t>(c)];
+        std::printf(" | %-8s %7.1f %7.1f", "", perKey(t, double(t.bytes)), perKey(t, double(t.bytes - t.statusBytes)));
+      }
+      if (ratio) {
+        const Tally& q = rows[0].tally[static_cast<size_t>(c)];
+        const Tally& n = rows[1].tally[static_cast<size_t>(c)];
+        double a = perKey(q, double(q.bytes)), b = perKey(n, double(n.bytes));
+        double al = perKey(q, double(q.bytes - q.statusBytes)), bl = perKey(n, double(n.bytes - n.statusBytes));
+        std::printf(" | %8.2f %8.2f", b > 0 ? a / b : 0.0, bl > 0 ? al / bl : 0.0);
+      }
+      std::printf("\n");
+    }
     return failed ? 1 : 0;
   }
 
