@@ -507,7 +507,15 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
         }
       // The region holds the rows that arrive and the rows they came from; and also, as another
       // candidate, the rows beside them that a move makes no worse.
-      scrolls.push_back({std::min(top, top + by), std::max(bottom, bottom + by), by});
+      int regionTop = std::min(top, top + by), regionBottom = std::max(bottom, bottom + by);
+      scrolls.push_back({regionTop, regionBottom, by});
+      // A row beside the region's edge that looks as if it arrived (a blank line below a blank
+      // line) may be better left out of it, and one outside it better taken in (the line an
+      // Enter splits, rewritten after the move): the region a row larger or smaller at each end.
+      for (int d : {-1, 1}) {
+        if (regionTop + d >= 0 && regionTop + d < regionBottom) scrolls.push_back({regionTop + d, regionBottom, by});
+        if (regionBottom + d < kRows && regionBottom + d > regionTop) scrolls.push_back({regionTop, regionBottom + d, by});
+      }
       auto noWorse = [&](int r) {
         int from = r + by;
         return from >= 0 && from < kRows && differing(r, from) <= stay[static_cast<size_t>(r)];
@@ -875,9 +883,10 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
         int row, col;
         Pen pen;
         int cost;
+        std::string how;  // the order so far (only when verbose)
       };
       std::vector<std::vector<State>> dp(size_t{1} << n);
-      dp[0].push_back({before.row, before.col, before.pen, looseCost});
+      dp[0].push_back({before.row, before.col, before.pen, looseCost, {}});
       std::vector<int> ownCost(size_t{1} << n, 0);  // the items' own bytes already counted
       int allOwn = 0;
       for (const Item* it : items) allOwn += it->cost;
@@ -891,8 +900,10 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
           for (const State& st : dp[m]) cheapestState = std::min(cheapestState, st.cost);
           for (const Place& p : loosePlaces) from.push_back({p.row, p.col, p.pen, cheapestState});
         }
+        size_t looseFrom = from.size();
         for (const State& st : dp[m]) from.push_back({st.row, st.col, st.pen, st.cost});
-        for (const Place& st : from) {
+        for (size_t f = 0; f < from.size(); ++f) {
+          const Place& st = from[f];
           int stCost = st.owner;  // the cost so far, carried in `owner`
           if (stCost + allOwn - ownCost[m] >= bestOrder) continue;
           for (size_t j = 0; j < n; ++j) {
@@ -907,15 +918,24 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
             }
             auto& to = dp[m | size_t{1} << j];
             for (const Place& e : it.ends) {
-              State next{e.row, e.col, it.shift ? st.pen : e.pen, c};
+              State next{e.row, e.col, it.shift ? st.pen : e.pen, c, {}};
+              if (verbose) {
+                char step[96];
+                std::snprintf(step, sizeof step, " [r%d c%d %s %d+%d%s]", it.row, it.col, it.shift ? "shift" : "run",
+                              it.cost, c - stCost - it.cost, f < looseFrom ? " after a loose one" : "");
+                next.how = (f < looseFrom ? std::string(" ...") : dp[m][f - looseFrom].how) + step;
+              }
               bool merged = false;
               for (State& q : to)
                 if (q.row == next.row && q.col == next.col && q.pen == next.pen) {
-                  q.cost = std::min(q.cost, c);
+                  if (c < q.cost) {
+                    q.cost = c;
+                    q.how = std::move(next.how);
+                  }
                   merged = true;
                   break;
                 }
-              if (!merged) to.push_back(next);
+              if (!merged) to.push_back(std::move(next));
             }
           }
         }
@@ -928,6 +948,8 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
         if (c < bestOrder) {
           bestOrder = c;
           result.fellBack = !loosePlaces.empty();
+          if (verbose)
+            std::fprintf(stderr, "  by %d %d..%d order %d (loose %d):%s\n", s.by, s.top, s.bottom, c, looseCost, st.how.c_str());
         }
       }
     }
