@@ -209,16 +209,17 @@ long PeakKb(pid_t pid) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The fewest bytes for a change. A screen as libvterm shows it, before and after a key, and a
-// lower bound of the bytes any renderer needs to go from one to the other with the sequences a
-// renderer of this kind may use: absolute and relative cursor moves, CR, LF and BS, SGR naming only
-// what changed (or a reset and what is set), erase (ECH, EL) and repeat (REP), insert and delete
-// character, insert and delete line in a scrolling region. The changed cells fall into runs; each
-// run is written by a small dynamic program (glyph by glyph, repeated or erased), and is entered
-// from the cheapest of all the places and colours the terminal could be in before it (where the
-// key started, or where any other run or shift ends), so the order of the runs, whatever it is,
-// costs at least that: a bound for any order. Left out, in the bound's favour: setting the
-// scrolling region, hiding the cursor while drawing, and synchronized-update brackets.
+// The fewest bytes for a change. A screen as libvterm shows it, before and after a key, and the
+// fewest bytes any renderer needs to go from one to the other with the sequences a renderer of
+// this kind may use: absolute and relative cursor moves, CR, LF and BS, SGR naming only what
+// changed (or a reset and what is set), erase (ECH, EL) and repeat (REP), insert and delete
+// character, insert and delete line in a scrolling region. The changed cells fall into runs,
+// each written by a small dynamic program (glyph by glyph, repeated or erased); a row's runs may
+// go apart, cut where their colours change, or as one item, and after shifts of the row. Over
+// the items of each candidate row move a dynamic program over the sets of items sent finds the
+// cheapest order; where there are too many, some rows' items are entered from the cheapest place
+// of all (the relaxed count, which is also kept for every key). Left out, in the bound's favour:
+// setting the scrolling region, hiding the cursor while drawing, and synchronized-update brackets.
 
 // A cell's colours and attributes as SGR sees them; colours as (kind, value): 0 default,
 // 1 indexed, 2 RGB.
@@ -1821,7 +1822,8 @@ class Bench {
           if (std::getenv("QM_TRACE"))
             std::fprintf(stderr, "[key: %zu bytes (%zu on status cells), bound %d%s, relaxed %d, plan %d, %d cells]\n",
                          r.bytes, r.statusBytes, b.bytes, b.fellBack ? " (relaxed)" : "", b.relaxed, b.plan, b.cells);
-          if (std::getenv("QM_TRACE") && static_cast<int>(r.bytes) < b.bytes) LowerBound(before, after, true);
+          const char* trace = std::getenv("QM_TRACE");
+          if (trace && (static_cast<int>(r.bytes) < b.bytes || std::string(trace) == "2")) LowerBound(before, after, true);
           t.bytes += r.bytes;
           t.statusBytes += r.statusBytes;
           t.bound += b.bytes;
@@ -2042,8 +2044,8 @@ class Bench {
     }
     std::printf("\n%d keys left out of the counts above (answered while the second turned); %s: %d of %d keys "
                 "sent fewer bytes than the bound\n", clockKeys, targets[0].name.c_str(), belowBound, counted);
-    std::printf("bound over every order for all but %d of those keys (\"fell\": too many runs, the relaxed count "
-                "taken); %d plans below the bound\n", fellBack, planBelow);
+    std::printf("bound over every order for all but %d of those keys (\"fell\": some rows' runs left loose, or the "
+                "relaxed count); %d plans below the bound\n", fellBack, planBelow);
     // Less the status cells: the bytes that wrote anything but the status cells.
     std::printf("\nPer key, less the bytes spent on status cells (qmaster: the top line from column 45, the ruler row,\n"
                 "the status line, the scroll bar column; nano: the title bar, the status bar and the key help;\n"
