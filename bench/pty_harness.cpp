@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <queue>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,16 +209,17 @@ long PeakKb(pid_t pid) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The fewest bytes for a change. A screen as libvterm shows it, before and after a key, and a
-// lower bound of the bytes any renderer needs to go from one to the other with the sequences a
-// renderer of this kind may use: absolute and relative cursor moves, CR, LF and BS, SGR naming only
-// what changed (or a reset and what is set), erase (ECH, EL) and repeat (REP), insert and delete
-// character, insert and delete line in a scrolling region. The changed cells fall into runs; each
-// run is written by a small dynamic program (glyph by glyph, repeated or erased), and is entered
-// from the cheapest of all the places and colours the terminal could be in before it (where the
-// key started, or where any other run or shift ends), so the order of the runs, whatever it is,
-// costs at least that: a bound for any order. Left out, in the bound's favour: setting the
-// scrolling region, hiding the cursor while drawing, and synchronized-update brackets.
+// The fewest bytes for a change. A screen as libvterm shows it, before and after a key, and the
+// fewest bytes any renderer needs to go from one to the other with the sequences a renderer of
+// this kind may use: absolute and relative cursor moves, CR, LF and BS, SGR naming only what
+// changed (or a reset and what is set), erase (ECH, EL) and repeat (REP), insert and delete
+// character, insert and delete line in a scrolling region. The changed cells fall into runs,
+// each written by a small dynamic program (glyph by glyph, repeated or erased); a row's runs may
+// go apart, cut where their colours change, or as one item, and after shifts of the row. Over
+// the items of each candidate row move a dynamic program over the sets of items sent finds the
+// cheapest order; where there are too many, some rows' items are entered from the cheapest place
+// of all (the relaxed count, which is also kept for every key). Left out, in the bound's favour:
+// setting the scrolling region, hiding the cursor while drawing, and synchronized-update brackets.
 
 // A cell's colours and attributes as SGR sees them; colours as (kind, value): 0 default,
 // 1 indexed, 2 RGB.
@@ -358,9 +360,11 @@ struct Item {
 
 // The bytes of writing cells [c0, c1] of row r of `want` (the first cell's SGR and the move there
 // aside), by a small dynamic program: each cell written after the one before it (with the SGR
-// change between them), or repeated (REP) after a like cell, or blanks erased (ECH, or EL to the
-// end of the row).
-Item RunItem(const Snapshot& want, int r, int c0, int c1) {
+// change between them), or repeated (REP) after a like cell, or blanks erased (ECH, or EL where
+// the rest of the row is that blank). With `have` (the row as the terminal shows it), cells that
+// are already right may also be passed over with a cursor move, or erased through when they are
+// the blank being erased: one item for the whole changed part of a row.
+Item RunItem(const Snapshot& want, int r, int c0, int c1, const std::vector<Cell>* have = nullptr) {
   Item it;
   it.row = r;
   it.col = c0;
@@ -370,45 +374,50 @@ Item RunItem(const Snapshot& want, int r, int c0, int c1) {
   const int kInf = 1 << 28;
   std::vector<int> cost(static_cast<size_t>(n + 1), kInf);
   std::vector<int> eraseFrom(static_cast<size_t>(n + 1), -1);  // the segment ends in an erase from here
-  cost[0] = 0;
-  for (int i = 0; i < n; ++i) {  // cost[i]: cells c0 .. c0 + i - 1 done, the last one written
+  auto relax = [&](int k, int c, int from) {
+    if (c < cost[static_cast<size_t>(k)]) {
+      cost[static_cast<size_t>(k)] = c;
+      eraseFrom[static_cast<size_t>(k)] = from;
+    }
+  };
+  auto right = [&](int i) { return have && want.at(r, c0 + i).Same((*have)[static_cast<size_t>(c0 + i)]); };
+  // Cell i written, or blanks erased from it, with the pen `pen` (none: the item's entry sets it).
+  auto write = [&](int i, int base, const Pen* pen) {
+    const Cell& x = want.at(r, c0 + i);
+    int sgr = pen ? SgrCost(*pen, x.pen, x.Blank()) : 0;
+    relax(i + 1, base + sgr + x.bytes, -1);
+    if (!x.Blank()) return;
+    // Erase blanks of one colour from i on; the cursor stays, so more cells after it need a move.
+    bool toEnd = true;
+    for (int c = c0 + i; c < kCols && toEnd; ++c) toEnd = want.at(r, c).Same(x);
+    int j = i;
+    while (j < n && want.at(r, c0 + j).Same(x)) ++j;
+    for (int k = i + 1; k <= j; ++k) {
+      int erase = 3 + (k - i == 1 ? 0 : Digits(k - i));
+      if (k == n && toEnd) erase = 3;  // EL
+      relax(k, base + sgr + erase + (k < n ? 3 + (k - i == 1 ? 0 : Digits(k - i)) : 0), k < n ? -1 : c0 + i);
+    }
+  };
+  write(0, 0, nullptr);
+  for (int i = 1; i < n; ++i) {  // cost[i]: cells c0 .. c0 + i - 1 done, the last one written
     if (cost[static_cast<size_t>(i)] >= kInf) continue;
     const Cell& x = want.at(r, c0 + i);
     if (x.width == 0) {  // the right half of a wide glyph comes with it
-      cost[static_cast<size_t>(i + 1)] = std::min(cost[static_cast<size_t>(i + 1)], cost[static_cast<size_t>(i)]);
+      relax(i + 1, cost[static_cast<size_t>(i)], -1);
       continue;
     }
-    int sgr = i == 0 ? 0 : SgrCost(want.at(r, c0 + i - 1).pen, x.pen, x.Blank());
-    int& next = cost[static_cast<size_t>(i + 1)];
-    if (cost[static_cast<size_t>(i)] + sgr + x.bytes < next) {
-      next = cost[static_cast<size_t>(i)] + sgr + x.bytes;
-      eraseFrom[static_cast<size_t>(i + 1)] = -1;
-    }
-    // Repeat: the same cell again from i on, after cell i - 1 was written (or is this one).
-    if (i > 0 && want.at(r, c0 + i - 1).Same(x) && !x.Blank()) {
-      for (int j = i + 1; j <= n && want.at(r, c0 + j - 1).Same(x); ++j) {
-        int c = cost[static_cast<size_t>(i)] + 3 + (j - i == 1 ? 0 : Digits(j - i));
-        if (c < cost[static_cast<size_t>(j)]) {
-          cost[static_cast<size_t>(j)] = c;
-          eraseFrom[static_cast<size_t>(j)] = -1;
-        }
-      }
-    }
-    // Erase blanks of one colour from i on; the cursor stays, so more cells after it need a move.
-    if (x.Blank()) {
-      bool toEnd = true;
-      for (int c = c0 + i; c < kCols && toEnd; ++c) toEnd = want.at(r, c).Same(x);
+    const Pen& pen = want.at(r, c0 + i - 1).pen;
+    write(i, cost[static_cast<size_t>(i)], &pen);
+    // Repeat: the same cell again from i on, after cell i - 1 was written.
+    if (want.at(r, c0 + i - 1).Same(x) && !x.Blank())
+      for (int j = i + 1; j <= n && want.at(r, c0 + j - 1).Same(x); ++j)
+        relax(j, cost[static_cast<size_t>(i)] + 3 + (j - i == 1 ? 0 : Digits(j - i)), -1);
+    // Cells already right passed over to the next one that is not.
+    if (right(i)) {
       int j = i;
-      while (j < n && want.at(r, c0 + j).Same(x)) ++j;
-      for (int k = i + 1; k <= j; ++k) {
-        int erase = 3 + (k - i == 1 ? 0 : Digits(k - i));
-        if (k == n && toEnd && c1 == kCols - 1) erase = 3;  // EL
-        int c = cost[static_cast<size_t>(i)] + sgr + erase + (k < n ? 3 + (k - i == 1 ? 0 : Digits(k - i)) : 0);
-        if (c < cost[static_cast<size_t>(k)]) {
-          cost[static_cast<size_t>(k)] = c;
-          eraseFrom[static_cast<size_t>(k)] = c0 + i;
-        }
-      }
+      while (j < n && right(j)) ++j;
+      if (j < n && want.at(r, c0 + j).width != 0)
+        write(j, cost[static_cast<size_t>(i)] + MoveCost(r, c0 + i, r, c0 + j), &pen);
     }
   }
   it.cost = cost[static_cast<size_t>(n)];
@@ -419,7 +428,9 @@ Item RunItem(const Snapshot& want, int r, int c0, int c1) {
 }
 
 struct Bound {
-  int bytes = 0;
+  int bytes = 0;     // the fewest bytes over every order (the relaxed count where too many)
+  int relaxed = 0;   // each item entered from the best place of all, whatever the order
+  bool fellBack = false;
   int plan = 0;   // the bytes of one way to make the change within the same sequences
   int cells = 0;  // cells that differ
 };
@@ -497,7 +508,15 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
         }
       // The region holds the rows that arrive and the rows they came from; and also, as another
       // candidate, the rows beside them that a move makes no worse.
-      scrolls.push_back({std::min(top, top + by), std::max(bottom, bottom + by), by});
+      int regionTop = std::min(top, top + by), regionBottom = std::max(bottom, bottom + by);
+      scrolls.push_back({regionTop, regionBottom, by});
+      // A row beside the region's edge that looks as if it arrived (a blank line below a blank
+      // line) may be better left out of it, and one outside it better taken in (the line an
+      // Enter splits, rewritten after the move): the region a row larger or smaller at each end.
+      for (int d : {-1, 1}) {
+        if (regionTop + d >= 0 && regionTop + d < regionBottom) scrolls.push_back({regionTop + d, regionBottom, by});
+        if (regionBottom + d < kRows && regionBottom + d > regionTop) scrolls.push_back({regionTop, regionBottom + d, by});
+      }
       auto noWorse = [&](int r) {
         int from = r + by;
         return from >= 0 && from < kRows && differing(r, from) <= stay[static_cast<size_t>(r)];
@@ -509,8 +528,16 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
         scrolls.push_back({std::max(0, std::min(wideTop, wideTop + by)), std::min(kRows - 1, std::max(wideBottom, wideBottom + by)), by});
     }
   }
-  int best = 1 << 28, bestPlan = 1 << 28;
-  for (const Scroll& s : scrolls) {
+  // One candidate row move: its relaxed bound and its plan; with `upper` >= 0 also the fewest
+  // bytes over every order of its items (or the relaxed bound where there are too many to try),
+  // found only when below `upper`.
+  struct Candidate {
+    int relaxed = 0, plan = 0, exact = -1;
+    bool fellBack = false;  // the best order found left the items of some rows loose
+    bool aborted = false;   // too many combinations or places to try: the relaxed count stands
+  };
+  auto evaluate = [&](const Scroll& s, int upper) {
+    Candidate result;
     std::vector<std::vector<Cell>> have(kRows);
     for (int r = 0; r < kRows; ++r) have[static_cast<size_t>(r)] = rowOf(before, r);
     std::vector<Item> fixed;  // the row move itself
@@ -544,33 +571,76 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
           last = c;
         }
       if (first < 0) continue;
-      std::vector<Item> plain;
-      RunsOf(after, h, r, plain);
-      options[static_cast<size_t>(r)].push_back(plain);
+      // Each way of the row's cells: its runs apart, and (where there are several) all in one
+      // item that passes over or erases through the cells between them.
+      auto add = [&](std::vector<Item> items, const std::vector<Cell>& t) {
+        size_t shifts = items.size();
+        RunsOf(after, t, r, items);
+        if (items.size() > shifts + 1) {
+          std::vector<Item> whole(items.begin(), items.begin() + static_cast<long>(shifts));
+          int a = items[shifts].col, z = -1;
+          for (int c = 0; c < kCols; ++c)
+            if (!want[static_cast<size_t>(c)].Same(t[static_cast<size_t>(c)])) z = c;
+          whole.push_back(RunItem(after, r, a, z, &t));
+          options[static_cast<size_t>(r)].push_back(std::move(whole));
+        }
+        // And the runs cut where their colours change, so that a part on the right may go
+        // before the part on its left (the ruler's mark beside the mark it replaces).
+        std::vector<Item> cut(items.begin(), items.begin() + static_cast<long>(shifts));
+        for (size_t k = shifts; k < items.size(); ++k) {
+          int a = items[k].col, z = a;
+          while (z + 1 < kCols && !want[static_cast<size_t>(z + 1)].Same(t[static_cast<size_t>(z + 1)])) ++z;
+          for (int c = a + 1; c <= z + 1; ++c) {
+            const Cell& x = want[static_cast<size_t>(c - 1)];
+            bool edge = c > z;
+            if (!edge && want[static_cast<size_t>(c)].width != 0) {
+              const Cell& y = want[static_cast<size_t>(c)];
+              edge = x.Blank() && y.Blank() ? !x.Same(y) : !(x.pen == y.pen);
+            }
+            if (!edge) continue;
+            cut.push_back(RunItem(after, r, a, c - 1));
+            a = c;
+          }
+        }
+        if (cut.size() > items.size() && cut.size() - shifts <= 8) options[static_cast<size_t>(r)].push_back(std::move(cut));
+        options[static_cast<size_t>(r)].push_back(std::move(items));
+      };
+      add({}, h);
       for (int n = 1; n <= 20; ++n)
         for (int by : {n, -n})
-          for (bool keep : {false, true}) {
-            int back = last + 1 - n;  // where the shift back goes, so that last + 1 on stays
+          for (int keep : {0, 1, 2}) {
+            // keep 1: the shift, then one back at `back`, so that last + 1 on stays; keep 2 the
+            // same the other way round (DCH at `back` first, then ICH), which keeps the row's
+            // last cells too, since nothing is pushed off its end.
+            int back = last + 1 - n;
             if (keep && (last == kCols - 1 || back <= first)) continue;
+            if (keep == 2 && by < 0) continue;
             // Worth a look only when the first cell that moves lands right.
             if (first + n >= kCols) continue;
             if (by > 0 ? !want[static_cast<size_t>(first + n)].Same(h[static_cast<size_t>(first)])
                        : !want[static_cast<size_t>(first)].Same(h[static_cast<size_t>(first + n)]))
               continue;
-            std::vector<Cell> t = ShiftRow(h, first, by, want);
-            if (keep) t = ShiftRow(t, back, -by, want);
+            std::vector<Cell> t = h;
+            std::vector<int> at;
+            if (keep == 2) {
+              t = ShiftRow(ShiftRow(h, back, -by, want), first, by, want);
+              at = {back, first};
+            } else {
+              t = ShiftRow(h, first, by, want);
+              if (keep) t = ShiftRow(t, back, -by, want);
+              at = keep ? std::vector<int>{first, back} : std::vector<int>{first};
+            }
             std::vector<Item> items;
-            for (int at : keep ? std::vector<int>{first, back} : std::vector<int>{first}) {
+            for (int col : at) {
               Item sh;
               sh.row = r;
-              sh.col = at;
+              sh.col = col;
               sh.shift = true;
               sh.cost = 3 + (n == 1 ? 0 : Digits(n));
-              sh.ends.push_back({r, at, before.pen});
+              sh.ends.push_back({r, col, before.pen});
               items.push_back(sh);
             }
-            RunsOf(after, t, r, items);
-            options[static_cast<size_t>(r)].push_back(items);
+            add(std::move(items), t);
           }
     }
     // Where the terminal may be before an item: where the key started, where the row move or an
@@ -637,9 +707,11 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
             for (const Place& p : endsOf(other)) e = std::min(e, cheapest(it, p));
       return e;
     };
-    int total = 0;
+    int total = 0, fixedCost = 0;
+    std::vector<std::vector<int>> optionCost(kRows);
     bool any = !fixed.empty();
-    for (const Item& it : fixed) total += it.cost + entry(it, nullptr);
+    for (const Item& it : fixed) fixedCost += it.cost + entry(it, nullptr);
+    total = fixedCost;
     std::vector<const std::vector<Item>*> chosen(kRows, nullptr);
     for (int r = 0; r < kRows; ++r) {
       auto& row = options[static_cast<size_t>(r)];
@@ -649,6 +721,7 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
       for (auto& option : row) {
         int c = 0;
         for (const Item& it : option) c += it.cost + entry(it, &option);
+        optionCost[static_cast<size_t>(r)].push_back(c);
         if (c < rowBest) {
           rowBest = c;
           chosen[static_cast<size_t>(r)] = &option;
@@ -702,8 +775,9 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
     }
     if (after.cursorVisible) plan += MoveCost(at.row, at.col, after.row, after.col);
     // The cursor to its place at the end, from where the last item left it.
+    int fin = 0;
     if (after.cursorVisible) {
-      int fin = any ? 1 << 28 : MoveCost(before.row, before.col, after.row, after.col);
+      fin = any ? 1 << 28 : MoveCost(before.row, before.col, after.row, after.col);
       if (any) {
         for (const Item& it : fixed)
           for (const Place& p : it.ends) fin = std::min(fin, MoveCost(p.row, p.col, after.row, after.col));
@@ -712,11 +786,207 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
       }
       total += fin;
     }
-    best = std::min(best, total);
-    bestPlan = std::min(bestPlan, plan);
+    result.relaxed = total;
+    result.plan = plan;
+    if (upper < 0 || total >= upper) return result;
+
+    // Every order: one option per changed row, then the items of all in the order that costs
+    // least. The options' combinations go from the cheapest by the relaxed count, and stop where
+    // that count alone reaches the best order found.
+    std::vector<int> changedRows;
+    for (int r = 0; r < kRows; ++r)
+      if (!options[static_cast<size_t>(r)].empty()) changedRows.push_back(r);
+    // Each row's options by their relaxed count; the combinations come from a queue in the order
+    // of their sum (each one once: a combination only raises the options from the row it last
+    // raised on), so that the first whose sum reaches the best order found ends the search.
+    std::vector<std::vector<int>> sorted(changedRows.size());
+    for (size_t i = 0; i < changedRows.size(); ++i) {
+      auto& costs = optionCost[static_cast<size_t>(changedRows[i])];
+      sorted[i].resize(costs.size());
+      for (size_t k = 0; k < costs.size(); ++k) sorted[i][k] = static_cast<int>(k);
+      std::stable_sort(sorted[i].begin(), sorted[i].end(), [&](int a, int c) { return costs[static_cast<size_t>(a)] < costs[static_cast<size_t>(c)]; });
+    }
+    auto costOf = [&](size_t i, int rank) {
+      return optionCost[static_cast<size_t>(changedRows[i])][static_cast<size_t>(sorted[i][static_cast<size_t>(rank)])];
+    };
+    struct Combination {
+      int relaxed;
+      std::vector<int> rank;  // per changed row, the option's place in `sorted`
+      size_t raised;          // the last row raised
+      bool operator>(const Combination& o) const { return relaxed > o.relaxed; }
+    };
+    std::priority_queue<Combination, std::vector<Combination>, std::greater<Combination>> queue;
+    {
+      Combination first{fixedCost + fin, std::vector<int>(changedRows.size(), 0), 0};
+      for (size_t i = 0; i < changedRows.size(); ++i) first.relaxed += costOf(i, 0);
+      queue.push(first);
+    }
+    int combinationsLeft = 3000;
+    int bestOrder = upper;
+    long budget = 4'000'000;  // places tried, over all combinations
+    while (!queue.empty()) {
+      Combination combo = queue.top();
+      queue.pop();
+      if (combo.relaxed >= bestOrder) break;
+      if (--combinationsLeft < 0) {
+        result.aborted = true;
+        return result;
+      }
+      for (size_t i = combo.raised; i < changedRows.size(); ++i)
+        if (combo.rank[i] + 1 < static_cast<int>(sorted[i].size())) {
+          Combination next = combo;
+          ++next.rank[i];
+          next.raised = i;
+          next.relaxed += costOf(i, next.rank[i]) - costOf(i, combo.rank[i]);
+          queue.push(std::move(next));
+        }
+      std::vector<int> chosenOptions(changedRows.size());
+      for (size_t i = 0; i < changedRows.size(); ++i) chosenOptions[i] = sorted[i][static_cast<size_t>(combo.rank[i])];
+      // The rows with the fewest items are ordered exactly, up to kExact items; the items of the
+      // rows beyond that stay loose: each costs its bytes and its entry from the best place of
+      // all, and an ordered item may also be entered from where a loose one ends, so the sum is
+      // still no more than any order of them all.
+      const size_t kExact = 12;
+      std::vector<size_t> byItems(changedRows.size());
+      for (size_t i = 0; i < byItems.size(); ++i) byItems[i] = i;
+      auto optionAt = [&](size_t i) -> const std::vector<Item>& {
+        return options[static_cast<size_t>(changedRows[i])][static_cast<size_t>(chosenOptions[i])];
+      };
+      std::stable_sort(byItems.begin(), byItems.end(), [&](size_t a, size_t c) { return optionAt(a).size() < optionAt(c).size(); });
+      std::vector<const Item*> items;
+      std::vector<unsigned> needs;  // the items that must go before each
+      for (const Item& it : fixed) {
+        items.push_back(&it);
+        needs.push_back(0);
+      }
+      int looseCost = 0;
+      std::vector<Place> loosePlaces;
+      for (size_t i : byItems) {
+        int r = changedRows[i];
+        const std::vector<Item>& option = optionAt(i);
+        if (items.size() + option.size() > kExact) {
+          for (const Item& it : option) {
+            looseCost += it.cost + entry(it, &option);
+            for (const Place& p : endsOf(it)) addUnique(loosePlaces, p);
+          }
+          continue;
+        }
+        unsigned moved = !fixed.empty() && r >= s.top && r <= s.bottom ? 1u : 0u;  // after the row move
+        unsigned shifts = 0;
+        for (const Item& it : option) {
+          items.push_back(&it);
+          needs.push_back(moved | shifts);  // a row's shifts in their order, its runs after them
+          if (it.shift) shifts |= 1u << (items.size() - 1);
+        }
+      }
+      size_t n = items.size();
+      struct State {
+        int row, col;
+        Pen pen;
+        int cost;
+        std::string how;  // the order so far (only when verbose)
+      };
+      std::vector<std::vector<State>> dp(size_t{1} << n);
+      dp[0].push_back({before.row, before.col, before.pen, looseCost, {}});
+      std::vector<int> ownCost(size_t{1} << n, 0);  // the items' own bytes already counted
+      int allOwn = 0;
+      for (const Item* it : items) allOwn += it->cost;
+      for (size_t m = 0; m < dp.size(); ++m) {
+        if (m) ownCost[m] = ownCost[m & (m - 1)] + items[static_cast<size_t>(__builtin_ctzll(m))]->cost;
+        if (m + 1 == dp.size()) break;
+        // From a loose item's end, whatever came before it.
+        std::vector<Place> from;
+        if (!dp[m].empty()) {
+          int cheapestState = 1 << 28;
+          for (const State& st : dp[m]) cheapestState = std::min(cheapestState, st.cost);
+          for (const Place& p : loosePlaces) from.push_back({p.row, p.col, p.pen, cheapestState});
+        }
+        size_t looseFrom = from.size();
+        for (const State& st : dp[m]) from.push_back({st.row, st.col, st.pen, st.cost});
+        for (size_t f = 0; f < from.size(); ++f) {
+          const Place& st = from[f];
+          int stCost = st.owner;  // the cost so far, carried in `owner`
+          if (stCost + allOwn - ownCost[m] >= bestOrder) continue;
+          for (size_t j = 0; j < n; ++j) {
+            if (m >> j & 1 || (needs[j] & m) != needs[j]) continue;
+            const Item& it = *items[j];
+            Place at{st.row, st.col, st.pen, -1};
+            int c = stCost + it.cost + cheapest(it, at);
+            if (c + allOwn - ownCost[m] - it.cost >= bestOrder) continue;
+            if (--budget < 0) {
+              result.aborted = true;
+              return result;
+            }
+            auto& to = dp[m | size_t{1} << j];
+            for (const Place& e : it.ends) {
+              State next{e.row, e.col, it.shift ? st.pen : e.pen, c, {}};
+              if (verbose) {
+                char step[96];
+                std::snprintf(step, sizeof step, " [r%d c%d %s %d+%d%s]", it.row, it.col, it.shift ? "shift" : "run",
+                              it.cost, c - stCost - it.cost, f < looseFrom ? " after a loose one" : "");
+                next.how = (f < looseFrom ? std::string(" ...") : dp[m][f - looseFrom].how) + step;
+              }
+              bool merged = false;
+              for (State& q : to)
+                if (q.row == next.row && q.col == next.col && q.pen == next.pen) {
+                  if (c < q.cost) {
+                    q.cost = c;
+                    q.how = std::move(next.how);
+                  }
+                  merged = true;
+                  break;
+                }
+              if (!merged) to.push_back(std::move(next));
+            }
+          }
+        }
+      }
+      int last = 1 << 28;  // the move to the cursor from where a loose item ends
+      for (const Place& p : loosePlaces) last = std::min(last, MoveCost(p.row, p.col, after.row, after.col));
+      for (const State& st : dp.back()) {
+        int c = st.cost;
+        if (after.cursorVisible) c += std::min(last, MoveCost(st.row, st.col, after.row, after.col));
+        if (c < bestOrder) {
+          bestOrder = c;
+          result.fellBack = !loosePlaces.empty();
+          if (verbose)
+            std::fprintf(stderr, "  by %d %d..%d order %d (loose %d):%s\n", s.by, s.top, s.bottom, c, looseCost, st.how.c_str());
+        }
+      }
+    }
+    result.exact = bestOrder;
+    return result;
+  };
+
+  // The relaxed bound and the plan of every candidate first; then, from the lowest relaxed bound
+  // up, the fewest bytes over the orders, below the best found so far (at first the best plan,
+  // which is one order of one candidate).
+  std::vector<Candidate> relaxed;
+  for (const Scroll& s : scrolls) relaxed.push_back(evaluate(s, -1));
+  int bestRelaxed = 1 << 28, bestPlan = 1 << 28;
+  for (const Candidate& c : relaxed) {
+    bestRelaxed = std::min(bestRelaxed, c.relaxed);
+    bestPlan = std::min(bestPlan, c.plan);
   }
-  b.bytes = best;
+  std::vector<size_t> order(scrolls.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t c) { return relaxed[a].relaxed < relaxed[c].relaxed; });
+  int best = bestPlan, fallback = 1 << 28;
+  bool loose = false;
+  for (size_t i : order) {
+    if (relaxed[i].relaxed >= best) break;
+    Candidate c = evaluate(scrolls[i], best);
+    if (c.aborted) {
+      fallback = std::min(fallback, c.relaxed);
+    } else if (c.exact >= 0 && c.exact < best) {
+      best = c.exact;
+      loose = c.fellBack;
+    }
+  }
+  b.relaxed = bestRelaxed;
   b.plan = bestPlan;
+  b.bytes = std::min(best, fallback);
+  b.fellBack = fallback < best || (best < fallback && loose);
   return b;
 }
 
@@ -724,6 +994,7 @@ Bound LowerBound(const Snapshot& before, const Snapshot& after, bool verbose = f
 // the status clock may have changed meanwhile (the second turned over).
 struct StrokeResult {
   size_t bytes = 0;
+  size_t statusBytes = 0;  // of those, the bytes spent on the program's status cells
   double latencyMs = 0;
   bool clockTurned = false;
 };
@@ -826,9 +1097,13 @@ class PtySession {
       }
       std::fputs("\n", stderr);
     }
-    vterm_input_write(vt_, buf, static_cast<size_t>(got));
+    Feed(buf, static_cast<size_t>(got));
     return true;
   }
+
+  // The cells that are the program's status (its counters, ruler, status line, scroll bar),
+  // 0-based: the bytes that write only those are counted apart.
+  void SetStatusCells(std::function<bool(int, int)> status) { status_ = std::move(status); }
 
   // Pumps until ready() holds or the deadline passes; returns the time from fork in ms.
   std::optional<double> WaitFor(const std::function<bool(const PtySession&)>& ready,
@@ -957,14 +1232,22 @@ class PtySession {
   // passed), then nothing for 3 ms, and none of its threads is running. A key is not typed in
   // the last tenth of a second: the status clock changes when the second does, and the key would
   // be charged with it; it waits until the clock has been drawn (the bytes go to no key).
-  StrokeResult Stroke(int key) {
+  // `from`, the screen the key is measured from, is taken again after that wait: the clock's
+  // cells are no change of the key's.
+  StrokeResult Stroke(int key, Snapshot* from = nullptr) {
     using namespace std::chrono;
     auto intoSecond = [] {
       return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 1000;
     };
-    if (intoSecond() >= 900) Idle(static_cast<double>(1000 - intoSecond() + 40));
+    if (intoSecond() >= 900) {
+      size_t had = bytes_;
+      Idle(static_cast<double>(1000 - intoSecond() + 40));
+      if (from && bytes_ != had) *from = Snap();
+    }
     auto second = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     size_t before = bytes_;
+    statusBytes_ = waiting_ = 0;
+    wroteStatus_ = false;
     Type(key);
     auto sent = Clock::now(), lastData = sent;
     while (!ended_) {
@@ -981,6 +1264,7 @@ class PtySession {
     }
     StrokeResult r;
     r.bytes = bytes_ - before;
+    r.statusBytes = statusBytes_ + (wroteStatus_ ? waiting_ : 0);
     r.latencyMs = bytes_ != before ? duration<double, std::milli>(lastData - sent).count() : 0;
     r.clockTurned = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() != second;
     return r;
@@ -1022,6 +1306,107 @@ class PtySession {
     }
   }
 
+  // Feeds the terminal a sequence at a time, and gives each sequence's bytes to the cells it
+  // writes: a glyph, an erase or a repeat to its cells, a move or a colour to the next write, and
+  // what follows the last write of a key to that write. A write counts as the status's when all
+  // the cells it writes are status cells; a shift or a line move (which moves every cell right of
+  // it or below) is the text's.
+  void Feed(const char* data, size_t size) {
+    partial_.append(data, size);
+    size_t i = 0;
+    while (i < partial_.size()) {
+      size_t n = TokenLength(partial_, i);
+      if (n == 0) break;  // the rest comes with the next read
+      FeedToken(partial_.data() + i, n);
+      i += n;
+    }
+    partial_.erase(0, i);
+  }
+
+  // The length of the sequence at i, or 0 when it is not complete yet.
+  static size_t TokenLength(const std::string& b, size_t i) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+    size_t size = b.size();
+    unsigned char c = at(i);
+    if (c == 0x1B) {
+      if (i + 1 >= size) return 0;
+      unsigned char k = at(i + 1);
+      if (k == '[') {
+        for (size_t j = i + 2; j < size; ++j)
+          if (at(j) >= 0x40 && at(j) <= 0x7E) return j - i + 1;
+        return 0;
+      }
+      if (k == ']' || k == 'P' || k == '_' || k == '^') {  // strings, to BEL or ST
+        for (size_t j = i + 2; j < size; ++j) {
+          if (at(j) == 0x07) return j - i + 1;
+          if (at(j) == 0x1B && j + 1 < size && at(j + 1) == '\\') return j - i + 2;
+        }
+        return 0;
+      }
+      size_t j = i + 1;
+      while (j < size && at(j) >= 0x20 && at(j) <= 0x2F) ++j;
+      return j < size ? j - i + 1 : 0;
+    }
+    if (c < 0x80) return 1;
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return i + len <= size ? len : 0;
+  }
+
+  void FeedToken(const char* t, size_t n) {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermPos from;
+    vterm_state_get_cursorpos(state, &from);
+    vterm_input_write(vt_, t, n);
+    if (!status_) return;
+    VTermPos to;
+    vterm_state_get_cursorpos(state, &to);
+    int row = from.row, first = 0, last = -1;  // the cells written, on one row
+    bool text = false;                         // a write that moves the text: the text's
+    unsigned char c = static_cast<unsigned char>(t[0]);
+    if (c == 0x1B && n >= 3 && t[1] == '[') {
+      char final = t[n - 1];
+      bool priv = t[2] == '?' || t[2] == '>' || t[2] == '=';
+      int p = priv ? 0 : std::atoi(std::string(t + 2, n - 3).c_str());
+      int count = p > 0 ? p : 1;
+      if (priv) {
+      } else if (final == 'X' || final == 'b') {
+        first = from.col;
+        last = std::min(kCols - 1, from.col + count - 1);
+      } else if (final == 'K') {
+        first = p == 0 ? from.col : 0;
+        last = p == 1 ? from.col : kCols - 1;
+      } else if (final == '@' || final == 'P' || final == 'L' || final == 'M' || final == 'J' ||
+                 final == 'S' || final == 'T') {
+        text = true;
+      }
+    } else if (c >= 0x20 && c != 0x7F && c != 0x1B) {  // a glyph
+      if (to.row == from.row && to.col > from.col) {
+        first = from.col;
+        last = to.col - 1;
+      } else if (to.row == from.row && to.col == from.col) {
+        if (from.col == kCols - 1) first = last = kCols - 1;  // the last column: the cursor stays
+      } else {
+        row = to.row;
+        first = 0;
+        last = std::max(0, to.col - 1);
+      }
+    }
+    if (!text && last < first) {
+      waiting_ += n;  // a move, a colour, a mode: the next write's
+      return;
+    }
+    bool status = !text;
+    for (int col = first; status && col <= last; ++col) status = status_(row, col);
+    if (status) statusBytes_ += n + waiting_;
+    waiting_ = 0;
+    wroteStatus_ = status;
+  }
+
+  std::function<bool(int, int)> status_;
+  std::string partial_;
+  size_t statusBytes_ = 0, waiting_ = 0;
+  bool wroteStatus_ = false;
+
   bool answer_;
   bool keying_ = false;
   bool cursorVisible_ = true;
@@ -1045,7 +1430,21 @@ struct Target {
   // A notice the program shows before its first screen, and the keys that confirm it (once).
   std::function<bool(const PtySession&)> notice;
   std::string confirm;
+  std::function<bool(int, int)> status;  // its status cells (row, column; 0-based)
 };
+
+// qmaster's status cells: the top line's counters (the line count, column and line with their
+// labels, from column 45 on), the ruler row with its marks, the status line with the clock, and
+// the scroll bar in the last column beside the text.
+bool QmasterStatus(int row, int col) {
+  return (row == 0 && col >= 44) || row == 1 || row == kRows - 1 || (col == kCols - 1 && row >= 2);
+}
+
+// nano's: the title bar, the status bar above the key help, and the two rows of key help.
+bool NanoStatus(int row, int) { return row == 0 || row >= kRows - 3; }
+
+// vim's: the last row (its messages and, in insert mode, "-- INSERT --").
+bool VimStatus(int row, int) { return row == kRows - 1; }
 
 // The screen arrives in several reads: each check names the first and the last text row.
 
@@ -1146,15 +1545,15 @@ class Bench {
           fs::copy_file(from / prog, dir / prog, fs::copy_options::overwrite_existing);
         targets.push_back({"qmaster", {(dir / "qmaster").string(), "golded.msg"},
                            [n = opt_.lines](const PtySession& s) { return QmasterReady(s, n); },
-                           QmasterTooLong, "\r"});
+                           QmasterTooLong, "\r", QmasterStatus});
       } else {
         std::printf("qmaster: not built in %s (skipped)\n", from.c_str());
       }
     }
-    if (auto p = FindInPath("nano")) targets.push_back({"nano", {*p, "golded.msg"}, NanoReady, {}, {}});
+    if (auto p = FindInPath("nano")) targets.push_back({"nano", {*p, "golded.msg"}, NanoReady, {}, {}, NanoStatus});
     else std::printf("nano: not installed (skipped)\n");
     if (auto p = FindInPath("vim")) targets.push_back({"vim", {*p, "golded.msg"},
-                                       [n = opt_.lines](const PtySession& s) { return VimReady(s, n); }, {}, {}});
+                                       [n = opt_.lines](const PtySession& s) { return VimReady(s, n); }, {}, {}, VimStatus});
     else std::printf("vim: not installed (skipped)\n");
     if (!opt_.only.empty()) {
       std::erase_if(targets, [&](const Target& t) {
@@ -1179,7 +1578,9 @@ class Bench {
   }
 
   std::unique_ptr<PtySession> Start(const Target& t) {
-    return std::make_unique<PtySession>(t.argv, FreshWorkDir(), env_, !opt_.silent);
+    auto s = std::make_unique<PtySession>(t.argv, FreshWorkDir(), env_, !opt_.silent);
+    s->SetStatusCells(t.status);
+    return s;
   }
 
   Clock::time_point Deadline() const {
@@ -1280,8 +1681,10 @@ class Bench {
 
   // What the keys of one class cost, summed.
   struct Tally {
-    size_t bytes = 0;
-    long bound = 0, plan = 0, cells = 0;
+    size_t bytes = 0, statusBytes = 0;
+    long bound = 0, relaxed = 0, plan = 0, cells = 0;
+    int fellBack = 0;    // keys whose bound is the relaxed count: too many items to order
+    int planBelow = 0;   // keys whose plan came out below the bound: a fault of the bound
     int keys = 0;
     int clockKeys = 0;  // keys left out: the clock may have changed while they were answered
     int belowBound = 0;  // keys measured below the bound (see the README)
@@ -1404,7 +1807,7 @@ class Bench {
     if (tally) before = s.Snap();
     for (const Segment& seg : script)
       for (int key : seg.keys) {
-        StrokeResult r = s.Stroke(key);
+        StrokeResult r = s.Stroke(key, tally && seg.cls >= 0 ? &before : nullptr);
         if (!tally) continue;
         if (seg.cls < 0) {
           before = s.Snap();
@@ -1416,11 +1819,18 @@ class Bench {
           ++t.clockKeys;
         } else {
           Bound b = LowerBound(before, after);
-          if (std::getenv("QM_TRACE")) std::fprintf(stderr, "[key: %zu bytes, bound %d, plan %d, %d cells]\n", r.bytes, b.bytes, b.plan, b.cells);
-          if (std::getenv("QM_TRACE") && static_cast<int>(r.bytes) < b.bytes) LowerBound(before, after, true);
+          if (std::getenv("QM_TRACE"))
+            std::fprintf(stderr, "[key: %zu bytes (%zu on status cells), bound %d%s, relaxed %d, plan %d, %d cells]\n",
+                         r.bytes, r.statusBytes, b.bytes, b.fellBack ? " (relaxed)" : "", b.relaxed, b.plan, b.cells);
+          const char* trace = std::getenv("QM_TRACE");
+          if (trace && (static_cast<int>(r.bytes) < b.bytes || std::string(trace) == "2")) LowerBound(before, after, true);
           t.bytes += r.bytes;
+          t.statusBytes += r.statusBytes;
           t.bound += b.bytes;
           t.plan += b.plan;
+          t.relaxed += b.relaxed;
+          t.fellBack += b.fellBack;
+          t.planBelow += b.plan < b.bytes;
           t.belowBound += static_cast<int>(r.bytes) < b.bytes;
           t.cells += b.cells;
           ++t.keys;
@@ -1602,12 +2012,13 @@ class Bench {
     std::printf("%-34s", "");
     for (size_t i = 0; i < targets.size(); ++i) {
       if (i == 0 && targets[0].name == "qmaster")
-        std::printf(" | %-8s %7s %7s %6s %7s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "plan", "cells", "p50", "p99");
+        std::printf(" | %-8s %7s %7s %6s %7s %7s %5s %6s %6s %6s", "qmaster", "bytes", "bound", "ratio", "relaxed", "plan",
+                    "fell", "cells", "p50", "p99");
       else
         std::printf(" | %-6s %7s %6s %6s %6s", targets[i].name.c_str(), "bytes", "cells", "p50", "p99");
     }
     std::printf("\n");
-    int clockKeys = 0, belowBound = 0, counted = 0;
+    int clockKeys = 0, belowBound = 0, counted = 0, fellBack = 0, planBelow = 0;
     for (int c = 0; c < kClasses; ++c) {
       std::printf("%-34s", names[c]);
       for (size_t i = 0; i < targets.size(); ++i) {
@@ -1615,13 +2026,16 @@ class Bench {
         clockKeys += t.clockKeys;
         if (i == 0) {
           belowBound += t.belowBound;
+          fellBack += t.fellBack;
+          planBelow += t.planBelow;
           counted += t.keys;
         }
         double p50 = Percentile(t.latency, 0.5), p99 = Percentile(t.latency, 0.99);
         if (i == 0 && targets[0].name == "qmaster")
-          std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
+          std::printf(" | %-8s %7.1f %7.1f %6.2f %7.1f %7.1f %5d %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)),
                       perKey(t, double(t.bound)), t.bound ? double(t.bytes) / double(t.bound) : 0.0,
-                      perKey(t, double(t.plan)), perKey(t, double(t.cells)), p50, p99);
+                      perKey(t, double(t.relaxed)), perKey(t, double(t.plan)), t.fellBack,
+                      perKey(t, double(t.cells)), p50, p99);
         else
           std::printf(" | %-6s %7.1f %6.1f %6.2f %6.2f", "", perKey(t, double(t.bytes)), perKey(t, double(t.cells)),
                       p50, p99);
@@ -1630,6 +2044,31 @@ class Bench {
     }
     std::printf("\n%d keys left out of the counts above (answered while the second turned); %s: %d of %d keys "
                 "sent fewer bytes than the bound\n", clockKeys, targets[0].name.c_str(), belowBound, counted);
+    std::printf("bound over every order for all but %d of those keys (\"fell\": some rows' runs left loose, or the "
+                "relaxed count); %d plans below the bound\n", fellBack, planBelow);
+    // Less the status cells: the bytes that wrote anything but the status cells.
+    std::printf("\nPer key, less the bytes spent on status cells (qmaster: the top line from column 45, the ruler row,\n"
+                "the status line, the scroll bar column; nano: the title bar, the status bar and the key help;\n"
+                "vim: the last row)\n\n");
+    std::printf("%-34s", "");
+    for (auto& t : targets) std::printf(" | %-8s %7s %7s", t.name.c_str(), "bytes", "less");
+    if (ratio) std::printf(" | %8s %8s", "ratio", "less");
+    std::printf("\n");
+    for (int c = 0; c < kClasses; ++c) {
+      std::printf("%-34s", names[c]);
+      for (size_t i = 0; i < targets.size(); ++i) {
+        const Tally& t = rows[i].tally[static_cast<size_t>(c)];
+        std::printf(" | %-8s %7.1f %7.1f", "", perKey(t, double(t.bytes)), perKey(t, double(t.bytes - t.statusBytes)));
+      }
+      if (ratio) {
+        const Tally& q = rows[0].tally[static_cast<size_t>(c)];
+        const Tally& n = rows[1].tally[static_cast<size_t>(c)];
+        double a = perKey(q, double(q.bytes)), b = perKey(n, double(n.bytes));
+        double al = perKey(q, double(q.bytes - q.statusBytes)), bl = perKey(n, double(n.bytes - n.statusBytes));
+        std::printf(" | %8.2f %8.2f", b > 0 ? a / b : 0.0, bl > 0 ? al / bl : 0.0);
+      }
+      std::printf("\n");
+    }
     return failed ? 1 : 0;
   }
 
