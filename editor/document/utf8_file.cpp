@@ -12,6 +12,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
 #include "editor/text/line_store.h"
+#include "editor/text/quote_prefix.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -95,32 +96,6 @@ std::string WithoutStretch(const std::string& cells, const BidiOptions& o) {
     const size_t from = rtl ? size_t(last) - text.size() : a;
     std::copy(text.begin(), text.end(), out.begin() + long(from));
     return out;
-}
-
-// A quoted line (" AB> text", "> text", ">> text") keeps its prefix at the
-// left as a CP862 quote has it, its text laid out on its own beside it: a
-// blank or none, up to three letters (the initials), one '>' or more.
-// 0 when the line is no quote ("a -> b", "=> x").
-template <typename Text, typename IsLetter>
-size_t QuotePrefixOf(const Text& s, IsLetter isLetter) {
-    size_t i = !s.empty() && s[0] == ' ' ? 1 : 0;
-    for (size_t letters = 0; i < s.size() && letters < 3 && isLetter(s[i]); ++letters) ++i;
-    if (i >= s.size() || s[i] != '>') return 0;
-    while (i < s.size() && s[i] == '>') ++i;
-    return i;
-}
-
-size_t QuotePrefixLength(std::u32string_view s) {
-    return QuotePrefixOf(s, [](char32_t c) {
-        return (c < 0x80 && std::isalpha(int(c))) || (c >= U'\u05D0' && c <= U'\u05EA');
-    });
-}
-
-size_t QuotePrefixLength(std::string_view cells) {
-    return QuotePrefixOf(cells, [](char c) {
-        const auto b = uint8_t(c);
-        return (b < 0x80 && std::isalpha(b)) || (b >= 0x80 && b <= 0x9A);
-    });
 }
 
 // A quoted file line laid out: the prefix in columns 1.., the rest between
@@ -270,11 +245,7 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             for (size_t k = 0; k < cells.size(); ++k) {
                 std::u32string text = DecodeUtf8(VisualToLogical({rests[k]}, q));
                 text.erase(0, std::min(text.size(), text.find_first_not_of(U' ')));
-                BidiOptions h = OptionsOf(ed);
-                h.leftMarginEn = 1;
-                h.direction = BidiDirection::English;
-                std::u32string head = VisualToLogical32({PadLine(cells[k].substr(0, prefix))}, h);
-                if (!head.empty() && (head[0] == U'\u200E' || head[0] == U'\u200F')) head.erase(0, 1);  // a prefix has no direction of its own
+                const std::u32string head = QuotePrefixText(cells[k], prefix, ed.config.finalMemCharacter);
                 out.push_back(EncodeUtf8(text.empty() ? head : head + U" " + text));
             }
         } else {
