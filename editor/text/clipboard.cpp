@@ -280,10 +280,30 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     GoToLine(ed, first + cursorLine);
     ed.cursorColumn = std::clamp(cursorColumn, 1, kLineWidth);
     ed.redrawAll = true;
-    if (replaced > 0) {
-        // "Replaced by a question mark:" / "N characters the code page does not hold."
-        ErrorBox(ed, ":הלאש ןמיסב ופלחוה"_cp862, std::string(".862 דוקב םניאש םיוות "_cp862) + std::to_string(replaced));
+    TellReplacedCharacters(ed, replaced);
+}
+
+int PastedLines(const EditorState& ed, std::string_view utf8, std::vector<std::string>& lines,
+                std::vector<uint8_t>& flags) {
+    int replaced = 0;
+    for (const std::u32string& p : PastedParagraphs(utf8, replaced)) {
+        const BidiDirection d = HasStrongLetter(p) ? BidiDirection::Auto
+                                : ed.hebrewMode    ? BidiDirection::Hebrew
+                                                   : BidiDirection::English;
+        VisualParagraph v = LogicalToVisual(std::u32string_view(p), LayoutOptions(ed, d));
+        for (VisualLine& l : v.lines) {
+            lines.push_back(std::move(l.cells));
+            flags.push_back(l.continues ? 0 : 1);
+        }
     }
+    return replaced;
+}
+
+void TellReplacedCharacters(EditorState& ed, int replaced) {
+    if (replaced <= 0) return;
+    // "Replaced by a question mark:" / "N characters the code page does not hold."
+    ErrorBox(ed, ":הלאש ןמיסב ופלחוה"_cp862, std::string(".862 דוקב םניאש םיוות "_cp862) + std::to_string(replaced));
+    ed.redrawAll = true;
 }
 
 std::string CopyOutText(const EditorState& ed) {
