@@ -286,12 +286,25 @@ void PasteText(EditorState& ed, std::string_view utf8) {
 int PastedLines(const EditorState& ed, std::string_view utf8, std::vector<std::string>& lines,
                 std::vector<uint8_t>& flags) {
     int replaced = 0;
-    for (const std::u32string& p : PastedParagraphs(utf8, replaced)) {
+    for (std::u32string_view p : PastedParagraphs(utf8, replaced)) {
+        // A quote keeps its prefix at the left on every line, its text
+        // beside it, as the UTF-8 loader lays a quote out and copy-out reads it.
+        const size_t q = QuotePrefixLength(p);
+        std::string prefix;
+        if (q) {
+            BidiOptions head = LayoutOptions(ed, BidiDirection::English);
+            head.leftMarginEn = 1;
+            head.rightMarginEn = kLineWidth;
+            prefix = LogicalToVisual(p.substr(0, q), head).lines[0].cells.substr(0, q);
+            p.remove_prefix(q);
+            if (!p.empty() && p[0] == U' ') p.remove_prefix(1);
+        }
         const BidiDirection d = HasStrongLetter(p) ? BidiDirection::Auto
                                 : ed.hebrewMode    ? BidiDirection::Hebrew
                                                    : BidiDirection::English;
-        VisualParagraph v = LogicalToVisual(std::u32string_view(p), LayoutOptions(ed, d));
+        VisualParagraph v = LogicalToVisual(p, LayoutOptions(ed, d, q ? int(q) + 2 : 1));
         for (VisualLine& l : v.lines) {
+            std::copy(prefix.begin(), prefix.end(), l.cells.begin());
             lines.push_back(std::move(l.cells));
             flags.push_back(l.continues ? 0 : 1);
         }

@@ -21,7 +21,8 @@ void PasteText(EditorState& ed, std::string_view utf8);
 
 // One line of UTF-8 text laid out as a paste lays out a paragraph of its
 // own: the paste's rules for the characters, the direction of its first
-// letter, or the typing language's where it has none. The lines and their
+// letter, or the typing language's where it has none; a quote's prefix at
+// the left of every line, its text beside it. The lines and their
 // paragraph flags are added to `lines` and `flags`; the characters that
 // became "?" are counted.
 int PastedLines(const EditorState& ed, std::string_view utf8, std::vector<std::string>& lines,

@@ -57,6 +57,9 @@ TEST(Utf8Import, EachLineIsLaidOutAsAPasteInEitherTypingLanguage) {
         {"CR LF, a tab, control characters", "a\tb\x02\r\nשלום\r\n", {"a       b", EndAt(64, "Oולש")},
          {"a       b", EndAt(64, "Oולש")}},
         {"a CHRS kludge alone says UTF-8, and goes", "\x01" "CHRS: UTF-8 4\nhello\n", {"hello"}, {"hello"}},
+        {"a quote keeps its prefix at the left", "> ציטוט\n AB>> hello\na -> b\n",
+         {">" + EndAt(64, "טוטיצ").substr(1), " AB>> hello", "a -> b"},
+         {">" + EndAt(64, "טוטיצ").substr(1), " AB>> hello", "a -> b"}},
         {"the last line without a line end", "שלום\nabc", {EndAt(64, "Oולש"), "abc"}, {EndAt(64, "Oולש"), "abc"}},
     };
     for (const Case& c : cases) {
