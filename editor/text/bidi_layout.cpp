@@ -929,7 +929,7 @@ std::u32string Marked(Reading r, const BidiOptions& options) {
 // with another word first, one that fits on the line before); then the
 // layout of that reading is read in turn, a few times, for one that lays out
 // as the lines, else for one that lays out as what it was read from.
-constexpr int kReadingSteps = 4;
+constexpr int kReadingSteps = 8;
 
 }  // namespace
 
