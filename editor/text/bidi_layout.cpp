@@ -934,9 +934,9 @@ constexpr int kReadingSteps = 8;
 }  // namespace
 
 bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options) {
+    if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
     const std::vector<LineText> read = ReadLines(lines, options);
     const Columns m = ClampMargins(options);
-    if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
     const size_t asHe = SameLines(LaidOutAs(ReadAs(read, m, true), options, true), lines);
     const size_t asEn = SameLines(LaidOutAs(ReadAs(read, m, false), options, false), lines);
     return asHe != asEn ? asHe > asEn : StandsRightToLeft(read, m);
