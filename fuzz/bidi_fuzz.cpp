@@ -1,6 +1,6 @@
 // Any bytes as a logical UTF-8 paragraph, and as visual lines: laying out
 // and reading back never crashes, every line is 80 cells, a paragraph read
-// back once reads back again unchanged (see the conditions below), the
+// back once reads back again unchanged (see the limits below), the
 // layout's own resolver orders every line as FriBidi does, and a UTF-8
 // paragraph lays out as its characters.
 #include <cstddef>
@@ -12,9 +12,10 @@
 
 #include "common/line_width.h"
 #include "editor/text/bidi_layout.h"
-#include "platform/cp862.h"
 
 namespace {
+
+constexpr size_t kLongestRun = 20;
 
 std::vector<std::string> Cells(const qm::VisualParagraph& p) {
     std::vector<std::string> out;
@@ -54,50 +55,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (qm::VisualOrder(line, rtl) != qm::VisualOrderByFriBidi(line, rtl)) abort();
     }
 
-    // The round trips below hold for margins at least 40 columns apart and
-    // for text whose blanks stand alone (a run of them where a line is
-    // wrapped reads back as one).
+    // The round trips below hold for any text between margins at least 40
+    // columns apart, but for these two limits.
     o.rightMarginHe = 60 + data[0] % 21;
     o.leftMarginHe = 1 + data[1] % 20;
     o.leftMarginEn = 1 + data[2] % 20;
     o.rightMarginEn = 60 + (data[2] + data[3]) % 21;
-    // With a Latin letter standing in for final mem, that letter next to a
-    // Hebrew one reads as final mem: the stand-in is the record's choice.
-    o.finalMem = 0x8D;
     for (char& c : text)
         if (c == 0) c = ' ';  // the byte 00h is a blank on the screen
-    for (size_t k; (k = text.find("  ")) != std::string::npos;) text.erase(k, 1);
-    // and for words narrower than the margins (a wider one stands alone,
-    // cut at the screen's edge, where its blanks are not told from layout).
+    // A run of blanks where a line is wrapped stays in front of the next
+    // line; one wider than a line leaves lines of one blank, which the
+    // reading takes for no text, so the run comes back shorter and the
+    // paragraph wraps elsewhere.
+    const std::string longRun(kLongestRun + 1, ' ');
+    for (size_t k; (k = text.find(longRun)) != std::string::npos;) text.erase(k, 1);
+    // A word wider than the margins stands alone, cut at the screen's edge,
+    // where its blanks are not told from layout.
     size_t word = 0;
     for (char c : text) {
         word = c == ' ' ? 0 : word + 1;
         if (word >= 40) return 0;
     }
-    // A line is read back as a text that lays out as that line again, so a
-    // paragraph of one line holds any character the screen shows. A wrapped
-    // one is read a line at a time: where digits, brackets or other
-    // neutrals stand between runs of both directions (Latin letters in a
-    // Hebrew paragraph are such a run), a line can read as another order of
-    // runs that shows the same, with its blanks elsewhere;
-    // laid out again the paragraph wraps elsewhere, and its lines read
-    // otherwise. So a wrapped paragraph here is letters, blanks and
-    // sentence marks.
-    const size_t narrower = size_t(std::min(o.rightMarginHe - o.leftMarginHe, o.rightMarginEn - o.leftMarginEn) + 1);
-    auto oneLine = [&](const std::string& t) { return qm::DecodeUtf8(t).size() <= narrower; };
-    auto plain = [](const std::string& t) {
-        for (char32_t c : qm::DecodeUtf8(t))
-            if (!((c >= U'\u05D0' && c <= U'\u05EA') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
-                  c == U' ' || c == U'.' || c == U',' || c == U'!' || c == U'?'))
-                return false;
-        return true;
-    };
-    auto shown = [](const std::string& t) {
-        for (char32_t c : qm::DecodeUtf8(t))
-            if (c < 0x20 || c == 0x7F || qm::UnicodeToCp862(c) < 0x20) return false;  // unshown: read back as the marker
-        return true;
-    };
-    if (!shown(text) || !(oneLine(text) || plain(text))) return 0;
+    // Else a paragraph is read back as a text that lays out as its lines,
+    // or, where none is found (each line is read on its own, and where
+    // neutrals stand between runs of both directions a line can read as
+    // another order of its runs, whose paragraph wraps elsewhere), as one
+    // that lays out as the lines it was read from: either reads back as
+    // itself. A character the screen cannot show becomes the marker at the
+    // first layout, and a final mem stand-in next to a Hebrew letter final
+    // mem, so the first reading may differ from the text, never the next.
 
     // Logical -> visual -> logical, twice.
     const std::string once = qm::VisualToLogical(Cells(qm::LogicalToVisual(text, o)), o);
@@ -109,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size(); at += qm::kLineWidth) lines.push_back(text.substr(at, qm::kLineWidth));
     const std::string read = qm::VisualToLogical(lines, o);
-    if (read.find("  ") != std::string::npos) return 0;  // lines standing apart read with runs of blanks
-    if (!(oneLine(read) || plain(read))) return 0;
+    if (read.find(longRun) != std::string::npos) return 0;  // lines standing apart read with long runs of blanks
     const std::string again = qm::VisualToLogical(Cells(qm::LogicalToVisual(read, o)), o);
     const std::string more = qm::VisualToLogical(Cells(qm::LogicalToVisual(again, o)), o);
     if (more != again) abort();

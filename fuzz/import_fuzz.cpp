@@ -1,7 +1,8 @@
 // A file of any bytes is inserted into a small document as F3 would insert
 // it: each line the plain text splitter finds comes as lines of 80 bytes
 // (several of one paragraph for a longer one) holding its characters in
-// one order or the other, the document takes exactly those lines, the lines
+// one order or the other, the document takes exactly those lines (or, for a
+// file that reads as UTF-8, the lines it is laid out as), the lines
 // around the insertion are untouched, and the chooser's row of any name is
 // 41 cells.
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include "common/screen.h"
 #include "editor/document/import.h"
 #include "editor/document/load.h"
+#include "editor/document/utf8_file.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
@@ -68,16 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qm::EditorState ed(machine);
     ed.config = record;
     qm::ReplaceDocument(ed, {"x", "x", "x"});
+    // A file that reads as UTF-8 comes into this CP862 document laid out,
+    // as the same reading gives it; any other as the lines above.
+    const auto utf8 = qm::Utf8FileForDocument(ed, path, size_t(qm::kMaxLines - 3), false);
+    const qm::DocumentText& expected = utf8 ? *utf8 : *text;
     const bool inserted = qm::InsertTextFile(ed, path, 2);
-    const bool fits = !text->more && text->lines.size() <= size_t(qm::kMaxLines - 3);
+    const bool fits = !expected.more && expected.lines.size() <= size_t(qm::kMaxLines - 3);
     if (inserted != fits) abort();
-    const int n = inserted ? int(text->lines.size()) : 0;
+    const int n = inserted ? int(expected.lines.size()) : 0;
     if (ed.lineCount != 3 + n || ed.lineCount > qm::kMaxLines) abort();
     for (int j = 0; j < n; ++j) {
-        std::string want = text->lines[size_t(j)];
-        for (char& c : want)
-            if (uint8_t(c) == 0x8D) c = char(record.finalMemCharacter);
-        if (ed.lineTable[size_t(2 + j)] != want || ed.lineFlags[size_t(2 + j)] != text->flags[size_t(j)]) abort();
+        std::string want = expected.lines[size_t(j)];
+        if (!utf8)
+            for (char& c : want)
+                if (uint8_t(c) == 0x8D) c = char(record.finalMemCharacter);
+        if (ed.lineTable[size_t(2 + j)] != want || ed.lineFlags[size_t(2 + j)] != expected.flags[size_t(j)]) abort();
     }
     if (ed.lineTable[1] != qm::PadLine("x") || ed.lineTable[size_t(2 + n)] != qm::PadLine("x")) abort();
 

@@ -11,6 +11,7 @@
 #include "editor/document/search.h"
 #include "editor/document/utf8_file.h"
 #include "editor/state/editor_state.h"
+#include "editor/text/clipboard.h"
 #include "editor/text/line_store.h"
 #include "editor/view/scroll_list.h"
 #include "editor/view/view.h"
@@ -180,8 +181,11 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     HideCursor(ed);
     ShowReadingBox(ed);
     Viewer v;
-    // A UTF-8 document shows a UTF-8 file laid out, as the loader lays out a message.
-    std::optional<DocumentText> utf8 = Utf8FileForDocument(ed, LocateFile(file), size_t(kMaxLoadedLines), false);
+    // A UTF-8 file is shown laid out: in a UTF-8 document as the loader lays
+    // out a message, in a CP862 one as a paste is laid out.
+    int replaced = 0;
+    std::optional<DocumentText> utf8 =
+        Utf8FileForDocument(ed, LocateFile(file), size_t(kMaxLoadedLines), false, &replaced);
     // Long lines come in pieces, the column-1 filler undone on the file's line.
     std::optional<std::vector<std::string>> raw =
         utf8 ? std::move(utf8->lines)
@@ -198,6 +202,8 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     for (const std::string& s : *raw) v.lines.push_back(PadLine(s));
     v.scroll.count = int(raw->size());
     raw.reset();
+    // Told once, before the lines are shown with their question marks.
+    TellReplacedCharacters(ed, replaced);
 
     const int status = ed.textBottomRow + 1;
     ed.textAttribute = ed.config.colorStatusLines;

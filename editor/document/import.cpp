@@ -11,6 +11,7 @@
 #include "editor/document/load.h"
 #include "editor/document/utf8_file.h"
 #include "editor/state/editor_state.h"
+#include "editor/text/clipboard.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
 #include "platform/cp862.h"
@@ -130,12 +131,15 @@ namespace {
 
 // The file's lines as an import takes them: by the loader's rules, with
 // the record's final mem. Nothing after an error box when the file cannot
-// be read; `more` when it holds more than maxLines.
-std::optional<DocumentText> ReadForDocument(EditorState& ed, const std::string& file, int maxLines, bool dropKludge) {
+// be read; `more` when it holds more than maxLines. `replaced` counts the
+// characters of a UTF-8 file that a CP862 document took as "?".
+std::optional<DocumentText> ReadForDocument(EditorState& ed, const std::string& file, int maxLines, bool dropKludge,
+                                            int& replaced) {
     ShowReadingBox(ed);
-    // A UTF-8 document takes a UTF-8 file as the loader takes a message.
+    // A UTF-8 file comes in laid out: in a UTF-8 document as the loader
+    // takes a message, in a CP862 one as a paste is taken.
     if (std::optional<DocumentText> utf8 =
-            Utf8FileForDocument(ed, LocateFile(file), size_t(std::max(maxLines, 0)), dropKludge))
+            Utf8FileForDocument(ed, LocateFile(file), size_t(std::max(maxLines, 0)), dropKludge, &replaced))
         return utf8;
     std::optional<DocumentText> text =
         ReadDocumentText(LocateFile(file), size_t(std::max(maxLines, 0)), ed.config.hebrewMarginFiller, dropKludge);
@@ -160,17 +164,20 @@ void TakeFlags(EditorState& ed, int at, const std::vector<uint8_t>& flags) {
 }  // namespace
 
 std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::string& file, int room) {
-    std::optional<DocumentText> text = ReadForDocument(ed, file, room, false);
+    int replaced = 0;
+    std::optional<DocumentText> text = ReadForDocument(ed, file, room, false, replaced);
     if (!text) return std::nullopt;
     if (text->more) {
         TellDocumentFull(ed);
         return std::nullopt;
     }
+    TellReplacedCharacters(ed, replaced);
     return std::move(text->lines);
 }
 
 bool InsertTextFile(EditorState& ed, const std::string& file, int at) {
-    std::optional<DocumentText> text = ReadForDocument(ed, file, kMaxLines - ed.lineCount, false);
+    int replaced = 0;
+    std::optional<DocumentText> text = ReadForDocument(ed, file, kMaxLines - ed.lineCount, false, replaced);
     if (!text) return false;
     if (text->more) {
         TellDocumentFull(ed);
@@ -178,6 +185,7 @@ bool InsertTextFile(EditorState& ed, const std::string& file, int at) {
     }
     if (!InsertDocumentLines(ed, at, text->lines)) return false;
     TakeFlags(ed, at, text->flags);
+    TellReplacedCharacters(ed, replaced);
     return true;
 }
 
@@ -220,7 +228,8 @@ void KeyImportFile(EditorState& ed, const KeyPress&) {
     const std::string name = AskImportName(ed, " אובי "_cp862, 38, ":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862, 43);
     if (name.empty()) return;
     // The markers count against the line limit too: all or nothing.
-    std::optional<DocumentText> text = ReadForDocument(ed, name, kMaxLines - ed.lineCount - 2, false);
+    int replaced = 0;
+    std::optional<DocumentText> text = ReadForDocument(ed, name, kMaxLines - ed.lineCount - 2, false, replaced);
     if (!text) return;
     if (text->more) {
         TellDocumentFull(ed);
@@ -230,7 +239,9 @@ void KeyImportFile(EditorState& ed, const KeyPress&) {
     lines.insert(lines.begin(), MarkerLine(ed.config.importFileBegin, name));
     lines.push_back(MarkerLine(ed.config.importFileEnd, name));
     const int at = ed.currentLine;
-    if (InsertDocumentLines(ed, at, lines)) TakeFlags(ed, at + 1, text->flags);
+    if (!InsertDocumentLines(ed, at, lines)) return;
+    TakeFlags(ed, at + 1, text->flags);
+    TellReplacedCharacters(ed, replaced);
 }
 
 void KeyLoadFile(EditorState& ed, const KeyPress&) {
@@ -245,7 +256,8 @@ void KeyLoadFile(EditorState& ed, const KeyPress&) {
     // A load for editing, by the message loader's rules: our own kludge
     // line goes, and a file longer than the document takes comes in as far
     // as it goes, the user told, and marked so that saving over it asks.
-    std::optional<DocumentText> text = ReadForDocument(ed, name, kMaxLoadedLines, true);
+    int replaced = 0;
+    std::optional<DocumentText> text = ReadForDocument(ed, name, kMaxLoadedLines, true, replaced);
     if (!text) return;
     EmptyDocument(ed);
     InsertDocumentLines(ed, 1, text->lines);
@@ -254,6 +266,7 @@ void KeyLoadFile(EditorState& ed, const KeyPress&) {
     SetLoadedInPart(ed, text->more);
     SetPartlyLoadedFile(ed, text->more ? StampOf(LocateFile(name)) : FileStamp{});
     if (text->more) TellLinesLeftUnread(ed);
+    TellReplacedCharacters(ed, replaced);
 }
 
 void KeyNewDocument(EditorState& ed, const KeyPress&) {

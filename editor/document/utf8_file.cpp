@@ -11,7 +11,9 @@
 #include "editor/document/load.h"
 #include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
+#include "editor/text/clipboard.h"
 #include "editor/text/line_store.h"
+#include "editor/text/quote_prefix.h"
 #include "platform/cp862.h"
 
 namespace qm {
@@ -43,16 +45,21 @@ bool ValidUtf8WithNonAscii(std::string_view s) {
     return wide;
 }
 
+// Whether the text at a kludge "^ACHRS:" names UTF-8 ("^ACHRS: UTF-8 4").
+bool NamesUtf8(std::string_view kludge) {
+    std::string_view rest = kludge.substr(6);
+    const size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    std::string name(rest.substr(start, 5));
+    for (char& c : name) c = char(std::toupper(uint8_t(c)));
+    return name == "UTF-8" || name.substr(0, 4) == "UTF8";
+}
+
 bool HasUtf8Kludge(std::string_view data) {
     // A kludge line "^ACHRS: UTF-8 4" anywhere at a line start.
     for (size_t at = 0; (at = data.find("\x01" "CHRS:", at)) != std::string_view::npos; ++at) {
         if (at != 0 && data[at - 1] != '\n' && data[at - 1] != '\r') continue;
-        std::string_view rest = data.substr(at + 6);
-        const size_t start = rest.find_first_not_of(' ');
-        if (start == std::string_view::npos) continue;
-        std::string name(rest.substr(start, 5));
-        for (char& c : name) c = char(std::toupper(uint8_t(c)));
-        if (name == "UTF-8" || name.substr(0, 4) == "UTF8") return true;
+        if (NamesUtf8(data.substr(at))) return true;
     }
     return false;
 }
@@ -95,32 +102,6 @@ std::string WithoutStretch(const std::string& cells, const BidiOptions& o) {
     const size_t from = rtl ? size_t(last) - text.size() : a;
     std::copy(text.begin(), text.end(), out.begin() + long(from));
     return out;
-}
-
-// A quoted line (" AB> text", "> text", ">> text") keeps its prefix at the
-// left as a CP862 quote has it, its text laid out on its own beside it: a
-// blank or none, up to three letters (the initials), one '>' or more.
-// 0 when the line is no quote ("a -> b", "=> x").
-template <typename Text, typename IsLetter>
-size_t QuotePrefixOf(const Text& s, IsLetter isLetter) {
-    size_t i = !s.empty() && s[0] == ' ' ? 1 : 0;
-    for (size_t letters = 0; i < s.size() && letters < 3 && isLetter(s[i]); ++letters) ++i;
-    if (i >= s.size() || s[i] != '>') return 0;
-    while (i < s.size() && s[i] == '>') ++i;
-    return i;
-}
-
-size_t QuotePrefixLength(std::u32string_view s) {
-    return QuotePrefixOf(s, [](char32_t c) {
-        return (c < 0x80 && std::isalpha(int(c))) || (c >= U'\u05D0' && c <= U'\u05EA');
-    });
-}
-
-size_t QuotePrefixLength(std::string_view cells) {
-    return QuotePrefixOf(cells, [](char c) {
-        const auto b = uint8_t(c);
-        return (b < 0x80 && std::isalpha(b)) || (b >= 0x80 && b <= 0x9A);
-    });
 }
 
 // A quoted file line laid out: the prefix in columns 1.., the rest between
@@ -210,15 +191,64 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
     ed.utf8File = true;
 }
 
+namespace {
+
+// A UTF-8 file's lines for a CP862 document, each laid out as a paste lays
+// out a paragraph; a character the code page cannot hold becomes "?", and
+// they are counted. Kludge lines stay as their bytes (our own dropped with
+// dropOwnKludge), but for one that says the text is UTF-8, which it no
+// longer is. At most maxLines lines.
+int PastedFileLines(const EditorState& ed, const std::vector<std::string_view>& raw, size_t maxLines,
+                    bool dropOwnKludge, DocumentText& text) {
+    int replaced = 0;
+    std::vector<std::string> cells;
+    std::vector<uint8_t> flags;
+    for (std::string_view s : raw) {
+        if (dropOwnKludge && s.substr(0, 5) == "\x01XID:") continue;
+        cells.clear();
+        flags.clear();
+        int inLine = 0;
+        if (!s.empty() && s[0] == '\x01') {
+            if (s.substr(0, 6) == "\x01" "CHRS:" && NamesUtf8(s)) continue;
+            for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) {
+                cells.push_back(PadLine(s.substr(at, kLineWidth)));
+                flags.push_back(0);
+            }
+            flags.back() = 1;
+        } else {
+            inLine = PastedLines(ed, s, cells, flags);
+        }
+        if (text.lines.size() + cells.size() > maxLines) {
+            text.more = true;
+            break;
+        }
+        replaced += inLine;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            text.lines.push_back(std::move(cells[k]));
+            text.flags.push_back(flags[k]);
+        }
+    }
+    return replaced;
+}
+
+}  // namespace
+
 std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::string& path, size_t maxLines,
-                                                bool dropOwnKludge) {
+                                                bool dropOwnKludge, int* replaced) {
+    if (replaced) *replaced = 0;
     // Read whole to be told, as the loader reads a message.
-    if (!ed.utf8File || FileSize(path) > kUtf8WholeReadLimit) return std::nullopt;
+    if (FileSize(path) > kUtf8WholeReadLimit) return std::nullopt;
     const std::optional<std::string> data = ReadWholeFile(path);
     if (!data || !(HasUtf8Kludge(*data) || ValidUtf8WithNonAscii(*data))) return std::nullopt;
     DocumentText text;
     bool crlf = false;
-    LayOutUtf8Lines(ed, SplitTextLineViews(*data, &crlf), maxLines, dropOwnKludge, text.lines, text.flags, text.more);
+    const std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
+    if (ed.utf8File) {
+        LayOutUtf8Lines(ed, raw, maxLines, dropOwnKludge, text.lines, text.flags, text.more);
+    } else {
+        const int n = PastedFileLines(ed, raw, maxLines, dropOwnKludge, text);
+        if (replaced) *replaced = n;
+    }
     text.crlf = crlf;
     return text;
 }
@@ -270,11 +300,7 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
             for (size_t k = 0; k < cells.size(); ++k) {
                 std::u32string text = DecodeUtf8(VisualToLogical({rests[k]}, q));
                 text.erase(0, std::min(text.size(), text.find_first_not_of(U' ')));
-                BidiOptions h = OptionsOf(ed);
-                h.leftMarginEn = 1;
-                h.direction = BidiDirection::English;
-                std::u32string head = VisualToLogical32({PadLine(cells[k].substr(0, prefix))}, h);
-                if (!head.empty() && (head[0] == U'\u200E' || head[0] == U'\u200F')) head.erase(0, 1);  // a prefix has no direction of its own
+                const std::u32string head = QuotePrefixText(cells[k], prefix, ed.config.finalMemCharacter);
                 out.push_back(EncodeUtf8(text.empty() ? head : head + U" " + text));
             }
         } else {

@@ -27,14 +27,16 @@ bool ReadsAsUtf8(const EditorState& ed, std::string_view data);
 void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
                        std::vector<uint8_t>& flags, bool& truncated);
 
-// A file read into a UTF-8 document (an import, a block file, a load for
-// editing): when its bytes read as UTF-8 (the kludge, or valid UTF-8 with a
-// character beyond ASCII), its lines laid out as a message's, at most
-// maxLines, each paragraph remembered as loaded beside the document's own.
-// Nothing for a CP862 document, a file that reads as CP862 or one too large
-// to be read whole: the caller reads it as CP862.
+// A file read into the document (an import, a block file, a load for
+// editing) when its bytes read as UTF-8 (the kludge, or valid UTF-8 with a
+// character beyond ASCII), at most maxLines lines. A UTF-8 document lays its
+// lines out as a message's, each paragraph remembered as loaded beside the
+// document's own; a CP862 document takes each line as a paste takes a
+// paragraph, a character the code page cannot hold made "?" and counted in
+// `replaced`. Nothing for a file that reads as CP862 or one too large to be
+// read whole: the caller reads it as CP862.
 std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::string& path, size_t maxLines,
-                                                bool dropOwnKludge);
+                                                bool dropOwnKludge, int* replaced = nullptr);
 
 // The document as a UTF-8 file, handed on a line at a time with its line end.
 // The tearline and kludge rules of the message writer apply as they do to a

@@ -835,28 +835,29 @@ std::u32string ReadAs(const std::vector<LineText>& read, const Columns& m, bool 
     return out;
 }
 
-// How many of the lines the text laid out in that direction gives back.
-size_t LinesLaidOutAs(const std::u32string& text, const std::vector<std::string>& lines, BidiOptions o, bool rtl) {
+// The text laid out in the given direction.
+VisualParagraph LaidOutAs(const std::u32string& text, BidiOptions o, bool rtl) {
     o.direction = rtl ? BidiDirection::Hebrew : BidiDirection::English;
-    const VisualParagraph p = LogicalToVisual(text, o);
+    return LogicalToVisual(text, o);
+}
+
+// How many of the lines the layout gives back.
+size_t SameLines(const VisualParagraph& p, const std::vector<std::string>& lines) {
     size_t same = 0;
     for (size_t k = 0; k < lines.size() && k < p.lines.size(); ++k)
         if (p.lines[k].cells == PadTo80(lines[k])) ++same;
     return same;
 }
 
-bool ReadsRightToLeft(const std::vector<std::string>& lines, const std::vector<LineText>& read,
-                      const BidiOptions& options) {
-    const Columns m = ClampMargins(options);
-    if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
-    // The direction whose layout gives more of the lines back; else where
-    // the lines stand (a Hebrew line ends at the Hebrew right margin, an
-    // English one starts at the English left margin); else the reading
-    // whose own first strong letter agrees with it, Hebrew when both or
-    // neither do.
-    const size_t asHe = LinesLaidOutAs(ReadAs(read, m, true), lines, options, true);
-    const size_t asEn = LinesLaidOutAs(ReadAs(read, m, false), lines, options, false);
-    if (asHe != asEn) return asHe > asEn;
+bool LaysOutAs(const VisualParagraph& p, const std::vector<std::string>& lines) {
+    return p.lines.size() == lines.size() && SameLines(p, lines) == lines.size();
+}
+
+// Where both directions give as many lines back: where the lines stand (a
+// Hebrew line ends at the Hebrew right margin, an English one starts at
+// the English left margin); else the reading whose own first strong letter
+// agrees with it, Hebrew when both or neither do.
+bool StandsRightToLeft(const std::vector<LineText>& read, const Columns& m) {
     int votes = 0;
     for (const auto& t : read) {
         if (!t.first) continue;
@@ -870,26 +871,93 @@ bool ReadsRightToLeft(const std::vector<std::string>& lines, const std::vector<L
     return asRtl != 0 || asLtr != 0;
 }
 
-}  // namespace
-
-bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options) {
-    std::vector<LineText> read;
-    for (const auto& l : lines) read.push_back(ReadLine(l, options));
-    return ReadsRightToLeft(lines, read, options);
-}
-
-std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
-    const Columns m = ClampMargins(options);
+std::vector<LineText> ReadLines(const std::vector<std::string>& lines, const BidiOptions& options) {
     std::vector<LineText> read;
     read.reserve(lines.size());
     for (const auto& l : lines) read.push_back(ReadLine(l, options));
-    const bool rtl = ReadsRightToLeft(lines, read, options);
-    std::u32string out = ReadAs(read, m, rtl);
-    // Keep the direction where the text alone would be laid out the other way.
-    BidiOptions automatic = options;
-    automatic.direction = BidiDirection::Auto;
-    if (!out.empty() && LogicalToVisual(out, automatic).hebrew != rtl) out.insert(out.begin(), rtl ? kRlm : kLrm);
-    return out;
+    return read;
+}
+
+// A reading of a paragraph's lines: its text (without a mark), the
+// direction it was read in, and the text laid out again in that direction.
+struct Reading {
+    std::u32string text;
+    bool rtl = false;
+    VisualParagraph laidOut;
+};
+
+// The lines read in the paragraph's direction: the one asked for, else the
+// one whose layout gives more of the lines back, else where they stand.
+Reading ReadParagraph(const std::vector<std::string>& lines, const BidiOptions& options) {
+    const Columns m = ClampMargins(options);
+    const std::vector<LineText> read = ReadLines(lines, options);
+    Reading r;
+    if (options.direction != BidiDirection::Auto) {
+        r.rtl = options.direction == BidiDirection::Hebrew;
+        r.text = ReadAs(read, m, r.rtl);
+        r.laidOut = LaidOutAs(r.text, options, r.rtl);
+        return r;
+    }
+    Reading he{ReadAs(read, m, true), true, {}}, en{ReadAs(read, m, false), false, {}};
+    he.laidOut = LaidOutAs(he.text, options, true);
+    en.laidOut = LaidOutAs(en.text, options, false);
+    const size_t asHe = SameLines(he.laidOut, lines), asEn = SameLines(en.laidOut, lines);
+    const bool rtl = asHe != asEn ? asHe > asEn : StandsRightToLeft(read, m);
+    return std::move(rtl ? he : en);
+}
+
+// The reading's text with a leading mark where the text alone would be laid
+// out in the other direction; laid out with the options it was read with,
+// that text gives the reading's layout.
+std::u32string Marked(Reading r, const BidiOptions& options) {
+    if (r.text.empty()) return std::move(r.text);
+    const int strong = FirstStrong(r.text);
+    bool rtl = strong == 1;
+    if (strong < 0) {
+        // Without a letter the layout decides by where the text would stand.
+        BidiOptions automatic = options;
+        automatic.direction = BidiDirection::Auto;
+        rtl = LogicalToVisual(r.text, automatic).hebrew;
+    }
+    if (rtl != r.rtl) r.text.insert(r.text.begin(), r.rtl ? kRlm : kLrm);
+    return std::move(r.text);
+}
+
+// A reading is stable when it lays out as the lines it was read from: the
+// lines it is laid out as read back as itself. Each line is read on its own,
+// so a paragraph's reading can wrap otherwise than its lines (a line read
+// with another word first, one that fits on the line before); then the
+// layout of that reading is read in turn, a few times, for one that lays out
+// as the lines, else for one that lays out as what it was read from.
+constexpr int kReadingSteps = 8;
+
+}  // namespace
+
+bool VisualIsHebrew(const std::vector<std::string>& lines, const BidiOptions& options) {
+    if (options.direction != BidiDirection::Auto) return options.direction == BidiDirection::Hebrew;
+    const std::vector<LineText> read = ReadLines(lines, options);
+    const Columns m = ClampMargins(options);
+    const size_t asHe = SameLines(LaidOutAs(ReadAs(read, m, true), options, true), lines);
+    const size_t asEn = SameLines(LaidOutAs(ReadAs(read, m, false), options, false), lines);
+    return asHe != asEn ? asHe > asEn : StandsRightToLeft(read, m);
+}
+
+std::u32string VisualToLogical32(const std::vector<std::string>& lines, const BidiOptions& options) {
+    Reading first = ReadParagraph(lines, options);
+    if (first.text.empty() || LaysOutAs(first.laidOut, lines)) return Marked(std::move(first), options);
+    std::vector<std::string> shown;
+    const Reading* last = &first;
+    Reading next;
+    for (int step = 0; step < kReadingSteps; ++step) {
+        shown.clear();
+        for (const VisualLine& l : last->laidOut.lines) shown.push_back(l.cells);
+        Reading again = ReadParagraph(shown, options);
+        if (LaysOutAs(again.laidOut, lines)) return Marked(std::move(again), options);
+        if (again.text == last->text && again.rtl == last->rtl) return Marked(std::move(again), options);
+        next = std::move(again);
+        last = &next;
+    }
+    return Marked(std::move(first), options);
 }
 
 std::string VisualToLogical(const std::vector<std::string>& lines, const BidiOptions& options) {

@@ -9,6 +9,7 @@
 #include "editor/state/editor_state.h"
 #include "editor/text/bidi_layout.h"
 #include "editor/text/line_store.h"
+#include "editor/text/quote_prefix.h"
 #include "editor/text/reformat.h"
 #include "editor/text/text_keys.h"
 #include "editor/text/typing.h"
@@ -178,7 +179,7 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     // A quoted line is a paragraph of its own: its prefix stays where it
     // is, on every line the paste makes of it, and the text goes beside it.
     const Line& quoted = LineAt(ed, ed.currentLine);
-    const std::string prefix = IsQuotedLine(quoted) ? quoted.substr(0, quoted.substr(0, 7).find('>') + 1) : "";
+    const std::string prefix = quoted.substr(0, QuotePrefixLength(quoted));
     const int textFrom = prefix.empty() ? 1 : int(prefix.size()) + 2;
     auto [first, last] = ParagraphAround(ed, ed.currentLine);
     if (!prefix.empty()) first = last = ed.currentLine;
@@ -279,10 +280,43 @@ void PasteText(EditorState& ed, std::string_view utf8) {
     GoToLine(ed, first + cursorLine);
     ed.cursorColumn = std::clamp(cursorColumn, 1, kLineWidth);
     ed.redrawAll = true;
-    if (replaced > 0) {
-        // "Replaced by a question mark:" / "N characters the code page does not hold."
-        ErrorBox(ed, ":הלאש ןמיסב ופלחוה"_cp862, std::string(".862 דוקב םניאש םיוות "_cp862) + std::to_string(replaced));
+    TellReplacedCharacters(ed, replaced);
+}
+
+int PastedLines(const EditorState& ed, std::string_view utf8, std::vector<std::string>& lines,
+                std::vector<uint8_t>& flags) {
+    int replaced = 0;
+    for (std::u32string_view p : PastedParagraphs(utf8, replaced)) {
+        // A quote keeps its prefix at the left on every line, its text
+        // beside it, as the UTF-8 loader lays a quote out and copy-out reads it.
+        const size_t q = QuotePrefixLength(p);
+        std::string prefix;
+        if (q) {
+            BidiOptions head = LayoutOptions(ed, BidiDirection::English);
+            head.leftMarginEn = 1;
+            head.rightMarginEn = kLineWidth;
+            prefix = LogicalToVisual(p.substr(0, q), head).lines[0].cells.substr(0, q);
+            p.remove_prefix(q);
+            if (!p.empty() && p[0] == U' ') p.remove_prefix(1);
+        }
+        const BidiDirection d = HasStrongLetter(p) ? BidiDirection::Auto
+                                : ed.hebrewMode    ? BidiDirection::Hebrew
+                                                   : BidiDirection::English;
+        VisualParagraph v = LogicalToVisual(p, LayoutOptions(ed, d, q ? int(q) + 2 : 1));
+        for (VisualLine& l : v.lines) {
+            std::copy(prefix.begin(), prefix.end(), l.cells.begin());
+            lines.push_back(std::move(l.cells));
+            flags.push_back(l.continues ? 0 : 1);
+        }
     }
+    return replaced;
+}
+
+void TellReplacedCharacters(EditorState& ed, int replaced) {
+    if (replaced <= 0) return;
+    // "Replaced by a question mark:" / "N characters the code page does not hold."
+    ErrorBox(ed, ":הלאש ןמיסב ופלחוה"_cp862, std::string(".862 דוקב םניאש םיוות "_cp862) + std::to_string(replaced));
+    ed.redrawAll = true;
 }
 
 std::string CopyOutText(const EditorState& ed) {
@@ -319,16 +353,16 @@ std::string CopyOutText(const EditorState& ed) {
                 continue;
             }
         }
-        if (IsQuotedLine(line) && !IsBlank(line, 1, kLineWidth)) {
-            // The prefix as it stands, the quoted text read on its own.
+        if (const size_t q = QuotePrefixLength(line)) {
+            // The prefix, the quoted text beside it read on its own, as the
+            // UTF-8 writer reads a quote.
             flush();
-            const size_t q = line.substr(0, 7).find('>');
             std::string rest = BlankLine();
-            std::copy(line.begin() + long(q) + 1, line.end(), rest.begin() + long(q) + 1);
-            std::string prefix = Cp862ToUtf8(line.substr(0, q + 1));
-            std::u32string text = WithoutMark(VisualToLogical32({rest}, options));
+            std::copy(line.begin() + long(q), line.end(), rest.begin() + long(q));
+            const std::u32string prefix = QuotePrefixText(line, q, ed.config.finalMemCharacter);
+            std::u32string text = WithoutMark(VisualToLogical32({rest}, LayoutOptions(ed, BidiDirection::Auto, int(q) + 2)));
             text.erase(0, std::min(text.size(), text.find_first_not_of(U' ')));
-            emit(text.empty() ? prefix : prefix + " " + EncodeUtf8(text));
+            emit(EncodeUtf8(text.empty() ? prefix : prefix + U" " + text));
             continue;
         }
         group.push_back(line);

@@ -246,6 +246,31 @@ TEST(BidiLayout, DirectionIsKeptWhereTheTextAloneWouldLoseIt) {
     EXPECT_EQ(VisualToLogical({"---"}, Defaults()), "---");
 }
 
+// Each screen line is read on its own: where digits and signs stand
+// between runs of both directions, a line can read as another order of its
+// runs whose first word fits on the line before, and laid out again the
+// paragraph wraps elsewhere. The reading taken is one that lays out as the
+// lines, or as the lines it was read from: laid out and read again, it
+// stays.
+TEST(BidiLayout, AParagraphReadBackReadsBackAsItself) {
+    // Visual text cut into rows of 80 cells.
+    const char* const screens[] = {
+        "- [1] בשעה ביום meeting on \"draft\" Hello 10:30 \"draft\" the git mutt - הפגישה ב-10 -",
+        "2027 notes) 10:30 (אם 2027 12/13 שלישי 2027 (see שלום world Hello the הפגישה ב-10 is",
+        "[1] the ש\"ח meeting (see [1] - שלישי 12/13 is Hello שלישי 10:30 Hello הפגישה ב-10 is",
+    };
+    const BidiOptions o;
+    for (const char* screen : screens) {
+        SCOPED_TRACE(screen);
+        const std::string cells = Utf8ToCp862(screen);
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < cells.size(); at += size_t(kLineWidth)) lines.push_back(cells.substr(at, size_t(kLineWidth)));
+        const std::string read = VisualToLogical(lines, o);
+        const std::vector<std::string> laidOut = Cells(LogicalToVisual(read, o));
+        EXPECT_EQ(VisualToLogical(laidOut, o), read);
+    }
+}
+
 // The keys a user presses to type a logical sentence: Hebrew mode for a
 // Hebrew paragraph (Latin words in push mode), English mode for an English
 // one (Hebrew words in push mode).

@@ -54,6 +54,8 @@ const PasteCase kPastes[] = {
      {EndAt(64, "תשרק צפעס נמלכ יטחז והדג באתש רקצפ עסנמ לכיט חזוה דגבא↩"), EndAt(64, "| לכיט חזוה דגבא")}},
     {"a quoted line keeps its prefix on every line", {" AB> one |two", "x"}, "1\n2", {" AB> one 1", " AB> 2|two", "x"}},
     {"Hebrew into a quoted line", {" AB> |"}, "שלום", {" AB>" + EndAt(60, "| Oולש")}},
+    {"quote marks after the initials are one prefix", {"AB>> one |two"}, "x\ny", {"AB>> one x", "AB>> y|two"}},
+    {"an arrow starts no quote", {"a -> b|"}, "x\ny", {"a -> bx", "y|"}},
     {"nothing but control characters changes nothing", {"ab|cd↩", "ef"}, "\x01\x1b", {"ab|cd↩", "ef"}},
     {"after digits alone at the English margin", {"2027 |"}, "x", {"2027 x|"}},
     {"before digits alone at the Hebrew margin", {EndAt(64, "|  2027")}, "x", {EndAt(64, "| x 2027")}},
@@ -156,6 +158,9 @@ TEST(CopyOut, TheParagraphOrTheBlockGoesOutInLogicalOrder) {
         {"the block, a paragraph a line", {"|a", "b↩", "c", "", "d"}, 2, 4, "b c\n"},
         {"quoted lines keep their prefix", {"| AB> " + std::string("Oולש"), " AB> hello", "x"}, 1, 2,
          " AB> שלום\n AB> hello"},
+        {"quote marks after the initials are one prefix", {"|AB>> one"}, 0, 0, "AB>> one"},
+        {"Hebrew initials in their own order", {"|כד> " + std::string("Oולש")}, 0, 0, "דכ> שלום"},
+        {"an arrow is text of its paragraph", {"|a -> b↩", "c"}, 0, 0, "a -> b c"},
     };
     for (const Case& c : cases) {
         TestEditor t;
