@@ -14,6 +14,7 @@
 #include "editor/text/clipboard.h"
 #include "editor/text/line_store.h"
 #include "editor/view/file_chooser.h"
+#include "editor/view/view.h"
 #include "platform/cp862.h"
 #include "platform/scan_codes.h"
 
@@ -163,6 +164,15 @@ void TakeFlags(EditorState& ed, int at, const std::vector<uint8_t>& flags) {
 
 }  // namespace
 
+// The replaced characters' box stands over the document as it is now, not
+// over what the file-name box and the reading box left behind.
+void TellReplacedOverTheText(EditorState& ed, int replaced) {
+    if (replaced <= 0) return;
+    ed.redrawAll = true;
+    RefreshView(ed);
+    TellReplacedCharacters(ed, replaced);
+}
+
 std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::string& file, int room) {
     int replaced = 0;
     std::optional<DocumentText> text = ReadForDocument(ed, file, room, false, replaced);
@@ -171,7 +181,7 @@ std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::s
         TellDocumentFull(ed);
         return std::nullopt;
     }
-    TellReplacedCharacters(ed, replaced);
+    TellReplacedOverTheText(ed, replaced);
     return std::move(text->lines);
 }
 
@@ -185,7 +195,7 @@ bool InsertTextFile(EditorState& ed, const std::string& file, int at) {
     }
     if (!InsertDocumentLines(ed, at, text->lines)) return false;
     TakeFlags(ed, at, text->flags);
-    TellReplacedCharacters(ed, replaced);
+    TellReplacedOverTheText(ed, replaced);
     return true;
 }
 
@@ -241,7 +251,7 @@ void KeyImportFile(EditorState& ed, const KeyPress&) {
     const int at = ed.currentLine;
     if (!InsertDocumentLines(ed, at, lines)) return;
     TakeFlags(ed, at + 1, text->flags);
-    TellReplacedCharacters(ed, replaced);
+    TellReplacedOverTheText(ed, replaced);
 }
 
 void KeyLoadFile(EditorState& ed, const KeyPress&) {
@@ -266,7 +276,7 @@ void KeyLoadFile(EditorState& ed, const KeyPress&) {
     SetLoadedInPart(ed, text->more);
     SetPartlyLoadedFile(ed, text->more ? StampOf(LocateFile(name)) : FileStamp{});
     if (text->more) TellLinesLeftUnread(ed);
-    TellReplacedCharacters(ed, replaced);
+    TellReplacedOverTheText(ed, replaced);
 }
 
 void KeyNewDocument(EditorState& ed, const KeyPress&) {

@@ -95,6 +95,9 @@ TEST(Utf8Import, WhatTheCodePageCannotHoldIsAQuestionMarkWithOneBox) {
     EXPECT_EQ(t.Imported(), (std::vector<std::string>{"caf? ?", EndAt(64, "O?ול??ש")}));
     EXPECT_NE(box.find(" 5"), std::string::npos) << box;
     EXPECT_EQ(t.machine.dryCalls, 1) << "one box for the file";
+    // The box stands over the text with the file in, not over the name box.
+    EXPECT_NE(box.find("caf? ?"), std::string::npos) << box;
+    EXPECT_EQ(box.find(":אביל ךנוצרבש ץבוקה םש תא בותכ"_cp862), std::string::npos) << box;
 }
 
 TEST(Utf8Import, CodePageAndAsciiFilesComeInByteForByte) {
