@@ -7,6 +7,7 @@
 //
 //   pty_harness startup [--runs N] [--timeout S] [--silent] [--qmaster DIR] [--only NAMES]
 //   pty_harness idle    [--seconds S] [--settle S] [--timeout S] [--silent] [--qmaster DIR]
+//   pty_harness memory  [--runs N] [--smaps DIR] [--qmaster DIR] [--only NAMES]
 //   pty_harness message FILE        (writes the generated message, for looking at)
 //
 // DIR is the build directory holding qmaster and qmconfig; both are copied into a private
@@ -111,6 +112,13 @@ void WriteFile(const fs::path& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary);
   out << data;
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1112,6 +1120,7 @@ struct Options {
   bool keep = false;  // leaves the temporary directory (profilers need the programs' copies)
   int keys = 1000;    // keys in the mix of the table
   bool instructions = true;
+  std::string smapsDir;  // memory: where each program's last smaps goes
 };
 
 class Bench {
@@ -1469,6 +1478,49 @@ class Bench {
     return count;
   }
 
+  // Only the memory row of the table: peak memory after paging through the message and back,
+  // with where the resident pages are at the end (smaps_rollup); --runs sessions each, the
+  // median shown. --smaps DIR also keeps each program's last /proc/PID/smaps there.
+  int Memory() {
+    UseLines(5999);
+    auto targets = Targets();
+    std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
+    if (targets.empty()) return 1;
+    std::vector<long> medians;
+    for (const Target& t : targets) {
+      std::vector<long> peaks, firstPeaks;
+      std::string rollup;
+      for (int run = 0; run < opt_.runs; ++run) {
+        auto s = Start(t);
+        if (!s->WaitFor(t.ready, Deadline(), t.notice, t.confirm)) {
+          std::printf("%s: no first screen; screen:\n%s", t.name.c_str(), s->Dump().c_str());
+          return 1;
+        }
+        firstPeaks.push_back(PeakKb(s->pid()));
+        RunScript(*s, {{Repeat(kKeyPgDn, 300), -1}, {Repeat(kKeyPgUp, 300), -1}}, nullptr);
+        peaks.push_back(PeakKb(s->pid()));
+        std::string proc = "/proc/" + std::to_string(s->pid());
+        rollup = ReadFile(proc + "/smaps_rollup");
+        if (!opt_.smapsDir.empty()) {
+          fs::create_directories(opt_.smapsDir);
+          WriteFile(fs::path(opt_.smapsDir) / (t.name + ".smaps"), ReadFile(proc + "/smaps"));
+        }
+      }
+      std::sort(peaks.begin(), peaks.end());
+      medians.push_back(peaks[peaks.size() / 2]);
+      std::sort(firstPeaks.begin(), firstPeaks.end());
+      std::printf("%s: peak %ld kB (median of %zu; %ld..%ld), at the first screen %ld kB\n", t.name.c_str(),
+                  medians.back(), peaks.size(), peaks.front(), peaks.back(), firstPeaks[firstPeaks.size() / 2]);
+      std::istringstream lines(rollup);
+      for (std::string line; std::getline(lines, line);)
+        for (const char* key : {"Rss:", "Pss_Anon:", "Pss_File:", "Anonymous:"})
+          if (line.rfind(key, 0) == 0) std::printf("  %s\n", line.c_str());
+    }
+    if (targets.size() > 1 && targets[0].name == "qmaster" && targets[1].name == "nano" && medians[1] > 0)
+      std::printf("qmaster/nano: %.2f\n", double(medians[0]) / double(medians[1]));
+    return 0;
+  }
+
   int Table() {
     const int keyLines = 5000, fullLines = 5999;
     struct Row {
@@ -1714,6 +1766,7 @@ class Bench {
                "[--qmaster DIR] [--only a,b]\n"
                "       pty_harness table [--runs N] [--keys N] [--no-instructions] [--silent] "
                "[--qmaster DIR] [--only a,b]\n"
+               "       pty_harness memory [--runs N] [--smaps DIR] [--qmaster DIR] [--only a,b]\n"
                "       pty_harness message FILE\n");
   std::exit(2);
 }
@@ -1729,7 +1782,9 @@ int main(int argc, char** argv) {
     WriteFile(argv[2], MessageText(6000));
     return 0;
   }
-  if (opt.mode != "startup" && opt.mode != "idle" && opt.mode != "table") Usage();
+  if (opt.mode != "startup" && opt.mode != "idle" && opt.mode != "table" &&
+      opt.mode != "memory")
+    Usage();
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -1747,6 +1802,7 @@ int main(int argc, char** argv) {
     else if (a == "--keep") opt.keep = true;
     else if (a == "--keys") opt.keys = std::max(1, std::atoi(value().c_str()));
     else if (a == "--no-instructions") opt.instructions = false;
+    else if (a == "--smaps") opt.smapsDir = value();
     else if (a == "--only") {
       std::istringstream names(value());
       std::string n;
@@ -1763,6 +1819,7 @@ int main(int argc, char** argv) {
   try {
     Bench bench(opt);
     if (opt.mode == "table") return bench.Table();
+    if (opt.mode == "memory") return bench.Memory();
     return opt.mode == "startup" ? bench.Startup() : bench.Idle();
   } catch (const Interrupted&) {
     std::fprintf(stderr, "pty_harness: interrupted\n");
