@@ -67,7 +67,7 @@ void KeepSeen(Document& ed, int a, int b) {
         above.reserve(size_t(d.seenFirst - a) * kLineWidth + d.seenLines.size());
         for (int n = a; n < d.seenFirst; ++n) above += d.lineTable[size_t(n)];
         above += d.seenLines;
-        d.seenLines.swap(above);
+        d.seenLines = std::move(above);
         d.seenFirst = a;
     }
     for (int n = d.seenEnd + 1; n <= b; ++n) d.seenLines += d.lineTable[size_t(n)];
@@ -425,8 +425,8 @@ void DocumentLooked(Document& ed) {
     d.seenFirst = 0;
     d.seenEnd = 0;
     // A key's few lines keep their room; a whole document's copy goes.
-    if (d.seenLines.capacity() > 64 * kLineWidth) std::string().swap(d.seenLines);
-    else d.seenLines.clear();
+    d.seenLines.clear();
+    if (d.seenLines.capacity() > 64 * kLineWidth) d.seenLines.shrink_to_fit();
 }
 
 int SeenLineCount(const Document& ed) {
