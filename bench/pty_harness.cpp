@@ -7,6 +7,7 @@
 //
 //   pty_harness startup [--runs N] [--timeout S] [--silent] [--qmaster DIR] [--only NAMES]
 //   pty_harness idle    [--seconds S] [--settle S] [--timeout S] [--silent] [--qmaster DIR]
+//   pty_harness instructions [--keys N] [--keep] [--qmaster DIR] [--only NAMES]
 //   pty_harness memory  [--runs N] [--smaps DIR] [--qmaster DIR] [--only NAMES]
 //   pty_harness message FILE        (writes the generated message, for looking at)
 //
@@ -1521,6 +1522,41 @@ class Bench {
     return 0;
   }
 
+  // Only the instruction rows of the table: to the first screen on 5999 lines and per key over
+  // the mix on 5000, under callgrind. With --keep its reports (cg.*) stay in the directory.
+  int Instructions() {
+    auto valgrind = FindInPath("valgrind"), control = FindInPath("callgrind_control");
+    if (!valgrind || !control) {
+      std::printf("valgrind not installed: no instruction counts (apt-get install valgrind)\n");
+      return 1;
+    }
+    UseLines(5999);
+    auto targets = Targets();
+    std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
+    for (size_t i = 0; i < targets.size(); ++i) {
+      UseLines(5999);
+      Target full = UnderCallgrind(Targets()[i], *valgrind);
+      auto first = Start(full);
+      long long startInstr = -1, mixInstr = -1;
+      if (first->WaitFor(full.ready, Clock::now() + std::chrono::seconds(120), full.notice, full.confirm))
+        startInstr = DumpInstructions(first->pid(), *control);
+      first.reset();
+      UseLines(5000);
+      Target keys = UnderCallgrind(Targets()[i], *valgrind);
+      auto s = Start(keys);
+      Script mix = MixScript(opt_.keys);
+      if (s->WaitFor(keys.ready, Clock::now() + std::chrono::seconds(120), keys.notice, keys.confirm)) {
+        RunScript(*s, Prefix(targets[i]), nullptr);
+        DumpInstructions(s->pid(), *control);
+        RunScript(*s, mix, nullptr);
+        mixInstr = DumpInstructions(s->pid(), *control);
+      }
+      std::printf("%s: instructions to the first screen %lld, per key (mix) %.0f\n", targets[i].name.c_str(),
+                  startInstr, mixInstr < 0 ? -1.0 : double(mixInstr) / double(mix[0].keys.size()));
+    }
+    return 0;
+  }
+
   int Table() {
     const int keyLines = 5000, fullLines = 5999;
     struct Row {
@@ -1766,6 +1802,7 @@ class Bench {
                "[--qmaster DIR] [--only a,b]\n"
                "       pty_harness table [--runs N] [--keys N] [--no-instructions] [--silent] "
                "[--qmaster DIR] [--only a,b]\n"
+               "       pty_harness instructions [--keys N] [--keep] [--qmaster DIR] [--only a,b]\n"
                "       pty_harness memory [--runs N] [--smaps DIR] [--qmaster DIR] [--only a,b]\n"
                "       pty_harness message FILE\n");
   std::exit(2);
@@ -1783,7 +1820,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opt.mode != "startup" && opt.mode != "idle" && opt.mode != "table" &&
-      opt.mode != "memory")
+      opt.mode != "memory" && opt.mode != "instructions")
     Usage();
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
@@ -1820,6 +1857,7 @@ int main(int argc, char** argv) {
     Bench bench(opt);
     if (opt.mode == "table") return bench.Table();
     if (opt.mode == "memory") return bench.Memory();
+    if (opt.mode == "instructions") return bench.Instructions();
     return opt.mode == "startup" ? bench.Startup() : bench.Idle();
   } catch (const Interrupted&) {
     std::fprintf(stderr, "pty_harness: interrupted\n");
