@@ -7,6 +7,8 @@
 //
 //   pty_harness startup [--runs N] [--timeout S] [--silent] [--qmaster DIR] [--only NAMES]
 //   pty_harness idle    [--seconds S] [--settle S] [--timeout S] [--silent] [--qmaster DIR]
+//   pty_harness instructions [--keys N] [--keep] [--qmaster DIR] [--only NAMES]
+//   pty_harness memory  [--runs N] [--smaps DIR] [--qmaster DIR] [--only NAMES]
 //   pty_harness message FILE        (writes the generated message, for looking at)
 //
 // DIR is the build directory holding qmaster and qmconfig; both are copied into a private
@@ -112,6 +114,13 @@ void WriteFile(const fs::path& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary);
   out << data;
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1511,6 +1520,7 @@ struct Options {
   bool keep = false;  // leaves the temporary directory (profilers need the programs' copies)
   int keys = 1000;    // keys in the mix of the table
   bool instructions = true;
+  std::string smapsDir;  // memory: where each program's last smaps goes
 };
 
 class Bench {
@@ -1879,6 +1889,84 @@ class Bench {
     return count;
   }
 
+  // Only the memory row of the table: peak memory after paging through the message and back,
+  // with where the resident pages are at the end (smaps_rollup); --runs sessions each, the
+  // median shown. --smaps DIR also keeps each program's last /proc/PID/smaps there.
+  int Memory() {
+    UseLines(5999);
+    auto targets = Targets();
+    std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
+    if (targets.empty()) return 1;
+    std::vector<long> medians;
+    for (const Target& t : targets) {
+      std::vector<long> peaks, firstPeaks;
+      std::string rollup;
+      for (int run = 0; run < opt_.runs; ++run) {
+        auto s = Start(t);
+        if (!s->WaitFor(t.ready, Deadline(), t.notice, t.confirm)) {
+          std::printf("%s: no first screen; screen:\n%s", t.name.c_str(), s->Dump().c_str());
+          return 1;
+        }
+        firstPeaks.push_back(PeakKb(s->pid()));
+        RunScript(*s, {{Repeat(kKeyPgDn, 300), -1}, {Repeat(kKeyPgUp, 300), -1}}, nullptr);
+        peaks.push_back(PeakKb(s->pid()));
+        std::string proc = "/proc/" + std::to_string(s->pid());
+        rollup = ReadFile(proc + "/smaps_rollup");
+        if (!opt_.smapsDir.empty()) {
+          fs::create_directories(opt_.smapsDir);
+          WriteFile(fs::path(opt_.smapsDir) / (t.name + ".smaps"), ReadFile(proc + "/smaps"));
+        }
+      }
+      std::sort(peaks.begin(), peaks.end());
+      medians.push_back(peaks[peaks.size() / 2]);
+      std::sort(firstPeaks.begin(), firstPeaks.end());
+      std::printf("%s: peak %ld kB (median of %zu; %ld..%ld), at the first screen %ld kB\n", t.name.c_str(),
+                  medians.back(), peaks.size(), peaks.front(), peaks.back(), firstPeaks[firstPeaks.size() / 2]);
+      std::istringstream lines(rollup);
+      for (std::string line; std::getline(lines, line);)
+        for (const char* key : {"Rss:", "Pss_Anon:", "Pss_File:", "Anonymous:"})
+          if (line.rfind(key, 0) == 0) std::printf("  %s\n", line.c_str());
+    }
+    if (targets.size() > 1 && targets[0].name == "qmaster" && targets[1].name == "nano" && medians[1] > 0)
+      std::printf("qmaster/nano: %.2f\n", double(medians[0]) / double(medians[1]));
+    return 0;
+  }
+
+  // Only the instruction rows of the table: to the first screen on 5999 lines and per key over
+  // the mix on 5000, under callgrind. With --keep its reports (cg.*) stay in the directory.
+  int Instructions() {
+    auto valgrind = FindInPath("valgrind"), control = FindInPath("callgrind_control");
+    if (!valgrind || !control) {
+      std::printf("valgrind not installed: no instruction counts (apt-get install valgrind)\n");
+      return 1;
+    }
+    UseLines(5999);
+    auto targets = Targets();
+    std::erase_if(targets, [&](const Target& t) { return !WarmUp(t); });
+    for (size_t i = 0; i < targets.size(); ++i) {
+      UseLines(5999);
+      Target full = UnderCallgrind(Targets()[i], *valgrind);
+      auto first = Start(full);
+      long long startInstr = -1, mixInstr = -1;
+      if (first->WaitFor(full.ready, Clock::now() + std::chrono::seconds(120), full.notice, full.confirm))
+        startInstr = DumpInstructions(first->pid(), *control);
+      first.reset();
+      UseLines(5000);
+      Target keys = UnderCallgrind(Targets()[i], *valgrind);
+      auto s = Start(keys);
+      Script mix = MixScript(opt_.keys);
+      if (s->WaitFor(keys.ready, Clock::now() + std::chrono::seconds(120), keys.notice, keys.confirm)) {
+        RunScript(*s, Prefix(targets[i]), nullptr);
+        DumpInstructions(s->pid(), *control);
+        RunScript(*s, mix, nullptr);
+        mixInstr = DumpInstructions(s->pid(), *control);
+      }
+      std::printf("%s: instructions to the first screen %lld, per key (mix) %.0f\n", targets[i].name.c_str(),
+                  startInstr, mixInstr < 0 ? -1.0 : double(mixInstr) / double(mix[0].keys.size()));
+    }
+    return 0;
+  }
+
   int Table() {
     const int keyLines = 5000, fullLines = 5999;
     struct Row {
@@ -2153,6 +2241,8 @@ class Bench {
                "[--qmaster DIR] [--only a,b]\n"
                "       pty_harness table [--runs N] [--keys N] [--no-instructions] [--silent] "
                "[--qmaster DIR] [--only a,b]\n"
+               "       pty_harness instructions [--keys N] [--keep] [--qmaster DIR] [--only a,b]\n"
+               "       pty_harness memory [--runs N] [--smaps DIR] [--qmaster DIR] [--only a,b]\n"
                "       pty_harness message FILE\n");
   std::exit(2);
 }
@@ -2168,7 +2258,9 @@ int main(int argc, char** argv) {
     WriteFile(argv[2], MessageText(6000));
     return 0;
   }
-  if (opt.mode != "startup" && opt.mode != "idle" && opt.mode != "table") Usage();
+  if (opt.mode != "startup" && opt.mode != "idle" && opt.mode != "table" &&
+      opt.mode != "memory" && opt.mode != "instructions")
+    Usage();
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -2186,6 +2278,7 @@ int main(int argc, char** argv) {
     else if (a == "--keep") opt.keep = true;
     else if (a == "--keys") opt.keys = std::max(1, std::atoi(value().c_str()));
     else if (a == "--no-instructions") opt.instructions = false;
+    else if (a == "--smaps") opt.smapsDir = value();
     else if (a == "--only") {
       std::istringstream names(value());
       std::string n;
@@ -2202,6 +2295,8 @@ int main(int argc, char** argv) {
   try {
     Bench bench(opt);
     if (opt.mode == "table") return bench.Table();
+    if (opt.mode == "memory") return bench.Memory();
+    if (opt.mode == "instructions") return bench.Instructions();
     return opt.mode == "startup" ? bench.Startup() : bench.Idle();
   } catch (const Interrupted&) {
     std::fprintf(stderr, "pty_harness: interrupted\n");

@@ -34,11 +34,9 @@ void RestorePlace(EditorState& ed, const UndoPlace& p) {
 // The history has seen the document as it stands.
 void Looked(EditorState& ed) { DocumentLooked(ed); }
 
+// The lines need no copy: the line store keeps those that change from now on.
 void TakeShadow(EditorState& ed) {
     Looked(ed);
-    ed.undoShadow.clear();
-    ed.undoShadow.reserve(size_t(ed.lineCount) * kLineWidth);
-    for (int n = 1; n <= ed.lineCount; ++n) ed.undoShadow += ed.lineTable[size_t(n)];
     ed.undoShadowFlags.assign(ed.lineFlags.begin() + 1, ed.lineFlags.begin() + ed.lineCount + 1);
 }
 
@@ -50,7 +48,7 @@ bool ShadowTaken(const EditorState& ed) { return !ed.undoShadowFlags.empty(); }
 // Lines first.. of the shadow (count of them) become lines and flags.
 void ReplaceInShadow(EditorState& ed, int first, size_t count, const std::string& lines,
                      const std::vector<uint8_t>& flags) {
-    ed.undoShadow.replace(size_t(first - 1) * kLineWidth, count * kLineWidth, lines);
+    ReplaceSeenLines(ed, first, int(count), lines);
     auto at = ed.undoShadowFlags.begin() + (first - 1);
     at = ed.undoShadowFlags.erase(at, at + long(count));
     ed.undoShadowFlags.insert(at, flags.begin(), flags.end());
@@ -63,8 +61,7 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     const int before = ShadowLines(ed);
     const int after = ed.lineCount;
     auto same = [&](int a, int b) {
-        return ed.undoShadowFlags[size_t(a - 1)] == ed.lineFlags[size_t(b)] &&
-               ed.undoShadow.compare(size_t(a - 1) * kLineWidth, kLineWidth, ed.lineTable[size_t(b)]) == 0;
+        return ed.undoShadowFlags[size_t(a - 1)] == ed.lineFlags[size_t(b)] && SeenLine(ed, a) == ed.lineTable[size_t(b)];
     };
     const int shorter = std::min(before, after);
     int head = 0, tail = 0;
@@ -81,7 +78,9 @@ bool FindChange(const EditorState& ed, UndoStep& step) {
     // Lines taken for writing and left as they were are no change.
     if (head + tail == before && head + tail == after) return false;
     step.first = head + 1;
-    step.linesBefore = ed.undoShadow.substr(size_t(head) * kLineWidth, size_t(before - tail - head) * kLineWidth);
+    step.linesBefore.clear();
+    step.linesBefore.reserve(size_t(before - tail - head) * kLineWidth);
+    for (int n = head + 1; n <= before - tail; ++n) step.linesBefore += SeenLine(ed, n);
     step.flagsBefore.assign(ed.undoShadowFlags.begin() + head, ed.undoShadowFlags.begin() + (before - tail));
     step.linesAfter.clear();
     for (int n = head + 1; n <= after - tail; ++n) step.linesAfter += ed.lineTable[size_t(n)];
@@ -114,7 +113,7 @@ std::vector<LineStoreState::SavedLine> PutBackSavedLines(EditorState& ed) {
 void AbsorbSavedLines(EditorState& ed, const std::vector<LineStoreState::SavedLine>& saved) {
     for (const auto& s : saved) {
         LineAt(ed, s.line) = s.after;
-        if (s.line <= ShadowLines(ed)) ed.undoShadow.replace(size_t(s.line - 1) * kLineWidth, kLineWidth, s.after);
+        if (s.line <= ShadowLines(ed)) ReplaceSeenLines(ed, s.line, 1, s.after);
     }
 }
 

@@ -35,6 +35,16 @@ private:
         int touchedLast = 0;
         bool linesMoved = true;
         std::vector<SavedLine> savedLines;
+        // The lines as the undo history last saw them, kept only where they
+        // may differ: seenFirst..seenEnd of the document stand where the
+        // history saw the lines of seenLines (80 bytes each) from seenFirst
+        // on; the lines above and below are the ones it saw, in the same
+        // order. seenFirst 0: the document is as it saw it. Kept once the
+        // history has first looked.
+        bool seenKept = false;
+        int seenFirst = 0;
+        int seenEnd = 0;
+        std::string seenLines;
         int blockStart = 0;
         int blockEnd = 0;
         bool blockMarked = false;
@@ -67,6 +77,9 @@ public:
     const int& touchedLast = storage_.touchedLast;
     const bool& linesMoved = storage_.linesMoved;
     const std::vector<SavedLine>& savedLines = storage_.savedLines;
+    const int& seenFirst = storage_.seenFirst;
+    const int& seenEnd = storage_.seenEnd;
+    const std::string& seenLines = storage_.seenLines;
 
     const int& blockStart = storage_.blockStart;
     const int& blockEnd = storage_.blockEnd;

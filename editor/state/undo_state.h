@@ -33,9 +33,10 @@ struct UndoStep {
 };
 
 struct UndoState {
-    // The document as the newest step left it; a change is found by
-    // comparing the document with it once the keys of a command are done.
-    std::string undoShadow;                // line n at (n - 1) * 80
+    // The flags of the document as the newest step left it; a change is
+    // found by comparing the document with it once the keys of a command are
+    // done. Its lines are the line store's view of what the history saw
+    // (SeenLine), which copies a line only before it changes.
     std::vector<uint8_t> undoShadowFlags;  // line n at n - 1
 
     std::deque<UndoStep> undoSteps;

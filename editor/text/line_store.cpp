@@ -51,6 +51,51 @@ void MoveToEnd(Document& ed, int at, int count) {
                 d.lineFlags.begin() + n(d.lineCount + 1));
 }
 
+// The undo history's view of the lines (seenLines): the range kept as it
+// saw it widens to document lines a..b (b = a - 1: the place before line a)
+// before any of them changes. Lines outside the range are still as it saw
+// them, so they are copied as they stand.
+void KeepSeen(Document& ed, int a, int b) {
+    Storage& d = Writable(ed);
+    if (!d.seenKept) return;
+    if (d.seenFirst == 0) {
+        d.seenFirst = a;
+        d.seenEnd = a - 1;
+    }
+    if (a < d.seenFirst) {
+        std::string above;
+        above.reserve(size_t(d.seenFirst - a) * kLineWidth + d.seenLines.size());
+        for (int n = a; n < d.seenFirst; ++n) above += d.lineTable[size_t(n)];
+        above += d.seenLines;
+        d.seenLines = std::move(above);
+        d.seenFirst = a;
+    }
+    for (int n = d.seenEnd + 1; n <= b; ++n) d.seenLines += d.lineTable[size_t(n)];
+    d.seenEnd = std::max(d.seenEnd, b);
+}
+
+// Line n is about to be written.
+void KeepSeenLine(Document& ed, int n) {
+    const Storage& d = Writable(ed);
+    if (d.seenKept && (d.seenFirst == 0 || n < d.seenFirst || n > d.seenEnd)) KeepSeen(ed, n, n);
+}
+
+// count lines come in before line at (1..lineCount + 1).
+void SeenInserted(Document& ed, int at, int count) {
+    Storage& d = Writable(ed);
+    if (!d.seenKept) return;
+    KeepSeen(ed, at, at - 1);
+    d.seenEnd += count;
+}
+
+// Lines at..at+count-1 are about to go.
+void SeenRemoved(Document& ed, int at, int count) {
+    Storage& d = Writable(ed);
+    if (!d.seenKept) return;
+    KeepSeen(ed, at, at + count - 1);
+    d.seenEnd -= count;
+}
+
 void Touch(Document& ed, int n) {
     Storage& d = Writable(ed);
     d.touchedFirst = std::min(d.touchedFirst, n);
@@ -64,6 +109,7 @@ void NoteInserted(Document& ed, int at, int count) {
     if (d.touchedLast >= at) d.touchedLast += count;
     for (auto& s : d.savedLines)
         if (s.line >= at) s.line += count;
+    SeenInserted(ed, at, count);
     Touch(ed, at);
     Touch(ed, at + count - 1);
 }
@@ -74,6 +120,7 @@ void NoteRemoved(Document& ed, int at, int count) {
     std::erase_if(d.savedLines, [&](const auto& s) { return s.line >= at && s.line < at + count; });
     for (auto& s : d.savedLines)
         if (s.line >= at + count) s.line -= count;
+    SeenRemoved(ed, at, count);
     Touch(ed, at);  // also the line left blank where the removed ones reached the end
 }
 
@@ -191,6 +238,7 @@ void DeleteLines(Document& ed, int at, int count) {
     count = std::min(count, d.lineCount - at + 1);
     NoteRemoved(ed, at, count);
     // Lines that reach the end leave line `at` in its place, blank.
+    if (at + count == d.lineCount + 1) SeenInserted(ed, at, 1);
     if (at + count == d.lineCount + 1) BlockLinesRemoved(ed, at + 1, count - 1);
     else BlockLinesRemoved(ed, at, count);
     MoveToEnd(ed, at, count);
@@ -220,6 +268,7 @@ void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
     Storage& d = Writable(ed);
     d.linesMoved = true;
     if (lines.size() > size_t(kMaxLines)) throw RunError(201, "line table full");
+    SeenRemoved(ed, 1, d.lineCount);
     if (lines.empty()) lines.push_back(BlankLine());
     for (Line& l : lines)
         if (l.size() != kLineWidth) l = PadLine(l);
@@ -231,6 +280,7 @@ void ReplaceDocument(Document& ed, std::vector<Line> lines, Flags flags) {
     d.lineTable.shrink_to_fit();
     lines.insert(lines.begin(), BlankLine());
     d.lineTable = std::move(lines);
+    SeenInserted(ed, 1, d.lineCount);
     if (flags == Flags::Stay) {
         d.lineFlags.resize(size_t(std::max(oldCount, 0)) + 1);  // a spare buffer's flag is no line's
         d.lineFlags.resize(size_t(d.lineCount) + 1, 1);
@@ -260,6 +310,7 @@ void DeleteLinesToRing(LineStoreState& ed, int first, int count) {
     count = std::min(count, d.lineCount - first + 1);
     NoteRemoved(ed, first, count);
     // The whole document leaves line 1 in its place, blank.
+    if (count == d.lineCount) SeenInserted(ed, 1, 1);
     if (count == d.lineCount) BlockLinesRemoved(ed, 2, count - 1);
     else BlockLinesRemoved(ed, first, count);
     for (int k = first; k < first + count; ++k)
@@ -370,6 +421,41 @@ void DocumentLooked(Document& ed) {
     d.touchedFirst = kMaxLines + 1;
     d.touchedLast = 0;
     d.linesMoved = false;
+    d.seenKept = true;
+    d.seenFirst = 0;
+    d.seenEnd = 0;
+    // A key's few lines keep their room; a whole document's copy goes.
+    d.seenLines.clear();
+    if (d.seenLines.capacity() > 64 * kLineWidth) d.seenLines.shrink_to_fit();
+}
+
+int SeenLineCount(const Document& ed) {
+    if (ed.seenFirst == 0) return ed.lineCount;
+    return ed.lineCount - (ed.seenEnd - ed.seenFirst + 1) + int(ed.seenLines.size() / kLineWidth);
+}
+
+std::string_view SeenLine(const Document& ed, int k) {
+    if (k < 1 || k > SeenLineCount(ed)) throw RunError(201, "line out of range");
+    if (ed.seenFirst == 0 || k < ed.seenFirst) return ed.lineTable[size_t(k)];
+    const int kept = int(ed.seenLines.size() / kLineWidth);
+    if (k < ed.seenFirst + kept) return std::string_view(ed.seenLines).substr(size_t(k - ed.seenFirst) * kLineWidth, kLineWidth);
+    return ed.lineTable[size_t(k + (ed.seenEnd - ed.seenFirst + 1 - kept))];
+}
+
+void ReplaceSeenLines(Document& ed, int first, int count, std::string_view lines) {
+    Storage& d = Writable(ed);
+    if (!d.seenKept) return;  // nothing seen yet
+    if (first < 1 || count < 0 || first + count > SeenLineCount(ed) + 1 || lines.size() % kLineWidth != 0)
+        throw RunError(201, "line range out of range");
+    const int last = first + count - 1;
+    if (d.seenFirst == 0) {
+        KeepSeen(ed, first, last);  // the history's lines are the document's
+    } else {
+        if (first < d.seenFirst) KeepSeen(ed, first, d.seenFirst - 1);
+        const int lastKept = d.seenFirst + int(d.seenLines.size() / kLineWidth) - 1;
+        if (last > lastKept) KeepSeen(ed, d.seenEnd + 1, d.seenEnd + (last - lastKept));
+    }
+    d.seenLines.replace(size_t(first - d.seenFirst) * kLineWidth, size_t(count) * kLineWidth, lines);
 }
 
 void WriteSavedLine(Document& ed, int n, std::string_view text) {
@@ -379,6 +465,7 @@ void WriteSavedLine(Document& ed, int n, std::string_view text) {
     Touch(ed, n);
     Line& line = d.lineTable[size_t(n)];
     if (line == after) return;
+    KeepSeenLine(ed, n);
     d.savedLines.push_back({n, line, after});
     line = std::move(after);
 }
@@ -395,6 +482,10 @@ std::string CheckDocument(const Document& ed) {
         if (ed.lineTable[n].size() != kLineWidth) return "line " + number(n) + " has " + number(ed.lineTable[n].size()) + " bytes";
         if (ed.lineFlags[n] > 1) return "line " + number(n) + " has flag " + number(ed.lineFlags[n]);
     }
+    if (ed.seenFirst != 0 && (ed.seenFirst < 1 || ed.seenEnd < ed.seenFirst - 1 || ed.seenEnd > ed.lineCount ||
+                              ed.seenLines.size() % kLineWidth != 0))
+        return "undo's lines " + std::to_string(ed.seenFirst) + ".." + std::to_string(ed.seenEnd) + " of " +
+               number(ed.seenLines.size()) + " bytes";
     const std::string bounds = " (block " + std::to_string(ed.blockStart) + ".." + std::to_string(ed.blockEnd) +
                                (ed.blockMarked ? " marked)" : " unmarked)");
     if (!ed.blockMarked) {
@@ -422,6 +513,7 @@ const Line& LineAt(const Document& ed, int n) {
 Line& LineAt(Document& ed, int n) {
     LineAt(std::as_const(ed), n);
     Touch(ed, n);
+    KeepSeenLine(ed, n);
     return Writable(ed).lineTable[size_t(n)];
 }
 

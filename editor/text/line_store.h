@@ -107,8 +107,17 @@ void WriteSavedLine(Document& ed, int n, std::string_view text);
 std::vector<Document::SavedLine> TakeSavedLines(Document& ed);
 
 // The undo history has seen the document as it stands: the touched range
-// starts empty again.
+// starts empty again. From its first look on, a line is kept as the
+// history saw it before it is changed, moved or removed, until it looks
+// again.
 void DocumentLooked(Document& ed);
+// The document as the history last saw it: its number of lines and line k
+// (1..SeenLineCount), valid until the document next changes.
+int SeenLineCount(const Document& ed);
+std::string_view SeenLine(const Document& ed, int k);
+// Lines first..first+count-1 of the history's view become `lines` (80 bytes
+// a line, count may be 0): what it saw once it has taken a change.
+void ReplaceSeenLines(Document& ed, int first, int count, std::string_view lines);
 
 // Why the document breaks the line store's rules, or empty when it keeps
 // them: entry 0 unused (blank), every entry (spare buffers too) 80 bytes,

@@ -29,10 +29,11 @@ static_assert(!Writable<decltype((std::declval<Document&>().blockStart)), int>);
 static_assert(!Writable<decltype((std::declval<Document&>().blockMarked)), bool>);
 static_assert(!Writable<decltype((std::declval<Document&>().lineTable[1])), Line>);
 static_assert(!Writable<decltype((std::declval<Document&>().lineFlags[1])), uint8_t>);
+static_assert(!Writable<decltype((std::declval<Document&>().seenLines)), std::string>);
 static_assert(!std::is_copy_constructible_v<Document> && !std::is_copy_assignable_v<Document>);
 
 const char* const kFields = "lineTable|lineFlags|lineCount|blockStart|blockEnd|blockMarked|touchedFirst|touchedLast|"
-                            "linesMoved|savedLines";
+                            "linesMoved|savedLines|seenFirst|seenEnd|seenLines";
 
 bool NamesTheDoor(const std::string& line) {
     static const std::regex door(R"(\bDocumentStorage\b)");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,99 @@ TEST(LineStore, LineLimitRefusesWithAMessage) {
     EXPECT_EQ(t.ed.lineCount, kMaxLines);
     EXPECT_EQ(t.ed.lineTable[kMaxLines - 1], PadLine("last")) << "no line lost";
     EXPECT_EQ(t.ed.lineTable.size(), size_t(kMaxLines) + 1);
+}
+
+// What the undo history last saw, line by line.
+std::vector<std::string> Seen(const Document& d) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= SeenLineCount(d); ++k) lines.emplace_back(SeenLine(d, k));
+    return lines;
+}
+
+std::vector<std::string> Present(const Document& d) {
+    return std::vector<std::string>(d.lineTable.begin() + 1, d.lineTable.begin() + d.lineCount + 1);
+}
+
+// Every way the lines change, at random: the history's view stays the
+// document as it was at its last look (or as it took a change since),
+// and the document keeps its rules.
+TEST(LineStore, TheUndoHistorysViewKeepsTheLinesItSaw) {
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int made = 0;
+    auto text = [&] { return PadLine("line " + std::to_string(++made)); };
+    auto texts = [&](int n) {
+        std::vector<Line> lines;
+        for (int i = 0; i < n; ++i) lines.push_back(text());
+        return lines;
+    };
+    for (int round = 0; round < 200; ++round) {
+        TestEditor t;
+        EditorState& ed = t.ed;
+        ReplaceDocument(ed, texts(pick(1, 12)));
+        EXPECT_EQ(Seen(ed), Present(ed)) << "nothing kept before the first look";
+        DocumentLooked(ed);
+        std::vector<std::string> seen = Present(ed);
+        for (int step = 0; step < 30; ++step) {
+            const int lines = ed.lineCount;
+            const int n = pick(1, lines), count = pick(1, 3);
+            std::string op;
+            switch (pick(0, 12)) {
+                case 0: op = "write"; LineAt(ed, n) = text(); break;
+                case 1: op = "insert"; InsertBlankLines(ed, pick(1, lines + 1), count); break;
+                case 2: op = "delete"; DeleteLines(ed, n, count); break;
+                case 3: op = "delete to the end"; DeleteLines(ed, n, lines - n + 1); break;
+                case 4: op = "remove"; RemoveLine(ed, n); break;
+                case 5: op = "ring"; DeleteLinesToRing(ed, n, pick(1, lines - n + 1)); break;
+                case 6: op = "Ctrl+Y"; DeleteLineToRing(ed, n); break;
+                case 7: {
+                    op = "replace range";
+                    const int gone = pick(0, std::min(3, lines - n + 1)), come = pick(gone == lines ? 1 : 0, 3);
+                    ReplaceLineRange(ed, n, gone, texts(come), std::vector<uint8_t>(size_t(come), 1));
+                    break;
+                }
+                case 8: op = "replace document"; ReplaceDocument(ed, texts(pick(0, 12)), Flags::Stay); break;
+                case 9: op = "saved line"; WriteSavedLine(ed, n, "tearline " + std::to_string(step)); break;
+                case 10: op = "buffer"; AddLineBuffer(ed); break;
+                case 11: {
+                    op = "history takes a change";
+                    const int first = pick(1, int(seen.size())), gone = pick(0, int(seen.size()) - first + 1);
+                    const int come = pick(gone == int(seen.size()) ? 1 : 0, 2);
+                    std::string packed;
+                    std::vector<std::string> added;
+                    for (const Line& l : texts(come)) packed += l, added.push_back(l);
+                    ReplaceSeenLines(ed, first, gone, packed);
+                    seen.erase(seen.begin() + first - 1, seen.begin() + first - 1 + gone);
+                    seen.insert(seen.begin() + first - 1, added.begin(), added.end());
+                    break;
+                }
+                default:
+                    op = "look";
+                    DocumentLooked(ed);
+                    seen = Present(ed);
+                    break;
+            }
+            ASSERT_EQ(CheckDocument(ed), "") << op;
+            ASSERT_EQ(Seen(ed), seen) << "round " << round << ", step " << step << ": " << op;
+        }
+    }
+}
+
+TEST(LineStore, TheUndoHistoryKeepsOnlyTheLinesThatChange) {
+    TestEditor t;
+    t.SetLines(std::vector<std::string>(size_t(kMaxLines - 1), "text"));
+    DocumentLooked(t.ed);
+    EXPECT_TRUE(t.ed.seenLines.empty());
+    LineAt(t.ed, 3000) = PadLine("changed");
+    LineAt(t.ed, 3000) = PadLine("again");
+    EXPECT_EQ(t.ed.seenLines, PadLine("text")) << "one line, as it was";
+    InsertBlankLines(t.ed, 3001, 1);
+    EXPECT_EQ(t.ed.seenLines.size(), size_t(kLineWidth));
+    EXPECT_EQ(SeenLineCount(t.ed), kMaxLines - 1);
+    EXPECT_EQ(SeenLine(t.ed, kMaxLines - 1), PadLine("text"));
+    DocumentLooked(t.ed);
+    EXPECT_TRUE(t.ed.seenLines.empty());
+    EXPECT_EQ(SeenLine(t.ed, 3000), PadLine("again"));
 }
 
 TEST(LineStore, FreeMemoryFallsAndFitsThreeCharacters) {
