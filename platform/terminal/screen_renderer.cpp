@@ -228,40 +228,56 @@ void ScreenRenderer::AppendEraseColour(std::string& out, int bg) {
 }
 
 void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
-    // Candidates as (final, parameter), final 0 for none; escape sequences
-    // only: no control character reaches the terminal.
-    struct Csi {
-        char final = 0;
+    // A part of a move: a CSI sequence (final, parameter), or a control
+    // character sent `n` times (CR, LF, BS), or nothing.
+    struct Part {
+        char final = 0, control = 0;
         int n = 1;
-        int Length() const { return final ? 3 + (n != 1 ? Digits(n) : 0) : 0; }
+        int Length() const { return final ? 3 + (n != 1 ? Digits(n) : 0) : control ? n : 0; }
+        void Append(std::string& s) const {
+            if (final) AppendCsi(s, n, final);
+            else if (control) s.append(size_t(n), control);
+        }
         static int Digits(int v) { return v < 10 ? 1 : v < 100 ? 2 : 3; }
     };
-    int cupLength = 3 + (row != 0 || col != 0 ? Csi::Digits(row + 1) : 0) + (col != 0 ? 1 + Csi::Digits(col + 1) : 0);
-    Csi bestV, bestH;
+    int cupLength = 3 + (row != 0 || col != 0 ? Part::Digits(row + 1) : 0) + (col != 0 ? 1 + Part::Digits(col + 1) : 0);
+    Part bestV, bestH;
     int best = cupLength;
     bool cup = true;
     if (atRow_ >= 0) {
-        Csi vertical[3], horizontal[3];
+        Part vertical[4], horizontal[4];
         int nv = 0, nh = 0;
+        bool lineFeeds = false;
         if (atRow_ == row) {
             nv = 1;
         } else {
             int d = row - atRow_;
             bool relative = SameBand(atRow_, row);  // the region's margins stop relative moves
-            if (col == 0 && relative) vertical[nv++] = {d > 0 ? 'E' : 'F', d > 0 ? d : -d};  // next/previous line, column 1
-            if (relative) vertical[nv++] = {d > 0 ? 'B' : 'A', d > 0 ? d : -d};
-            vertical[nv++] = {'d', row + 1};
+            if (col == 0 && relative) vertical[nv++] = {d > 0 ? 'E' : 'F', 0, d > 0 ? d : -d};  // next/previous line, column 1
+            if (relative) vertical[nv++] = {d > 0 ? 'B' : 'A', 0, d > 0 ? d : -d};
+            // Line feeds stay clear of the bottom margin within a band, so
+            // they scroll nothing.
+            if (relative && d > 0 && d <= 3) {
+                vertical[nv++] = {0, '\n', d};
+                lineFeeds = true;
+            }
+            vertical[nv++] = {'d', 0, row + 1};
         }
         if (atCol_ == col) nh++;
-        horizontal[nh++] = {'G', col + 1};
+        horizontal[nh++] = col == 0 ? Part{0, '\r', 1} : Part{'G', 0, col + 1};
         if (atCol_ >= 0 && colExact_ && atCol_ != col) {
             int d = col - atCol_;
-            horizontal[nh++] = {d > 0 ? 'C' : 'D', d > 0 ? d : -d};
+            horizontal[nh++] = {d > 0 ? 'C' : 'D', 0, d > 0 ? d : -d};
+            if (d < 0 && d >= -3) horizontal[nh++] = {0, '\b', -d};
         }
+        // After the last column a wrap may be pending, which a line feed
+        // would not cancel: a carriage return first does.
+        const bool pendingWrap = atCol_ < 0 || (!colExact_ && atCol_ >= kColumns - 1);
         for (int v = 0; v < nv; ++v) {
             bool lineStart = vertical[v].final == 'E' || vertical[v].final == 'F';
             for (int h = 0; h < (lineStart ? 1 : nh); ++h) {
-                Csi hz = lineStart ? Csi{} : horizontal[h];
+                Part hz = lineStart ? Part{} : horizontal[h];
+                if (lineFeeds && vertical[v].control && pendingWrap && hz.control != '\r') continue;
                 int length = vertical[v].Length() + hz.Length();
                 if (length < best) {
                     best = length;
@@ -276,8 +292,10 @@ void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
         AppendCup(out, row + 1, col + 1);
         return;
     }
-    if (bestV.final) AppendCsi(out, bestV.n, bestV.final);
-    if (bestH.final) AppendCsi(out, bestH.n, bestH.final);
+    // A carriage return goes first: it cancels a pending wrap.
+    if (bestH.control == '\r') bestH.Append(out);
+    bestV.Append(out);
+    if (bestH.control != '\r') bestH.Append(out);
 }
 
 void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
@@ -663,7 +681,10 @@ void ScreenRenderer::SetPen(const PenState& p) {
 // The few runs of a small change (a typed key: its cell, the column on the
 // top line, the ruler's marks) in the order that costs least in all, the
 // way to the cursor included: the cost of reaching each run from the end of
-// each other, then the cheapest path through all of them.
+// each other, then the cheapest path through all of them. The next key most
+// likely changes the same cells again, from the cursor and in the colours
+// this frame ends with: the path counts that next frame's cheapest path too,
+// so that it does not save a byte by leaving the next frame two to pay.
 void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol) {
     const size_t n = runs_.size();
     const PenState start = Pen();
@@ -682,14 +703,15 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
         end[i] = Pen();
         std::copy(saved.begin(), saved.end(), have);
     }
-    // cost[i][j]: from the end of run i (n: the start) to run j, and to the cursor (j = n).
-    std::array<std::array<int, kMaxSearchedRuns + 1>, kMaxSearchedRuns + 1> cost{};
+    // cost[i][j]: from the end of run i (n: the start) to run j, and to the
+    // cursor (j = n); in sixteenths of a byte: of two orders alike in bytes,
+    // the one nearer the rows' own order.
+    using Costs = std::array<std::array<int, kMaxSearchedRuns + 1>, kMaxSearchedRuns + 1>;
+    Costs cost{};
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j < n; ++j) {
             if (i == j) continue;
             SetPen(i == n ? start : end[i]);
-            // In sixteenths of a byte: of two orders alike in bytes, the one
-            // nearer the rows' own order.
             cost[i][j] = ApproachCost(runs_[j].row, first[j]) * 16 + (i < n && j < i ? 1 : 0);
         }
         if (i < n) {
@@ -702,34 +724,61 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
             cost[i][n] = int(sink.size()) * 16;
         }
     }
-    SetPen(start);
-    // Cheapest path by subsets: best[mask][last].
+    // Cheapest path by subsets: best[mask][last]; `tail[j]` is added after run j.
     const size_t full = (size_t(1) << n) - 1;
     std::vector<int>& best = orderCost_;
     std::vector<uint8_t>& from = orderFrom_;
-    best.assign((full + 1) * n, INT_MAX);
-    from.assign((full + 1) * n, 0);
-    for (size_t j = 0; j < n; ++j) best[(size_t(1) << j) * n + j] = cost[n][j];
-    for (size_t mask = 1; mask <= full; ++mask)
-        for (size_t last = 0; last < n; ++last) {
-            int c = best[mask * n + last];
-            if (c == INT_MAX || !(mask >> last & 1)) continue;
-            for (size_t j = 0; j < n; ++j) {
-                if (mask >> j & 1) continue;
-                size_t to = (mask | size_t(1) << j) * n + j;
-                if (c + cost[last][j] < best[to]) {
-                    best[to] = c + cost[last][j];
-                    from[to] = uint8_t(last);
+    auto cheapest = [&](const Costs& c, const std::array<int, kMaxSearchedRuns>& tail, size_t& last) {
+        best.assign((full + 1) * n, INT_MAX);
+        from.assign((full + 1) * n, 0);
+        for (size_t j = 0; j < n; ++j) best[(size_t(1) << j) * n + j] = c[n][j];
+        for (size_t mask = 1; mask <= full; ++mask)
+            for (size_t l = 0; l < n; ++l) {
+                int b = best[mask * n + l];
+                if (b == INT_MAX || !(mask >> l & 1)) continue;
+                for (size_t j = 0; j < n; ++j) {
+                    if (mask >> j & 1) continue;
+                    size_t to = (mask | size_t(1) << j) * n + j;
+                    if (b + c[l][j] < best[to]) {
+                        best[to] = b + c[l][j];
+                        from[to] = uint8_t(l);
+                    }
                 }
             }
+        int total = INT_MAX;
+        for (size_t j = 0; j < n; ++j)
+            if (best[full * n + j] != INT_MAX && best[full * n + j] + tail[j] < total) {
+                total = best[full * n + j] + tail[j];
+                last = j;
+            }
+        return total;
+    };
+    std::array<int, kMaxSearchedRuns> tail{};
+    for (size_t j = 0; j < n; ++j) tail[j] = cost[j][n];
+    if (cursorRow >= 0 && n > 1) {
+        // The next frame from the cursor in each colours a run ends with.
+        Costs next = cost;
+        std::array<int, kMaxSearchedRuns> future{};
+        for (size_t i = 0; i < n; ++i) {
+            size_t same = i;
+            for (size_t k = 0; k < i; ++k)
+                if (end[k].fg == end[i].fg && end[k].bg == end[i].bg && end[k].blinking == end[i].blinking) same = k;
+            if (same != i) {
+                future[i] = future[same];
+                continue;
+            }
+            for (size_t j = 0; j < n; ++j) {
+                SetPen({cursorRow, cursorCol, true, end[i].fg, end[i].bg, end[i].blinking});
+                next[n][j] = ApproachCost(runs_[j].row, first[j]) * 16;
+            }
+            size_t unused;
+            future[i] = cheapest(next, tail, unused);
         }
+        for (size_t j = 0; j < n; ++j) tail[j] += future[j];
+    }
+    SetPen(start);
     size_t last = 0;
-    int total = INT_MAX;
-    for (size_t j = 0; j < n; ++j)
-        if (best[full * n + j] != INT_MAX && best[full * n + j] + cost[j][n] < total) {
-            total = best[full * n + j] + cost[j][n];
-            last = j;
-        }
+    cheapest(cost, tail, last);
     std::array<size_t, kMaxSearchedRuns> order;
     for (size_t mask = full, k = n; k-- > 0;) {
         order[k] = last;

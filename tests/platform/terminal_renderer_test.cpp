@@ -94,12 +94,14 @@ struct Screen {
 
 const CursorState kHidden{1, 1, CursorShape::Hidden};
 
-TEST(TerminalRenderer, EveryCp862ByteShowsItsGlyphAndNoControlByteIsSent) {
+TEST(TerminalRenderer, EveryCp862ByteShowsItsGlyphAndControlBytesOnlyMoveTheCursor) {
     Screen s;
     for (int b = 0; b < 256; ++b) s.Put(b % 64 + 1, b / 64 + 1, uint8_t(b), 0x1F);
     ScreenRenderer r;
     std::string frame = r.Frame(s.cells, 25, false, kHidden);
-    for (unsigned char c : frame) EXPECT_TRUE(c >= 0x20 || c == 0x1B) << int(c);
+    // Control bytes only as escapes and cursor moves (CR, LF, BS): the
+    // glyphs of CP862's control range go as their Unicode characters.
+    for (unsigned char c : frame) EXPECT_TRUE(c >= 0x20 || c == 0x1B || c == '\r' || c == '\n' || c == '\b') << int(c);
     Vt vt;
     vt.Write(frame);
     for (int b = 0; b < 256; ++b) {
@@ -530,6 +532,7 @@ TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
             const CursorState cursor{column, 10, CursorShape::Underline};
             const std::string frame = r.Frame(s.cells, 25, false, cursor);
             bytes += frame.size();
+            if (getenv("QM_DBG")) { std::string e; for (unsigned char ch : frame) { if (ch == 27) e += "\\e"; else if (ch < 32) { e += '^'; e += char(ch + 64); } else e += char(ch); } fprintf(stderr, "%zu %s\n", frame.size(), e.c_str()); }
             vt.Write(frame);
             ScreenRenderer fresh(caps);
             Vt full;
