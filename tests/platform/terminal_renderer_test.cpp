@@ -465,6 +465,13 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
         {"a word typed over the right edge", {{doc, 50, 25, {}, false, {53, 2, 0, ""}},
                                               {doc, 50, 25, {}, false, {53, 2, 0, "words "}}}, 120},
         {"end reached", {{doc, 280, 25, {}}, {doc, 285, 25, {}}}, 800},
+        // Cells down the last column, each after a pending wrap: a line feed there would not
+        // cancel it.
+        {"the thumb moves up the scroll bar", {{doc, 50, 25, {}, true}, {Numbers(600), 50, 25, {}, true}}, 60},
+        // Rows highlighted across the foot of the scrolling region the scroll left set: a line
+        // feed at its bottom margin would scroll it.
+        {"rows highlighted across the region's foot", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true},
+                                                      {doc, 51, 25, {70, 71, 72}, true}}, 400},
     };
     struct Variant { const char* name; TerminalCaps caps; bool blink; int columns; };
     const Variant variants[] = {
@@ -513,8 +520,10 @@ TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
         for (int c = 1; c <= int(line.size()); ++c) s.Put(c, 10, uint8_t(line[size_t(c - 1)]), 0x03);
         return s;
     };
-    // Row by row, with colours set as the rows come, the ten keys took 471 and 751 bytes.
-    const std::pair<bool, size_t> cases[] = {{false, 420}, {true, 620}};
+    // Row by row, with colours set as the rows come, the ten keys took 471 and 751 bytes; in
+    // the order cheapest for each frame alone, 396 and 571, since a frame that ends in the
+    // ruler mark's colours saves a byte and leaves the next letter a colour change more.
+    const std::pair<bool, size_t> cases[] = {{false, 385}, {true, 555}};
     for (auto [palette, maxBytes] : cases) {
         SCOPED_TRACE(palette ? "256 colours" : "16 colours");
         TerminalCaps caps;
@@ -532,7 +541,6 @@ TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
             const CursorState cursor{column, 10, CursorShape::Underline};
             const std::string frame = r.Frame(s.cells, 25, false, cursor);
             bytes += frame.size();
-            if (getenv("QM_DBG")) { std::string e; for (unsigned char ch : frame) { if (ch == 27) e += "\\e"; else if (ch < 32) { e += '^'; e += char(ch + 64); } else e += char(ch); } fprintf(stderr, "%zu %s\n", frame.size(), e.c_str()); }
             vt.Write(frame);
             ScreenRenderer fresh(caps);
             Vt full;
