@@ -755,7 +755,11 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
     };
     std::array<int, kMaxSearchedRuns> tail{};
     for (size_t j = 0; j < n; ++j) tail[j] = cost[j][n];
-    if (cursorRow >= 0 && n > 1) {
+    // Only where the runs end in more than one colours can the next frame's start differ.
+    bool colours = false;
+    for (size_t i = 1; i < n; ++i)
+        colours |= end[i].fg != end[0].fg || end[i].bg != end[0].bg || end[i].blinking != end[0].blinking;
+    if (cursorRow >= 0 && colours) {
         // The next frame from the cursor in each colours a run ends with.
         Costs next = cost;
         std::array<int, kMaxSearchedRuns> future{};
