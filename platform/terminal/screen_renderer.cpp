@@ -159,44 +159,54 @@ void ScreenRenderer::Invalidate() {
 }
 
 void ScreenRenderer::AppendAttribute(std::string& out, int fg, int bg, bool blinking) {
-    std::string p;
-    auto add = [&](std::string_view s) {
-        if (!p.empty()) p += ';';
-        p += s;
+    // Written straight into `out`: a frame sets colours often, and the
+    // 256-colour form is too long for a short string's own buffer.
+    const size_t mark = out.size();
+    out += "\x1b[";
+    const size_t params = out.size();
+    auto separate = [&] {
+        if (out.size() > params) out += ';';
     };
     auto colour = [&](bool back, int c) {
-        std::string s;
+        separate();
         if (caps_.truecolor) {
             uint32_t rgb = kVgaColours[size_t(c)];
-            s = back ? "48;2;" : "38;2;";
-            AppendNumber(s, int(rgb >> 16));
-            s += ';';
-            AppendNumber(s, int(rgb >> 8 & 0xFF));
-            s += ';';
-            AppendNumber(s, int(rgb & 0xFF));
+            out += back ? "48;2;" : "38;2;";
+            AppendNumber(out, int(rgb >> 16));
+            out += ';';
+            AppendNumber(out, int(rgb >> 8 & 0xFF));
+            out += ';';
+            AppendNumber(out, int(rgb & 0xFF));
         } else if (caps_.palette256) {
-            s = back ? "48;5;" : "38;5;";
-            AppendNumber(s, kVgaColours256[size_t(c)]);
+            out += back ? "48;5;" : "38;5;";
+            AppendNumber(out, kVgaColours256[size_t(c)]);
         } else {
-            AppendNumber(s, (back ? (c < 8 ? 40 : 100) : (c < 8 ? 30 : 90)) + kAnsi[c & 7]);
+            AppendNumber(out, (back ? (c < 8 ? 40 : 100) : (c < 8 ? 30 : 90)) + kAnsi[c & 7]);
         }
-        add(s);
     };
     if (blinking_ < 0) {
-        add("0");
+        separate();
+        out += '0';
         fg_ = bg_ = -1;
         blinking_ = 0;
     }
-    if (blinking && blinking_ != 1) add("5");
-    if (!blinking && blinking_ == 1) add("25");
+    if (blinking && blinking_ != 1) {
+        separate();
+        out += '5';
+    }
+    if (!blinking && blinking_ == 1) {
+        separate();
+        out += "25";
+    }
     if (fg != fg_) colour(false, fg);
     if (bg != bg_) colour(true, bg);
     fg_ = fg;
     bg_ = bg;
     blinking_ = blinking ? 1 : 0;
-    if (p.empty()) return;
-    out += "\x1b[";
-    out += p;
+    if (out.size() == params) {
+        out.resize(mark);
+        return;
+    }
     out += 'm';
 }
 
