@@ -283,18 +283,26 @@ void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
         // After the last column a wrap may be pending, which a line feed
         // would not cancel: a carriage return first does.
         const bool pendingWrap = atCol_ < 0 || (!colExact_ && atCol_ >= kColumns - 1);
+        int hl[4];
+        for (int h = 0; h < nh; ++h) hl[h] = horizontal[h].Length();
         for (int v = 0; v < nv; ++v) {
-            bool lineStart = vertical[v].final == 'E' || vertical[v].final == 'F';
-            for (int h = 0; h < (lineStart ? 1 : nh); ++h) {
-                Part hz = lineStart ? Part{} : horizontal[h];
-                if (lineFeeds && vertical[v].control && pendingWrap && hz.control != '\r') continue;
-                int length = vertical[v].Length() + hz.Length();
-                if (length < best) {
-                    best = length;
+            const int vl = vertical[v].Length();
+            if (vertical[v].final == 'E' || vertical[v].final == 'F') {  // column 1 with it
+                if (vl < best) {
+                    best = vl;
                     bestV = vertical[v];
-                    bestH = hz;
+                    bestH = {};
                     cup = false;
                 }
+                continue;
+            }
+            const bool mustReturn = lineFeeds && vertical[v].control && pendingWrap;
+            for (int h = 0; h < nh; ++h) {
+                if (vl + hl[h] >= best || (mustReturn && horizontal[h].control != '\r')) continue;
+                best = vl + hl[h];
+                bestV = vertical[v];
+                bestH = horizontal[h];
+                cup = false;
             }
         }
     }
