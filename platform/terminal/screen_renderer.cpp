@@ -25,6 +25,9 @@ constexpr int kMuchPainting = 2 * kRunCost;
 constexpr size_t kMaxOrderedRuns = 40;
 // Frames with at most this many runs are painted in the order cheapest in all.
 constexpr size_t kMaxSearchedRuns = 5;
+// Frames of at most this many changed rows are painted both with their
+// shifts first and with the shifted rows last.
+constexpr int kMaxShiftedLastRows = 4;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
@@ -631,15 +634,10 @@ int ScreenRenderer::ApproachCost(int row, int col) {
     return int(best);
 }
 
-void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
-    for (int r = 0; r < rows; ++r)
-        if (dirty_[size_t(r)]) {
-            haveInfoOk_[size_t(r)] = 0;
-            if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, r);
-        }
+void ScreenRenderer::CollectRuns(int rows, const uint8_t* only) {
     runs_.clear();
     for (int r = 0; r < rows; ++r) {
-        if (!dirty_[size_t(r)]) continue;
+        if (!dirty_[size_t(r)] || (only && !only[r])) continue;
         const uint32_t* want = want_.data() + size_t(r) * kColumns;
         const uint32_t* have = shadow_.data() + size_t(r) * kColumns;
         // Runs of changed cells in one colour: a neighbour in another colour
@@ -651,12 +649,105 @@ void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cu
             c = FirstDifference(want, have, e);
         }
     }
+}
+
+int ScreenRenderer::CursorMoveLength(int cursorRow, int cursorCol) {
+    if (cursorRow < 0) return 0;
+    const int col = atCol_;
+    if (!colExact_) atCol_ = -1;
+    scratch_.clear();
+    if (atRow_ != cursorRow || atCol_ != cursorCol) AppendMove(scratch_, cursorRow, cursorCol);
+    atCol_ = col;
+    return int(scratch_.size());
+}
+
+void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
+    const bool shifting = columns_ == kColumns && caps_.scrollRows;
+    int dirtyRows = 0;
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) {
+            haveInfoOk_[size_t(r)] = 0;
+            ++dirtyRows;
+        }
+    if (shifting && dirtyRows <= kMaxShiftedLastRows) {
+        PaintSmallFrame(out, rows, cursorRow, cursorCol);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)] && shifting) ShiftCells(out, r);
+    CollectRuns(rows, nullptr);
+    PaintCollectedRuns(out, cursorRow, cursorCol);
+}
+
+// A small frame with cells shifted along a row (a key typed or deleted in
+// mid-line) is painted both ways, and the shorter is sent: the shifts
+// first, then every run in the cheapest order; or the other rows first and
+// then the shifted rows, where the shifts come after the colours the other
+// rows set (the blanks they bring in take the colours the terminal has) and
+// right before the cells beside them.
+void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, int cursorCol) {
+    struct State {
+        PenState pen;
+        bool marginsKnown;
+        int marginTop, marginBottom;
+    };
+    auto state = [&] { return State{Pen(), marginsKnown_, marginTop_, marginBottom_}; };
+    auto restore = [&](const State& s) {
+        SetPen(s.pen);
+        marginsKnown_ = s.marginsKnown;
+        marginTop_ = s.marginTop;
+        marginBottom_ = s.marginBottom;
+    };
+    const State before = state();
+    savedShadow_ = shadow_;
+    std::string first;
+    std::array<uint8_t, 64> shifted{};
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        if (!dirty_[size_t(r)]) continue;
+        const size_t size = first.size();
+        ShiftCells(first, r);
+        if (first.size() != size && r < int(shifted.size())) shifted[size_t(r)] = 1;
+        any |= first.size() != size;
+    }
+    CollectRuns(rows, nullptr);
+    PaintCollectedRuns(first, cursorRow, cursorCol);
+    if (!any) {
+        out += first;
+        return;
+    }
+    const int firstLength = int(first.size()) + CursorMoveLength(cursorRow, cursorCol);
+    const State afterFirst = state();
+    firstShadow_.swap(shadow_);
+    shadow_ = savedShadow_;
+    restore(before);
+
+    std::string second;
+    std::array<uint8_t, 64> others{};
+    for (int r = 0; r < rows && r < int(others.size()); ++r) others[size_t(r)] = !shifted[size_t(r)];
+    CollectRuns(rows, others.data());
+    PaintCollectedRuns(second, -1, 0);
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)] && shifted[size_t(r)]) ShiftCells(second, r);
+    CollectRuns(rows, shifted.data());
+    PaintCollectedRuns(second, cursorRow, cursorCol);
+    if (int(second.size()) + CursorMoveLength(cursorRow, cursorCol) < firstLength) {
+        out += second;
+        return;
+    }
+    shadow_.swap(firstShadow_);
+    restore(afterFirst);
+    out += first;
+}
+
+void ScreenRenderer::PaintCollectedRuns(std::string& out, int cursorRow, int cursorCol) {
     if (runs_.size() > kMaxOrderedRuns) {  // a repaint: row by row
         for (const Run& run : runs_) PaintRun(out, run.row, run.from, run.to);
+        runs_.clear();
         return;
     }
     if (runs_.size() <= kMaxSearchedRuns) {
-        PaintRunsInBestOrder(out, cursorRow, cursorCol);
+        if (!runs_.empty()) PaintRunsInBestOrder(out, cursorRow, cursorCol);
         return;
     }
     // Each time the run that is cheapest to reach from where the cursor and

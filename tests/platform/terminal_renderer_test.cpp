@@ -460,6 +460,10 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
                                                      {doc, 50, 25, {}, false, {55, 42, 0, "\x92\x91", 28, 2, ""}}}, 40},
         {"a Hebrew character deleted mid-line", {{doc, 50, 25, {}, true, {}},
                                                  {doc, 50, 25, {}, true, {55, 43, 1, "", 29, 0, " "}}}, 40},
+        // The deletion's shifts come after the row that loses its mark: the blank they bring in
+        // then takes that row's colours, the ones it needs.
+        {"a Hebrew character deleted beside a row that loses its mark",
+         {{doc, 50, 25, {57}, true, {}}, {doc, 50, 25, {}, true, {55, 43, 1, "", 29, 0, " "}}}, 200},
         {"Hebrew typed at the left end of a line", {{doc, 50, 25, {}, true, {}},
                                                     {doc, 50, 25, {}, true, {55, 29, 1, "\x93"}}}, 60},
         {"a word typed over the right edge", {{doc, 50, 25, {}, false, {53, 2, 0, ""}},
