@@ -698,8 +698,22 @@ void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, 
         marginTop_ = s.marginTop;
         marginBottom_ = s.marginBottom;
     };
+    // Only the dirty rows' cells change while painting: those are kept.
+    auto keepRows = [&](std::vector<uint32_t>& to) {
+        to.clear();
+        for (int r = 0; r < rows; ++r)
+            if (dirty_[size_t(r)]) to.insert(to.end(), RowOf(shadow_, r), RowOf(shadow_, r) + kColumns);
+    };
+    auto putRows = [&](const std::vector<uint32_t>& from) {
+        const uint32_t* p = from.data();
+        for (int r = 0; r < rows; ++r)
+            if (dirty_[size_t(r)]) {
+                std::copy(p, p + kColumns, RowOf(shadow_, r));
+                p += kColumns;
+            }
+    };
     const State before = state();
-    savedShadow_ = shadow_;
+    keepRows(savedShadow_);
     std::string first;
     std::array<uint8_t, 64> shifted{};
     bool any = false;
@@ -716,16 +730,22 @@ void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, 
         out += first;
         return;
     }
+    std::array<uint8_t, 64> others{};
+    for (int r = 0; r < rows && r < int(others.size()); ++r) others[size_t(r)] = !shifted[size_t(r)];
     const int firstLength = int(first.size()) + CursorMoveLength(cursorRow, cursorCol);
     const State afterFirst = state();
-    firstShadow_.swap(shadow_);
-    shadow_ = savedShadow_;
+    keepRows(firstShadow_);
+    putRows(savedShadow_);
     restore(before);
 
     std::string second;
-    std::array<uint8_t, 64> others{};
-    for (int r = 0; r < rows && r < int(others.size()); ++r) others[size_t(r)] = !shifted[size_t(r)];
     CollectRuns(rows, others.data());
+    if (runs_.empty()) {  // the shifted rows alone: the same frame again
+        putRows(firstShadow_);
+        restore(afterFirst);
+        out += first;
+        return;
+    }
     PaintCollectedRuns(second, -1, 0);
     for (int r = 0; r < rows; ++r)
         if (dirty_[size_t(r)] && shifted[size_t(r)]) ShiftCells(second, r);
@@ -735,7 +755,7 @@ void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, 
         out += second;
         return;
     }
-    shadow_.swap(firstShadow_);
+    putRows(firstShadow_);
     restore(afterFirst);
     out += first;
 }
