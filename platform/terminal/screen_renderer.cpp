@@ -240,7 +240,11 @@ void ScreenRenderer::AppendEraseColour(std::string& out, int bg) {
     if (bg != bg_ || blinking_ < 0) AppendAttribute(out, fg_ >= 0 ? fg_ : 7, bg, blinking_ == 1);
 }
 
-void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
+void ScreenRenderer::AppendMove(std::string& out, int row, int col) const { Move(&out, row, col); }
+
+int ScreenRenderer::MoveLength(int row, int col) const { return Move(nullptr, row, col); }
+
+int ScreenRenderer::Move(std::string* out, int row, int col) const {
     // A part of a move: a CSI sequence (final, parameter), or a control
     // character sent `n` times (CR, LF, BS), or nothing.
     struct Part {
@@ -309,14 +313,16 @@ void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
             }
         }
     }
+    if (!out) return best;
     if (cup) {
-        AppendCup(out, row + 1, col + 1);
-        return;
+        AppendCup(*out, row + 1, col + 1);
+        return best;
     }
     // A carriage return goes first: it cancels a pending wrap.
-    if (bestH.control == '\r') bestH.Append(out);
-    bestV.Append(out);
-    if (bestH.control != '\r') bestH.Append(out);
+    if (bestH.control == '\r') bestH.Append(*out);
+    bestV.Append(*out);
+    if (bestH.control != '\r') bestH.Append(*out);
+    return best;
 }
 
 void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
@@ -566,9 +572,7 @@ void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
                 AppendCell(scratch_, want[j]);
                 ambiguous |= glyphs.ambiguous[want[j] & 0xFF];
             }
-            std::string move;
-            AppendMove(move, row, c);
-            if (scratch_.size() <= move.size()) {
+            if (scratch_.size() <= size_t(MoveLength(row, c))) {
                 out += scratch_;
                 if (ambiguous) colExact_ = false;
                 atCol_ = c;
@@ -620,11 +624,11 @@ int ScreenRenderer::ApproachCost(int row, int col) {
         bg_ = bg;
         blinking_ = blinking;
     };
+    const size_t move = atRow_ != row || atCol_ != col ? size_t(MoveLength(row, col)) : 0;
     scratch_.clear();
-    if (atRow_ != row || atCol_ != col) AppendMove(scratch_, row, col);
     AppendCell(scratch_, want[col]);
     restorePen();
-    size_t best = scratch_.size();
+    size_t best = move + scratch_.size();
     if (atRow_ == row && atCol_ >= 0 && atCol_ < col && col - atCol_ <= kMaxGap) {
         scratch_.clear();
         for (int j = atCol_; j <= col; ++j) AppendCell(scratch_, want[j]);
@@ -655,10 +659,9 @@ int ScreenRenderer::CursorMoveLength(int cursorRow, int cursorCol) {
     if (cursorRow < 0) return 0;
     const int col = atCol_;
     if (!colExact_) atCol_ = -1;
-    scratch_.clear();
-    if (atRow_ != cursorRow || atCol_ != cursorCol) AppendMove(scratch_, cursorRow, cursorCol);
+    const int length = atRow_ != cursorRow || atCol_ != cursorCol ? MoveLength(cursorRow, cursorCol) : 0;
     atCol_ = col;
-    return int(scratch_.size());
+    return length;
 }
 
 void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
@@ -845,12 +848,12 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
         }
         if (i < n) {
             SetPen(end[i]);
-            sink.clear();
+            int move = 0;
             if (cursorRow >= 0 && (atRow_ != cursorRow || atCol_ != cursorCol || !colExact_)) {
                 if (!colExact_) atCol_ = -1;
-                AppendMove(sink, cursorRow, cursorCol);
+                if (atRow_ != cursorRow || atCol_ != cursorCol) move = MoveLength(cursorRow, cursorCol);
             }
-            cost[i][n] = int(sink.size()) * 16;
+            cost[i][n] = move * 16;
         }
     }
     // Cheapest path by subsets: best[mask][last]; `tail[j]` is added after run j.

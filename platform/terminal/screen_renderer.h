@@ -82,6 +82,9 @@ private:
     void AppendEraseColour(std::string& out, int bg);
     // The shortest way from the terminal's cursor to row, col (0-based).
     void AppendMove(std::string& out, int row, int col) const;
+    int MoveLength(int row, int col) const;
+    // The move's bytes, written to `out` unless it is null.
+    int Move(std::string* out, int row, int col) const;
     void MoveTo(std::string& out, int row, int col);
     void MoveRows(std::string& out, int rows);
     // Scrolls rows top..bottom by `shift` (> 0 up) in a scrolling region;
