@@ -25,9 +25,11 @@ constexpr int kMuchPainting = 2 * kRunCost;
 constexpr size_t kMaxOrderedRuns = 40;
 // Frames with at most this many runs are painted in the order cheapest in all.
 constexpr size_t kMaxSearchedRuns = 5;
-// Frames of at most this many changed rows are painted both with their
-// shifts first and with the shifted rows last.
+// Frames of at most this many changed rows, on a screen of at most
+// kMaxSmallFrameScreen rows, are painted both with their shifts first and
+// with the shifted rows last.
 constexpr int kMaxShiftedLastRows = 4;
+constexpr int kMaxSmallFrameScreen = 64;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
@@ -672,7 +674,7 @@ void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cu
             haveInfoOk_[size_t(r)] = 0;
             ++dirtyRows;
         }
-    if (shifting && dirtyRows <= kMaxShiftedLastRows) {
+    if (shifting && dirtyRows <= kMaxShiftedLastRows && rows <= kMaxSmallFrameScreen) {
         PaintSmallFrame(out, rows, cursorRow, cursorCol);
         return;
     }
@@ -718,13 +720,13 @@ void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, 
     const State before = state();
     keepRows(savedShadow_);
     std::string first;
-    std::array<uint8_t, 64> shifted{};
+    std::array<uint8_t, kMaxSmallFrameScreen> shifted{};
     bool any = false;
     for (int r = 0; r < rows; ++r) {
         if (!dirty_[size_t(r)]) continue;
         const size_t size = first.size();
         ShiftCells(first, r);
-        if (first.size() != size && r < int(shifted.size())) shifted[size_t(r)] = 1;
+        if (first.size() != size) shifted[size_t(r)] = 1;
         any |= first.size() != size;
     }
     CollectRuns(rows, nullptr);
@@ -733,8 +735,8 @@ void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, 
         out += first;
         return;
     }
-    std::array<uint8_t, 64> others{};
-    for (int r = 0; r < rows && r < int(others.size()); ++r) others[size_t(r)] = !shifted[size_t(r)];
+    std::array<uint8_t, kMaxSmallFrameScreen> others{};
+    for (int r = 0; r < rows; ++r) others[size_t(r)] = !shifted[size_t(r)];
     const int firstLength = int(first.size()) + CursorMoveLength(cursorRow, cursorCol);
     const State afterFirst = state();
     keepRows(firstShadow_);

@@ -125,7 +125,8 @@ private:
     TerminalCaps caps_;
     int columns_ = 0;  // of the terminal, 0 not known
     std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
-    std::vector<uint32_t> savedShadow_, firstShadow_;  // PaintSmallFrame's working space
+    // The dirty rows of the shadow, kept while a small frame is painted both ways.
+    std::vector<uint32_t> savedShadow_, firstShadow_;
     int shadowRows_ = 0;
     std::vector<uint32_t> want_;    // per cell: what the frame shows
     std::vector<uint8_t> dirty_;    // per row: may differ from the shadow
