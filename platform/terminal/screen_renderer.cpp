@@ -25,6 +25,11 @@ constexpr int kMuchPainting = 2 * kRunCost;
 constexpr size_t kMaxOrderedRuns = 40;
 // Frames with at most this many runs are painted in the order cheapest in all.
 constexpr size_t kMaxSearchedRuns = 5;
+// Frames of at most this many changed rows, on a screen of at most
+// kMaxSmallFrameScreen rows, are painted both with their shifts first and
+// with the shifted rows last.
+constexpr int kMaxShiftedLastRows = 4;
+constexpr int kMaxSmallFrameScreen = 64;
 // A run of changed blanks at least this long is erased (ECH) rather than written.
 constexpr int kEraseMin = 9;
 // What moving rows or cells costs in bytes, about: a cursor move and the
@@ -159,44 +164,54 @@ void ScreenRenderer::Invalidate() {
 }
 
 void ScreenRenderer::AppendAttribute(std::string& out, int fg, int bg, bool blinking) {
-    std::string p;
-    auto add = [&](std::string_view s) {
-        if (!p.empty()) p += ';';
-        p += s;
+    // Written straight into `out`: a frame sets colours often, and the
+    // 256-colour form is too long for a short string's own buffer.
+    const size_t mark = out.size();
+    out += "\x1b[";
+    const size_t params = out.size();
+    auto separate = [&] {
+        if (out.size() > params) out += ';';
     };
     auto colour = [&](bool back, int c) {
-        std::string s;
+        separate();
         if (caps_.truecolor) {
             uint32_t rgb = kVgaColours[size_t(c)];
-            s = back ? "48;2;" : "38;2;";
-            AppendNumber(s, int(rgb >> 16));
-            s += ';';
-            AppendNumber(s, int(rgb >> 8 & 0xFF));
-            s += ';';
-            AppendNumber(s, int(rgb & 0xFF));
+            out += back ? "48;2;" : "38;2;";
+            AppendNumber(out, int(rgb >> 16));
+            out += ';';
+            AppendNumber(out, int(rgb >> 8 & 0xFF));
+            out += ';';
+            AppendNumber(out, int(rgb & 0xFF));
         } else if (caps_.palette256) {
-            s = back ? "48;5;" : "38;5;";
-            AppendNumber(s, kVgaColours256[size_t(c)]);
+            out += back ? "48;5;" : "38;5;";
+            AppendNumber(out, kVgaColours256[size_t(c)]);
         } else {
-            AppendNumber(s, (back ? (c < 8 ? 40 : 100) : (c < 8 ? 30 : 90)) + kAnsi[c & 7]);
+            AppendNumber(out, (back ? (c < 8 ? 40 : 100) : (c < 8 ? 30 : 90)) + kAnsi[c & 7]);
         }
-        add(s);
     };
     if (blinking_ < 0) {
-        add("0");
+        separate();
+        out += '0';
         fg_ = bg_ = -1;
         blinking_ = 0;
     }
-    if (blinking && blinking_ != 1) add("5");
-    if (!blinking && blinking_ == 1) add("25");
+    if (blinking && blinking_ != 1) {
+        separate();
+        out += '5';
+    }
+    if (!blinking && blinking_ == 1) {
+        separate();
+        out += "25";
+    }
     if (fg != fg_) colour(false, fg);
     if (bg != bg_) colour(true, bg);
     fg_ = fg;
     bg_ = bg;
     blinking_ = blinking ? 1 : 0;
-    if (p.empty()) return;
-    out += "\x1b[";
-    out += p;
+    if (out.size() == params) {
+        out.resize(mark);
+        return;
+    }
     out += 'm';
 }
 
@@ -227,57 +242,89 @@ void ScreenRenderer::AppendEraseColour(std::string& out, int bg) {
     if (bg != bg_ || blinking_ < 0) AppendAttribute(out, fg_ >= 0 ? fg_ : 7, bg, blinking_ == 1);
 }
 
-void ScreenRenderer::AppendMove(std::string& out, int row, int col) const {
-    // Candidates as (final, parameter), final 0 for none; escape sequences
-    // only: no control character reaches the terminal.
-    struct Csi {
-        char final = 0;
+void ScreenRenderer::AppendMove(std::string& out, int row, int col) const { Move(&out, row, col); }
+
+int ScreenRenderer::MoveLength(int row, int col) const { return Move(nullptr, row, col); }
+
+int ScreenRenderer::Move(std::string* out, int row, int col) const {
+    // A part of a move: a CSI sequence (final, parameter), or a control
+    // character sent `n` times (CR, LF, BS), or nothing.
+    struct Part {
+        char final = 0, control = 0;
         int n = 1;
-        int Length() const { return final ? 3 + (n != 1 ? Digits(n) : 0) : 0; }
+        int Length() const { return final ? 3 + (n != 1 ? Digits(n) : 0) : control ? n : 0; }
+        void Append(std::string& s) const {
+            if (final) AppendCsi(s, n, final);
+            else if (control) s.append(size_t(n), control);
+        }
         static int Digits(int v) { return v < 10 ? 1 : v < 100 ? 2 : 3; }
     };
-    int cupLength = 3 + (row != 0 || col != 0 ? Csi::Digits(row + 1) : 0) + (col != 0 ? 1 + Csi::Digits(col + 1) : 0);
-    Csi bestV, bestH;
+    int cupLength = 3 + (row != 0 || col != 0 ? Part::Digits(row + 1) : 0) + (col != 0 ? 1 + Part::Digits(col + 1) : 0);
+    Part bestV, bestH;
     int best = cupLength;
     bool cup = true;
     if (atRow_ >= 0) {
-        Csi vertical[3], horizontal[3];
+        Part vertical[4], horizontal[4];
         int nv = 0, nh = 0;
+        bool lineFeeds = false;
         if (atRow_ == row) {
             nv = 1;
         } else {
             int d = row - atRow_;
             bool relative = SameBand(atRow_, row);  // the region's margins stop relative moves
-            if (col == 0 && relative) vertical[nv++] = {d > 0 ? 'E' : 'F', d > 0 ? d : -d};  // next/previous line, column 1
-            if (relative) vertical[nv++] = {d > 0 ? 'B' : 'A', d > 0 ? d : -d};
-            vertical[nv++] = {'d', row + 1};
+            if (col == 0 && relative) vertical[nv++] = {d > 0 ? 'E' : 'F', 0, d > 0 ? d : -d};  // next/previous line, column 1
+            if (relative) vertical[nv++] = {d > 0 ? 'B' : 'A', 0, d > 0 ? d : -d};
+            // Line feeds stay clear of the bottom margin within a band, so
+            // they scroll nothing.
+            if (relative && d > 0 && d <= 3) {
+                vertical[nv++] = {0, '\n', d};
+                lineFeeds = true;
+            }
+            vertical[nv++] = {'d', 0, row + 1};
         }
         if (atCol_ == col) nh++;
-        horizontal[nh++] = {'G', col + 1};
+        horizontal[nh++] = col == 0 ? Part{0, '\r', 1} : Part{'G', 0, col + 1};
         if (atCol_ >= 0 && colExact_ && atCol_ != col) {
             int d = col - atCol_;
-            horizontal[nh++] = {d > 0 ? 'C' : 'D', d > 0 ? d : -d};
+            horizontal[nh++] = {d > 0 ? 'C' : 'D', 0, d > 0 ? d : -d};
+            if (d < 0 && d >= -3) horizontal[nh++] = {0, '\b', -d};
         }
+        // After the last column a wrap may be pending, which a line feed
+        // would not cancel: a carriage return first does.
+        const bool pendingWrap = atCol_ < 0 || (!colExact_ && atCol_ >= kColumns - 1);
+        int hl[4];
+        for (int h = 0; h < nh; ++h) hl[h] = horizontal[h].Length();
         for (int v = 0; v < nv; ++v) {
-            bool lineStart = vertical[v].final == 'E' || vertical[v].final == 'F';
-            for (int h = 0; h < (lineStart ? 1 : nh); ++h) {
-                Csi hz = lineStart ? Csi{} : horizontal[h];
-                int length = vertical[v].Length() + hz.Length();
-                if (length < best) {
-                    best = length;
+            const int vl = vertical[v].Length();
+            if (vertical[v].final == 'E' || vertical[v].final == 'F') {  // column 1 with it
+                if (vl < best) {
+                    best = vl;
                     bestV = vertical[v];
-                    bestH = hz;
+                    bestH = {};
                     cup = false;
                 }
+                continue;
+            }
+            const bool mustReturn = lineFeeds && vertical[v].control && pendingWrap;
+            for (int h = 0; h < nh; ++h) {
+                if (vl + hl[h] >= best || (mustReturn && horizontal[h].control != '\r')) continue;
+                best = vl + hl[h];
+                bestV = vertical[v];
+                bestH = horizontal[h];
+                cup = false;
             }
         }
     }
+    if (!out) return best;
     if (cup) {
-        AppendCup(out, row + 1, col + 1);
-        return;
+        AppendCup(*out, row + 1, col + 1);
+        return best;
     }
-    if (bestV.final) AppendCsi(out, bestV.n, bestV.final);
-    if (bestH.final) AppendCsi(out, bestH.n, bestH.final);
+    // A carriage return goes first: it cancels a pending wrap.
+    if (bestH.control == '\r') bestH.Append(*out);
+    bestV.Append(*out);
+    if (bestH.control != '\r') bestH.Append(*out);
+    return best;
 }
 
 void ScreenRenderer::MoveTo(std::string& out, int row, int col) {
@@ -527,9 +574,7 @@ void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
                 AppendCell(scratch_, want[j]);
                 ambiguous |= glyphs.ambiguous[want[j] & 0xFF];
             }
-            std::string move;
-            AppendMove(move, row, c);
-            if (scratch_.size() <= move.size()) {
+            if (scratch_.size() <= size_t(MoveLength(row, c))) {
                 out += scratch_;
                 if (ambiguous) colExact_ = false;
                 atCol_ = c;
@@ -581,11 +626,11 @@ int ScreenRenderer::ApproachCost(int row, int col) {
         bg_ = bg;
         blinking_ = blinking;
     };
+    const size_t move = atRow_ != row || atCol_ != col ? size_t(MoveLength(row, col)) : 0;
     scratch_.clear();
-    if (atRow_ != row || atCol_ != col) AppendMove(scratch_, row, col);
     AppendCell(scratch_, want[col]);
     restorePen();
-    size_t best = scratch_.size();
+    size_t best = move + scratch_.size();
     if (atRow_ == row && atCol_ >= 0 && atCol_ < col && col - atCol_ <= kMaxGap) {
         scratch_.clear();
         for (int j = atCol_; j <= col; ++j) AppendCell(scratch_, want[j]);
@@ -595,15 +640,10 @@ int ScreenRenderer::ApproachCost(int row, int col) {
     return int(best);
 }
 
-void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
-    for (int r = 0; r < rows; ++r)
-        if (dirty_[size_t(r)]) {
-            haveInfoOk_[size_t(r)] = 0;
-            if (columns_ == kColumns && caps_.scrollRows) ShiftCells(out, r);
-        }
+void ScreenRenderer::CollectRuns(int rows, const uint8_t* only) {
     runs_.clear();
     for (int r = 0; r < rows; ++r) {
-        if (!dirty_[size_t(r)]) continue;
+        if (!dirty_[size_t(r)] || (only && !only[r])) continue;
         const uint32_t* want = want_.data() + size_t(r) * kColumns;
         const uint32_t* have = shadow_.data() + size_t(r) * kColumns;
         // Runs of changed cells in one colour: a neighbour in another colour
@@ -615,12 +655,124 @@ void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cu
             c = FirstDifference(want, have, e);
         }
     }
+}
+
+int ScreenRenderer::CursorMoveLength(int cursorRow, int cursorCol) {
+    if (cursorRow < 0) return 0;
+    const int col = atCol_;
+    if (!colExact_) atCol_ = -1;
+    const int length = atRow_ != cursorRow || atCol_ != cursorCol ? MoveLength(cursorRow, cursorCol) : 0;
+    atCol_ = col;
+    return length;
+}
+
+void ScreenRenderer::PaintRows(std::string& out, int rows, int cursorRow, int cursorCol) {
+    const bool shifting = columns_ == kColumns && caps_.scrollRows;
+    int dirtyRows = 0;
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)]) {
+            haveInfoOk_[size_t(r)] = 0;
+            ++dirtyRows;
+        }
+    if (shifting && dirtyRows <= kMaxShiftedLastRows && rows <= kMaxSmallFrameScreen) {
+        PaintSmallFrame(out, rows, cursorRow, cursorCol);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)] && shifting) ShiftCells(out, r);
+    CollectRuns(rows, nullptr);
+    PaintCollectedRuns(out, cursorRow, cursorCol);
+}
+
+// A small frame with cells shifted along a row (a key typed or deleted in
+// mid-line) is painted both ways, and the shorter is sent: the shifts
+// first, then every run in the cheapest order; or the other rows first and
+// then the shifted rows, where the shifts come after the colours the other
+// rows set (the blanks they bring in take the colours the terminal has) and
+// right before the cells beside them.
+void ScreenRenderer::PaintSmallFrame(std::string& out, int rows, int cursorRow, int cursorCol) {
+    struct State {
+        PenState pen;
+        bool marginsKnown;
+        int marginTop, marginBottom;
+    };
+    auto state = [&] { return State{Pen(), marginsKnown_, marginTop_, marginBottom_}; };
+    auto restore = [&](const State& s) {
+        SetPen(s.pen);
+        marginsKnown_ = s.marginsKnown;
+        marginTop_ = s.marginTop;
+        marginBottom_ = s.marginBottom;
+    };
+    // Only the dirty rows' cells change while painting: those are kept.
+    auto keepRows = [&](std::vector<uint32_t>& to) {
+        to.clear();
+        for (int r = 0; r < rows; ++r)
+            if (dirty_[size_t(r)]) to.insert(to.end(), RowOf(shadow_, r), RowOf(shadow_, r) + kColumns);
+    };
+    auto putRows = [&](const std::vector<uint32_t>& from) {
+        const uint32_t* p = from.data();
+        for (int r = 0; r < rows; ++r)
+            if (dirty_[size_t(r)]) {
+                std::copy(p, p + kColumns, RowOf(shadow_, r));
+                p += kColumns;
+            }
+    };
+    const State before = state();
+    keepRows(savedShadow_);
+    std::string first;
+    std::array<uint8_t, kMaxSmallFrameScreen> shifted{};
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        if (!dirty_[size_t(r)]) continue;
+        const size_t size = first.size();
+        ShiftCells(first, r);
+        if (first.size() != size) shifted[size_t(r)] = 1;
+        any |= first.size() != size;
+    }
+    CollectRuns(rows, nullptr);
+    PaintCollectedRuns(first, cursorRow, cursorCol);
+    if (!any) {
+        out += first;
+        return;
+    }
+    std::array<uint8_t, kMaxSmallFrameScreen> others{};
+    for (int r = 0; r < rows; ++r) others[size_t(r)] = !shifted[size_t(r)];
+    const int firstLength = int(first.size()) + CursorMoveLength(cursorRow, cursorCol);
+    const State afterFirst = state();
+    keepRows(firstShadow_);
+    putRows(savedShadow_);
+    restore(before);
+
+    std::string second;
+    CollectRuns(rows, others.data());
+    if (runs_.empty()) {  // the shifted rows alone: the same frame again
+        putRows(firstShadow_);
+        restore(afterFirst);
+        out += first;
+        return;
+    }
+    PaintCollectedRuns(second, -1, 0);
+    for (int r = 0; r < rows; ++r)
+        if (dirty_[size_t(r)] && shifted[size_t(r)]) ShiftCells(second, r);
+    CollectRuns(rows, shifted.data());
+    PaintCollectedRuns(second, cursorRow, cursorCol);
+    if (int(second.size()) + CursorMoveLength(cursorRow, cursorCol) < firstLength) {
+        out += second;
+        return;
+    }
+    putRows(firstShadow_);
+    restore(afterFirst);
+    out += first;
+}
+
+void ScreenRenderer::PaintCollectedRuns(std::string& out, int cursorRow, int cursorCol) {
     if (runs_.size() > kMaxOrderedRuns) {  // a repaint: row by row
         for (const Run& run : runs_) PaintRun(out, run.row, run.from, run.to);
+        runs_.clear();
         return;
     }
     if (runs_.size() <= kMaxSearchedRuns) {
-        PaintRunsInBestOrder(out, cursorRow, cursorCol);
+        if (!runs_.empty()) PaintRunsInBestOrder(out, cursorRow, cursorCol);
         return;
     }
     // Each time the run that is cheapest to reach from where the cursor and
@@ -663,7 +815,10 @@ void ScreenRenderer::SetPen(const PenState& p) {
 // The few runs of a small change (a typed key: its cell, the column on the
 // top line, the ruler's marks) in the order that costs least in all, the
 // way to the cursor included: the cost of reaching each run from the end of
-// each other, then the cheapest path through all of them.
+// each other, then the cheapest path through all of them. The next key most
+// likely changes the same cells again, from the cursor and in the colours
+// this frame ends with: the path counts that next frame's cheapest path too,
+// so that it does not save a byte by leaving the next frame two to pay.
 void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol) {
     const size_t n = runs_.size();
     const PenState start = Pen();
@@ -682,54 +837,86 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
         end[i] = Pen();
         std::copy(saved.begin(), saved.end(), have);
     }
-    // cost[i][j]: from the end of run i (n: the start) to run j, and to the cursor (j = n).
-    std::array<std::array<int, kMaxSearchedRuns + 1>, kMaxSearchedRuns + 1> cost{};
+    // cost[i][j]: from the end of run i (n: the start) to run j, and to the
+    // cursor (j = n); in sixteenths of a byte: of two orders alike in bytes,
+    // the one nearer the rows' own order.
+    using Costs = std::array<std::array<int, kMaxSearchedRuns + 1>, kMaxSearchedRuns + 1>;
+    Costs cost{};
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j < n; ++j) {
             if (i == j) continue;
             SetPen(i == n ? start : end[i]);
-            // In sixteenths of a byte: of two orders alike in bytes, the one
-            // nearer the rows' own order.
             cost[i][j] = ApproachCost(runs_[j].row, first[j]) * 16 + (i < n && j < i ? 1 : 0);
         }
         if (i < n) {
             SetPen(end[i]);
-            sink.clear();
+            int move = 0;
             if (cursorRow >= 0 && (atRow_ != cursorRow || atCol_ != cursorCol || !colExact_)) {
                 if (!colExact_) atCol_ = -1;
-                AppendMove(sink, cursorRow, cursorCol);
+                if (atRow_ != cursorRow || atCol_ != cursorCol) move = MoveLength(cursorRow, cursorCol);
             }
-            cost[i][n] = int(sink.size()) * 16;
+            cost[i][n] = move * 16;
         }
     }
-    SetPen(start);
-    // Cheapest path by subsets: best[mask][last].
+    // Cheapest path by subsets: best[mask][last]; `tail[j]` is added after run j.
     const size_t full = (size_t(1) << n) - 1;
     std::vector<int>& best = orderCost_;
     std::vector<uint8_t>& from = orderFrom_;
-    best.assign((full + 1) * n, INT_MAX);
-    from.assign((full + 1) * n, 0);
-    for (size_t j = 0; j < n; ++j) best[(size_t(1) << j) * n + j] = cost[n][j];
-    for (size_t mask = 1; mask <= full; ++mask)
-        for (size_t last = 0; last < n; ++last) {
-            int c = best[mask * n + last];
-            if (c == INT_MAX || !(mask >> last & 1)) continue;
-            for (size_t j = 0; j < n; ++j) {
-                if (mask >> j & 1) continue;
-                size_t to = (mask | size_t(1) << j) * n + j;
-                if (c + cost[last][j] < best[to]) {
-                    best[to] = c + cost[last][j];
-                    from[to] = uint8_t(last);
+    auto cheapest = [&](const Costs& c, const std::array<int, kMaxSearchedRuns>& tail, size_t& last) {
+        best.assign((full + 1) * n, INT_MAX);
+        from.assign((full + 1) * n, 0);
+        for (size_t j = 0; j < n; ++j) best[(size_t(1) << j) * n + j] = c[n][j];
+        for (size_t mask = 1; mask <= full; ++mask)
+            for (size_t l = 0; l < n; ++l) {
+                int b = best[mask * n + l];
+                if (b == INT_MAX || !(mask >> l & 1)) continue;
+                for (size_t j = 0; j < n; ++j) {
+                    if (mask >> j & 1) continue;
+                    size_t to = (mask | size_t(1) << j) * n + j;
+                    if (b + c[l][j] < best[to]) {
+                        best[to] = b + c[l][j];
+                        from[to] = uint8_t(l);
+                    }
                 }
             }
+        int total = INT_MAX;
+        for (size_t j = 0; j < n; ++j)
+            if (best[full * n + j] != INT_MAX && best[full * n + j] + tail[j] < total) {
+                total = best[full * n + j] + tail[j];
+                last = j;
+            }
+        return total;
+    };
+    std::array<int, kMaxSearchedRuns> tail{};
+    for (size_t j = 0; j < n; ++j) tail[j] = cost[j][n];
+    // Only where the runs end in more than one colours can the next frame's start differ.
+    bool colours = false;
+    for (size_t i = 1; i < n; ++i)
+        colours |= end[i].fg != end[0].fg || end[i].bg != end[0].bg || end[i].blinking != end[0].blinking;
+    if (cursorRow >= 0 && colours) {
+        // The next frame from the cursor in each colours a run ends with.
+        Costs next = cost;
+        std::array<int, kMaxSearchedRuns> future{};
+        for (size_t i = 0; i < n; ++i) {
+            size_t same = i;
+            for (size_t k = 0; k < i; ++k)
+                if (end[k].fg == end[i].fg && end[k].bg == end[i].bg && end[k].blinking == end[i].blinking) same = k;
+            if (same != i) {
+                future[i] = future[same];
+                continue;
+            }
+            for (size_t j = 0; j < n; ++j) {
+                SetPen({cursorRow, cursorCol, true, end[i].fg, end[i].bg, end[i].blinking});
+                next[n][j] = ApproachCost(runs_[j].row, first[j]) * 16;
+            }
+            size_t unused;
+            future[i] = cheapest(next, tail, unused);
         }
+        for (size_t j = 0; j < n; ++j) tail[j] += future[j];
+    }
+    SetPen(start);
     size_t last = 0;
-    int total = INT_MAX;
-    for (size_t j = 0; j < n; ++j)
-        if (best[full * n + j] != INT_MAX && best[full * n + j] + cost[j][n] < total) {
-            total = best[full * n + j] + cost[j][n];
-            last = j;
-        }
+    cheapest(cost, tail, last);
     std::array<size_t, kMaxSearchedRuns> order;
     for (size_t mask = full, k = n; k-- > 0;) {
         order[k] = last;

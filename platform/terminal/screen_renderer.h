@@ -82,6 +82,9 @@ private:
     void AppendEraseColour(std::string& out, int bg);
     // The shortest way from the terminal's cursor to row, col (0-based).
     void AppendMove(std::string& out, int row, int col) const;
+    int MoveLength(int row, int col) const;
+    // The move's bytes, written to `out` unless it is null.
+    int Move(std::string* out, int row, int col) const;
     void MoveTo(std::string& out, int row, int col);
     void MoveRows(std::string& out, int rows);
     // Scrolls rows top..bottom by `shift` (> 0 up) in a scrolling region;
@@ -96,7 +99,13 @@ private:
     // changed cells.
     // The cursor goes to cursorRow, cursorCol (0-based; row -1 hidden) after.
     void PaintRows(std::string& out, int rows, int cursorRow, int cursorCol);
+    void PaintSmallFrame(std::string& out, int rows, int cursorRow, int cursorCol);
+    // The runs of changed cells of the dirty rows (of those `only` marks, when given).
+    void CollectRuns(int rows, const uint8_t* only);
+    void PaintCollectedRuns(std::string& out, int cursorRow, int cursorCol);
     void PaintRunsInBestOrder(std::string& out, int cursorRow, int cursorCol);
+    // The bytes of the move to the cursor at the end of the frame.
+    int CursorMoveLength(int cursorRow, int cursorCol);
     // Where the terminal's cursor and colours are.
     struct PenState {
         int row, col;
@@ -116,6 +125,8 @@ private:
     TerminalCaps caps_;
     int columns_ = 0;  // of the terminal, 0 not known
     std::vector<uint32_t> shadow_;  // per cell: what the terminal shows, kUnknown when not known
+    // The dirty rows of the shadow, kept while a small frame is painted both ways.
+    std::vector<uint32_t> savedShadow_, firstShadow_;
     int shadowRows_ = 0;
     std::vector<uint32_t> want_;    // per cell: what the frame shows
     std::vector<uint8_t> dirty_;    // per row: may differ from the shadow

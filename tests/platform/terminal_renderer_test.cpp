@@ -94,12 +94,14 @@ struct Screen {
 
 const CursorState kHidden{1, 1, CursorShape::Hidden};
 
-TEST(TerminalRenderer, EveryCp862ByteShowsItsGlyphAndNoControlByteIsSent) {
+TEST(TerminalRenderer, EveryCp862ByteShowsItsGlyphAndControlBytesOnlyMoveTheCursor) {
     Screen s;
     for (int b = 0; b < 256; ++b) s.Put(b % 64 + 1, b / 64 + 1, uint8_t(b), 0x1F);
     ScreenRenderer r;
     std::string frame = r.Frame(s.cells, 25, false, kHidden);
-    for (unsigned char c : frame) EXPECT_TRUE(c >= 0x20 || c == 0x1B) << int(c);
+    // Control bytes only as escapes and cursor moves (CR, LF, BS): the
+    // glyphs of CP862's control range go as their Unicode characters.
+    for (unsigned char c : frame) EXPECT_TRUE(c >= 0x20 || c == 0x1B || c == '\r' || c == '\n' || c == '\b') << int(c);
     Vt vt;
     vt.Write(frame);
     for (int b = 0; b < 256; ++b) {
@@ -458,11 +460,22 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
                                                      {doc, 50, 25, {}, false, {55, 42, 0, "\x92\x91", 28, 2, ""}}}, 40},
         {"a Hebrew character deleted mid-line", {{doc, 50, 25, {}, true, {}},
                                                  {doc, 50, 25, {}, true, {55, 43, 1, "", 29, 0, " "}}}, 40},
+        // The deletion's shifts come after the row that loses its mark: the blank they bring in
+        // then takes that row's colours, the ones it needs.
+        {"a Hebrew character deleted beside a row that loses its mark",
+         {{doc, 50, 25, {57}, true, {}}, {doc, 50, 25, {}, true, {55, 43, 1, "", 29, 0, " "}}}, 200},
         {"Hebrew typed at the left end of a line", {{doc, 50, 25, {}, true, {}},
                                                     {doc, 50, 25, {}, true, {55, 29, 1, "\x93"}}}, 60},
         {"a word typed over the right edge", {{doc, 50, 25, {}, false, {53, 2, 0, ""}},
                                               {doc, 50, 25, {}, false, {53, 2, 0, "words "}}}, 120},
         {"end reached", {{doc, 280, 25, {}}, {doc, 285, 25, {}}}, 800},
+        // Cells down the last column, each after a pending wrap: a line feed there would not
+        // cancel it.
+        {"the thumb moves up the scroll bar", {{doc, 50, 25, {}, true}, {Numbers(600), 50, 25, {}, true}}, 60},
+        // Rows highlighted across the foot of the scrolling region the scroll left set: a line
+        // feed at its bottom margin would scroll it.
+        {"rows highlighted across the region's foot", {{doc, 50, 25, {}, true}, {doc, 51, 25, {}, true},
+                                                      {doc, 51, 25, {70, 71, 72}, true}}, 400},
     };
     struct Variant { const char* name; TerminalCaps caps; bool blink; int columns; };
     const Variant variants[] = {
@@ -511,8 +524,10 @@ TEST(TerminalRenderer, TypingSetsEachColourAboutOnceAKey) {
         for (int c = 1; c <= int(line.size()); ++c) s.Put(c, 10, uint8_t(line[size_t(c - 1)]), 0x03);
         return s;
     };
-    // Row by row, with colours set as the rows come, the ten keys took 471 and 751 bytes.
-    const std::pair<bool, size_t> cases[] = {{false, 420}, {true, 620}};
+    // Row by row, with colours set as the rows come, the ten keys took 471 and 751 bytes; in
+    // the order cheapest for each frame alone, 396 and 571, since a frame that ends in the
+    // ruler mark's colours saves a byte and leaves the next letter a colour change more.
+    const std::pair<bool, size_t> cases[] = {{false, 385}, {true, 555}};
     for (auto [palette, maxBytes] : cases) {
         SCOPED_TRACE(palette ? "256 colours" : "16 colours");
         TerminalCaps caps;
