@@ -14,10 +14,16 @@ std::vector<EmphasisStretch> FindEmphases(std::string_view line, const std::arra
         return c == ' ' || stopChars.find(c) != std::string::npos;
     };
     std::vector<EmphasisStretch> found;
+    // The bytes the line holds: a marker whose first byte is not among them
+    // is not looked for (the view asks this of every line it draws).
+    std::array<bool, 256> present{};
+    for (const char c : line) present[uint8_t(c)] = true;
     for (const EmphasisEntry& entry : table) {
         const std::string_view marker = std::string_view(entry.marker).substr(0, 4);
-        if (marker.empty()) continue;
-        const std::string closing = ReverseText(marker);
+        if (marker.empty() || !present[uint8_t(marker[0])]) continue;
+        char reversed[4];
+        std::reverse_copy(marker.begin(), marker.end(), reversed);
+        const std::string_view closing(reversed, marker.size());
         const size_t m = marker.size();
 
         size_t from = 0;

@@ -56,12 +56,17 @@ RowPrint PrintOf(const uint32_t* cells) {
 int RepaintCost(const uint32_t* want, const uint32_t* have) {
     const std::array<uint8_t, 256>& bytes = GlyphBytes();
     int d = 0, lastDiff = -100;
-    for (int c = 0; c < kColumns; c += 2) {
-        uint64_t a, b;  // two cells at a time: most are alike
-        std::memcpy(&a, want + c, 8);
-        std::memcpy(&b, have + c, 8);
-        if (a == b) continue;
-        for (int k = c; k < c + 2; ++k)
+    static_assert(kColumns % 8 == 0);
+    for (int c = 0; c < kColumns; c += 8) {
+        uint64_t differ = 0;  // eight cells at a time: most are alike
+        for (int j = 0; j < 8; j += 2) {
+            uint64_t a, b;
+            std::memcpy(&a, want + c + j, 8);
+            std::memcpy(&b, have + c + j, 8);
+            differ |= a ^ b;
+        }
+        if (!differ) continue;
+        for (int k = c; k < c + 8; ++k)
             if (want[k] != have[k]) {
                 d += (k - lastDiff > 4 ? kRunCost - 1 : 0) + bytes[want[k] & 0xFF];
                 lastDiff = k;
