@@ -3,6 +3,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "common/line_width.h"
@@ -631,12 +632,252 @@ struct FastBuffers {
     CellMap cells;
 };
 
+// The shortest way, for the commonest paragraph: one line of one- and
+// two-byte characters (Hebrew, Latin, digits, punctuation), each with a
+// cell of its own. Each character is decoded with one look-up of its first
+// two bytes in a table of every byte pair, which also gives its cell, its
+// length and what the line needs to know of it; a Hebrew line is then taken
+// backwards, its left-to-right runs found from its letters, digits and
+// separators alone and put back in order.
+constexpr uint16_t kPairR = 1u << 8;          // a Hebrew letter
+constexpr uint16_t kPairLE = 1u << 9;         // a Latin letter or a digit
+constexpr uint16_t kPairNumeric = 1u << 10;   // a separator or terminator of numbers
+constexpr uint16_t kPairMirrored = 1u << 11;  // its mirror image is another cell
+constexpr uint16_t kPairFinalMem = 1u << 12;
+constexpr uint16_t kPairBracket = 1u << 13;   // the short resolver leaves it to FriBidi
+constexpr uint16_t kPairOther = 1u << 14;     // none of these characters: the longer ways
+constexpr uint16_t kPairTwoBytes = 1u << 15;
+
+struct PairTable {
+    uint16_t entry[65536];  // by the first byte | the second << 8
+    uint8_t mirror[256];    // by cell: the mirror image's cell
+    Kind kind[256];         // by cell: its character's kind, Other for a bracket
+    bool latin[256];        // by cell: a letter, digit, separator or terminator (L EN ES ET CS)
+};
+
+const PairTable* BuildPairTable() {
+    static PairTable t;
+    // The characters of one and two bytes the way takes: a cell that no
+    // other such character shares with another mirror image or kind.
+    struct Char {
+        uint8_t cell, mirror;
+        Kind kind;
+        bool taken;
+    };
+    static Char chars[0x800];
+    bool clash[256] = {}, seen[256] = {};
+    for (char32_t c = 0; c < 0x800; ++c) {
+        const CharInfo& i = Info(c);
+        const bool bracket = i.kind == Kind::Other && i.breaks == kBreaksShort;
+        Char& ch = chars[c];
+        ch = {DefaultCell(c), DefaultCell(i.mirror), bracket ? Kind::Other : i.kind, false};
+        ch.taken = !IsBidiControl(c) && (i.kind != Kind::Other || bracket) && ch.cell != 0 && ch.mirror != 0;
+        if (!ch.taken) continue;
+        if (seen[ch.cell] && (t.mirror[ch.cell] != ch.mirror || t.kind[ch.cell] != ch.kind)) clash[ch.cell] = true;
+        seen[ch.cell] = true;
+        t.mirror[ch.cell] = ch.mirror;
+        t.kind[ch.cell] = ch.kind;
+        t.latin[ch.cell] = ch.kind == Kind::L || ch.kind == Kind::EN || ch.kind == Kind::ES ||
+                           ch.kind == Kind::ET || ch.kind == Kind::CS;
+    }
+    uint16_t of[0x800];
+    for (char32_t c = 0; c < 0x800; ++c) {
+        const Char& ch = chars[c];
+        if (!ch.taken || clash[ch.cell]) {
+            of[c] = kPairOther;
+            continue;
+        }
+        uint16_t e = ch.cell;
+        if (ch.kind == Kind::R) e |= kPairR;
+        if (ch.kind == Kind::L || ch.kind == Kind::EN) e |= kPairLE;
+        if (ch.kind == Kind::ES || ch.kind == Kind::ET || ch.kind == Kind::CS) e |= kPairNumeric;
+        if (ch.mirror != ch.cell) e |= kPairMirrored;
+        if (ch.cell == 0x8D) e |= kPairFinalMem;
+        if (ch.kind == Kind::Other) e |= kPairBracket;
+        of[c] = e;
+    }
+    for (unsigned w = 0; w < 65536; ++w) {
+        const unsigned b0 = w & 0xFF, b1 = w >> 8;
+        if (b0 < 0x80) t.entry[w] = of[b0];
+        else if (b0 >= 0xC2 && b0 < 0xE0 && (b1 & 0xC0) == 0x80)
+            t.entry[w] = uint16_t(of[(b0 & 0x1F) << 6 | (b1 & 0x3F)] | kPairTwoBytes);
+        else t.entry[w] = kPairOther;
+    }
+    return &t;
+}
+
+// The runs of a right-to-left line that read left to right (level 2), in
+// logical order: the short resolver's rules worked out from the line's
+// letters, digits and separators alone, since every other character there
+// is a Hebrew letter or a neutral. `run(a, b)` gets each run [a, b].
+template <typename Run>
+void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run) {
+    uint8_t at[kLineWidth];
+    Kind kind[kLineWidth];
+    size_t m = 0;
+    for (size_t j = 0; j < n; ++j)
+        if (t.latin[cells[j]]) {
+            at[m] = uint8_t(j);
+            kind[m++] = t.kind[cells[j]];
+        }
+    // W4: one separator between digits joins them (ES only as European).
+    for (size_t i = 1; i + 1 < m; ++i)
+        if ((kind[i] == Kind::ES || kind[i] == Kind::CS) && at[i - 1] + 1 == at[i] && at[i] + 1 == at[i + 1] &&
+            kind[i - 1] == Kind::EN && kind[i + 1] == Kind::EN)
+            kind[i] = Kind::EN;
+    // W5: terminators next to digits are digits.
+    for (size_t i = 0; i < m;) {
+        if (kind[i] != Kind::ET) {
+            ++i;
+            continue;
+        }
+        size_t e = i + 1;
+        while (e < m && kind[e] == Kind::ET && at[e] == at[e - 1] + 1) ++e;
+        if ((i > 0 && at[i - 1] + 1 == at[i] && kind[i - 1] == Kind::EN) ||
+            (e < m && at[e] == at[e - 1] + 1 && kind[e] == Kind::EN))
+            for (size_t k = i; k < e; ++k) kind[k] = Kind::EN;
+        i = e;
+    }
+    // Letters and digits are all at level 2. Between two of them the
+    // neutrals join them where both read left to right (a Latin letter, or
+    // a digit after one: W7) and no Hebrew letter stands between.
+    bool strongL = false;  // the last letter was Latin; a Hebrew line starts as Hebrew
+    size_t first = 0, last = 0;
+    bool open = false, lastL = false;
+    for (size_t i = 0; i < m; ++i) {
+        const Kind k = kind[i];
+        if (k != Kind::L && k != Kind::EN) continue;
+        const size_t j = at[i];
+        bool clear = true;  // no Hebrew letter since the last one
+        if (strongL && open)
+            for (size_t g = last + 1; g < j; ++g)
+                if (t.kind[cells[g]] == Kind::R) {
+                    clear = false;
+                    break;
+                }
+        if (!clear) strongL = false;
+        if (k == Kind::L) strongL = true;
+        const bool ltr = strongL;
+        if (open && (j == last + 1 || (clear && lastL && ltr))) {
+            last = j;
+        } else {
+            if (open) run(first, last);
+            first = last = j;
+            open = true;
+        }
+        lastL = ltr;
+    }
+    if (open) run(first, last);
+}
+
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline void Store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
+
+// The bytes of `w` equal to `from` become `to`, eight at a time.
+inline uint64_t ReplaceBytes(uint64_t w, uint8_t from, uint8_t to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = w ^ (kOnes * from);
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 80h in each byte that was `from`
+    const uint64_t mask = (zero >> 7) * 0xFF;
+    return (w & ~mask) | (kOnes * to & mask);
+}
+
+enum class OneLineResult { Done, Longer, General };
+
+OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, VisualParagraph& out) {
+    static const PairTable* const table = BuildPairTable();
+    const PairTable& t = *table;
+    // A line holds at most 80 characters, each of at most two bytes here.
+    constexpr size_t kMost = 2 * size_t(kLineWidth);
+    if (utf8.size() > kMost) return OneLineResult::Longer;
+    // The cells in logical order, then in visual order; eight bytes to
+    // spare at the ends, where the ordering works eight cells at a time.
+    uint8_t logical[kMost + 8], visualBuffer[8 + kMost + 8];
+    uint8_t* const cells = visualBuffer + 8;
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    uint8_t* to = logical;
+    unsigned any = 0;
+    for (const uint8_t* const stop = end - (utf8.empty() ? 0 : 1); p < stop;) {
+        const unsigned e = t.entry[p[0] | p[1] << 8];
+        *to++ = uint8_t(e);
+        any |= e;
+        p += 1 + (e >> 15);
+    }
+    if (p < end) {
+        const unsigned e = t.entry[p[0]];
+        *to++ = uint8_t(e);
+        any |= e;
+    }
+    if (any & kPairOther) return OneLineResult::Longer;
+    const size_t n = size_t(to - logical);
+
+    bool rtl;
+    if (options.direction != BidiDirection::Auto) {
+        rtl = options.direction == BidiDirection::Hebrew;
+    } else {
+        size_t k = 0;
+        while (k < n && t.kind[logical[k]] != Kind::R && t.kind[logical[k]] != Kind::L) ++k;
+        if (k == n && n > 0) return OneLineResult::General;  // which margin a text without letters takes
+        rtl = k < n && t.kind[logical[k]] == Kind::R;
+    }
+    const Columns m = ClampMargins(options);
+    const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
+    if (n > width) return OneLineResult::Longer;
+
+    if (!rtl && !(any & kPairR)) {
+        std::memcpy(cells, logical, n);
+    } else if (rtl) {
+        // Backwards, eight cells at a time.
+        for (size_t k = 0; k < n; k += 8) Store8(cells + n - 8 - k, __builtin_bswap64(Load8(logical + k)));
+        if (any & kPairMirrored)
+            for (size_t k = 0; k < n; ++k) cells[k] = t.mirror[cells[k]];
+        if (any & kPairLE) {
+            if (any & kPairBracket) return OneLineResult::General;
+            LeftToRightRuns(logical, n, t, [&](size_t a, size_t b) {
+                std::memcpy(cells + n - 1 - b, logical + a, b - a + 1);
+            });
+        }
+    } else {
+        if (any & kPairBracket) return OneLineResult::General;
+        Kind kinds[kMost];
+        uint8_t level[kMost];
+        for (size_t k = 0; k < n; ++k) kinds[k] = t.kind[logical[k]];
+        size_t trailingBlanks = 0;
+        while (trailingBlanks < n && kinds[n - 1 - trailingBlanks] == Kind::WS) ++trailingBlanks;
+        const uint8_t top = ShortLevels(kinds, n, false, trailingBlanks, ~0u, level);
+        PlaceByLevels(logical, n, false, level, top, [&](size_t i) { return t.mirror[logical[i]]; }, cells);
+    }
+    if (any & kPairFinalMem) {
+        const uint8_t f = FinalMemByte(options);
+        if (f != 0x8D)
+            for (size_t k = 0; k < n; k += 8) Store8(cells + k, ReplaceBytes(Load8(cells + k), 0x8D, f));
+    }
+    out.hebrew = rtl;
+    out.lines.emplace_back();
+    VisualLine& line = out.lines.back();
+    line.cells.assign(kLineWidth, ' ');
+    const int start = std::clamp(rtl ? m.rightHe - int(n) + 1 : m.leftEn, 1, kLineWidth + 1 - int(n));
+    std::memcpy(line.cells.data() + (start - 1), cells, n);
+    return OneLineResult::Done;
+}
+
 // A paragraph of characters below kTableEnd without BiDi controls, whose
 // lines take one of the short ways (one direction, or the short resolver),
 // laid out from UTF-8 straight into cells: each character decoded and
 // looked up once, the ordering done on its cells. False where the general
 // way must lay it out (its result is the same, for more work).
 bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagraph& out) {
+    switch (OneLineLayout(utf8, options, out)) {
+        case OneLineResult::Done: return true;
+        case OneLineResult::General: return false;
+        case OneLineResult::Longer: break;
+    }
     static const FastInfo* const table = BuildFastTable();
     thread_local FastBuffers buffers;
     FastBuffers& buf = buffers;
