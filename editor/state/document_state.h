@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,12 +56,15 @@ public:
     // good until the next add.
     std::string_view Add(const std::vector<std::string>& lines, std::string_view text) {
         const size_t at = bytes_.size();
-        for (const auto& l : lines) AppendToParagraphKey(bytes_, l);
+        for (const auto& l : lines) bytes_ += l;
         const size_t keyLength = bytes_.size() - at;
+        // As AppendToParagraphKey does it, the emphasis blanks looked for once in the whole key.
+        if (HasByte(std::string_view(bytes_).substr(at), 0xFF))
+            std::replace(bytes_.begin() + long(at), bytes_.end(), char(0xFF), ' ');
         bytes_ += text;
         const std::string_view key(bytes_.data() + at, keyLength);
         Rehash(entries_.size() + 1);
-        const size_t hash = std::hash<std::string_view>{}(key), index = entries_.size();
+        const size_t hash = Hash(key), index = entries_.size();
         entries_.push_back({hash, at, uint32_t(keyLength), uint32_t(text.size()), npos, index});
         uint32_t& slot = slots_[Probe(hash, key)];
         if (slot == 0) {
@@ -74,7 +78,7 @@ public:
     }
     Group Find(std::string_view key) const {
         if (slots_.empty()) return {};
-        const uint32_t slot = slots_[Probe(std::hash<std::string_view>{}(key), key)];
+        const uint32_t slot = slots_[Probe(Hash(key), key)];
         return slot ? Group{slot - 1} : Group{};
     }
     // The paragraph after `entry` with its key, npos after the last.
@@ -86,6 +90,30 @@ public:
     }
 
 private:
+    static uint64_t Word(const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static bool HasByte(std::string_view s, uint8_t b) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            const uint64_t x = Word(s.data() + i) ^ (kOnes * b);
+            if ((x - kOnes) & ~x & kHighs) return true;
+        }
+        return s.substr(i).find(char(b)) != std::string_view::npos;
+    }
+    // A key's hash, eight bytes at a time: a key is whole lines of 80 cells.
+    static size_t Hash(std::string_view key) {
+        uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
+        size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) h = (h ^ Word(key.data() + i)) * 0xFF51AFD7ED558CCDull;
+        for (; i < key.size(); ++i) h = (h ^ uint8_t(key[i])) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return size_t(h ^ (h >> 33));
+    }
     struct Entry {
         size_t hash;
         size_t at;  // the key's first byte in bytes_, its text just after it

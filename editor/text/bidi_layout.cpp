@@ -706,6 +706,14 @@ const PairTable* BuildPairTable() {
     return &t;
 }
 
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline void Store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
+
 // The runs of a right-to-left line that read left to right (level 2), in
 // logical order: the short resolver's rules worked out from the line's
 // letters, digits and separators alone, since every other character there
@@ -715,11 +723,22 @@ void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run
     uint8_t at[kLineWidth];
     Kind kind[kLineWidth];
     size_t m = 0;
-    for (size_t j = 0; j < n; ++j)
-        if (t.latin[cells[j]]) {
-            at[m] = uint8_t(j);
-            kind[m++] = t.kind[cells[j]];
+    // Eight cells at a time, passing over Hebrew letters and blanks.
+    constexpr uint64_t kHighs = 0x8080808080808080ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    for (size_t k = 0; k < n; k += 8) {
+        const uint64_t w = Load8(cells + k);
+        const uint64_t y = w ^ kHighs;  // a Hebrew letter (80h..9Ah) becomes 00h..1Ah
+        const uint64_t notHebrew = (((y & kLow7) + 0x6565656565656565ull) | y) & kHighs;
+        const uint64_t z = w ^ 0x2020202020202020ull;
+        const uint64_t notBlank = (((z & kLow7) + kLow7) | z) & kHighs;
+        for (uint64_t other = notHebrew & notBlank; other; other &= other - 1) {
+            const size_t j = k + size_t(__builtin_ctzll(other) >> 3);
+            if (j < n && t.latin[cells[j]]) {
+                at[m] = uint8_t(j);
+                kind[m++] = t.kind[cells[j]];
+            }
         }
+    }
     // W4: one separator between digits joins them (ES only as European).
     for (size_t i = 1; i + 1 < m; ++i)
         if ((kind[i] == Kind::ES || kind[i] == Kind::CS) && at[i - 1] + 1 == at[i] && at[i] + 1 == at[i + 1] &&
@@ -770,14 +789,6 @@ void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run
     if (open) run(first, last);
 }
 
-inline uint64_t Load8(const uint8_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-inline void Store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
-
 // The bytes of `w` equal to `from` become `to`, eight at a time.
 inline uint64_t ReplaceBytes(uint64_t w, uint8_t from, uint8_t to) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -803,7 +814,18 @@ OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, V
     const auto* const end = p + utf8.size();
     uint8_t* to = logical;
     unsigned any = 0;
-    for (const uint8_t* const stop = end - (utf8.empty() ? 0 : 1); p < stop;) {
+    // Two characters a turn while four bytes are left, then one while two are.
+    while (end - p >= 4) {
+        const unsigned e = t.entry[p[0] | p[1] << 8];
+        p += 1 + (e >> 15);
+        const unsigned f = t.entry[p[0] | p[1] << 8];
+        p += 1 + (f >> 15);
+        to[0] = uint8_t(e);
+        to[1] = uint8_t(f);
+        to += 2;
+        any |= e | f;
+    }
+    while (end - p >= 2) {
         const unsigned e = t.entry[p[0] | p[1] << 8];
         *to++ = uint8_t(e);
         any |= e;
@@ -833,8 +855,17 @@ OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, V
     if (!rtl && !(any & kPairR)) {
         std::memcpy(cells, logical, n);
     } else if (rtl) {
-        // Backwards, eight cells at a time.
-        for (size_t k = 0; k < n; k += 8) Store8(cells + n - 8 - k, __builtin_bswap64(Load8(logical + k)));
+        // Backwards, eight cells at a time, with the final mem's stand-in
+        // where the line has one (no left-to-right run put back below holds
+        // a Hebrew letter).
+        const uint8_t f = FinalMemByte(options);
+        if ((any & kPairFinalMem) && f != 0x8D) {
+            for (size_t k = 0; k < n; k += 8)
+                Store8(cells + n - 8 - k, ReplaceBytes(__builtin_bswap64(Load8(logical + k)), 0x8D, f));
+            any &= ~unsigned(kPairFinalMem);
+        } else {
+            for (size_t k = 0; k < n; k += 8) Store8(cells + n - 8 - k, __builtin_bswap64(Load8(logical + k)));
+        }
         if (any & kPairMirrored)
             for (size_t k = 0; k < n; ++k) cells[k] = t.mirror[cells[k]];
         if (any & kPairLE) {
@@ -970,12 +1001,13 @@ bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagra
 
 }  // namespace
 
-void LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out) {
+bool LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out) {
     out.lines.clear();
     out.hebrew = false;
     out.unshown = out.dropped = 0;
-    if (FastLayout(utf8Paragraph, options, out)) return;
+    if (FastLayout(utf8Paragraph, options, out)) return true;
     out = LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+    return false;
 }
 
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {
