@@ -149,6 +149,14 @@ size_t QuotePrefixLength(std::string_view cells) {
     });
 }
 
+// A '>' among the first eight bytes.
+bool MayBeQuote(std::string_view s) {
+    const size_t n = std::min<size_t>(s.size(), 8);
+    bool quote = false;
+    for (size_t k = 0; k < n; ++k) quote |= s[k] == '>';
+    return quote;
+}
+
 // A quoted file line laid out: the prefix in columns 1.., the rest between
 // the margins from two columns past it, the prefix on every line it takes.
 VisualParagraph LayOutQuoted(std::u32string_view s, size_t prefix, BidiOptions o) {
@@ -216,7 +224,7 @@ bool LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
         } else {
             // Decoded here only where it may be a quote: a '>' among the
             // first bytes of up to three letters.
-            const size_t prefix = s.substr(0, 8).find('>') != std::string_view::npos ? QuotePrefixLength(DecodeUtf8(s)) : 0;
+            const size_t prefix = MayBeQuote(s) ? QuotePrefixLength(DecodeUtf8(s)) : 0;
             bool known = false;  // known to be UTF-8
             if (prefix) p = LayOutQuoted(DecodeUtf8(s), prefix, o);
             else known = LogicalToVisual(s, o, p);

@@ -58,13 +58,16 @@ public:
         const size_t at = bytes_.size();
         for (const auto& l : lines) bytes_ += l;
         const size_t keyLength = bytes_.size() - at;
-        // As AppendToParagraphKey does it, the emphasis blanks looked for once in the whole key.
-        if (HasByte(std::string_view(bytes_).substr(at), 0xFF))
+        bool blanks = false;  // emphasis blanks, as AppendToParagraphKey reads them
+        size_t hash = Hash(std::string_view(bytes_).substr(at), blanks);
+        if (blanks) {
             std::replace(bytes_.begin() + long(at), bytes_.end(), char(0xFF), ' ');
+            hash = Hash(std::string_view(bytes_).substr(at), blanks);
+        }
         bytes_ += text;
         const std::string_view key(bytes_.data() + at, keyLength);
         Rehash(entries_.size() + 1);
-        const size_t hash = Hash(key), index = entries_.size();
+        const size_t index = entries_.size();
         entries_.push_back({hash, at, uint32_t(keyLength), uint32_t(text.size()), npos, index});
         uint32_t& slot = slots_[Probe(hash, key)];
         if (slot == 0) {
@@ -78,7 +81,8 @@ public:
     }
     Group Find(std::string_view key) const {
         if (slots_.empty()) return {};
-        const uint32_t slot = slots_[Probe(Hash(key), key)];
+        bool blanks = false;
+        const uint32_t slot = slots_[Probe(Hash(key, blanks), key)];
         return slot ? Group{slot - 1} : Group{};
     }
     // The paragraph after `entry` with its key, npos after the last.
@@ -95,21 +99,22 @@ private:
         std::memcpy(&w, p, 8);
         return w;
     }
-    static bool HasByte(std::string_view s, uint8_t b) {
+    // A key's hash, eight bytes at a time (a key is whole lines of 80
+    // cells); `blanks` is set where it holds an FFh.
+    static size_t Hash(std::string_view key, bool& blanks) {
         constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        uint64_t h = key.size() * 0x9E3779B97F4A7C15ull, ff = 0;
         size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            const uint64_t x = Word(s.data() + i) ^ (kOnes * b);
-            if ((x - kOnes) & ~x & kHighs) return true;
+        for (; i + 8 <= key.size(); i += 8) {
+            const uint64_t w = Word(key.data() + i);
+            ff |= (~w - kOnes) & w & kHighs;  // a byte FFh (or more after one)
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
         }
-        return s.substr(i).find(char(b)) != std::string_view::npos;
-    }
-    // A key's hash, eight bytes at a time: a key is whole lines of 80 cells.
-    static size_t Hash(std::string_view key) {
-        uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
-        size_t i = 0;
-        for (; i + 8 <= key.size(); i += 8) h = (h ^ Word(key.data() + i)) * 0xFF51AFD7ED558CCDull;
-        for (; i < key.size(); ++i) h = (h ^ uint8_t(key[i])) * 0xFF51AFD7ED558CCDull;
+        for (; i < key.size(); ++i) {
+            ff |= uint8_t(key[i]) == 0xFF;
+            h = (h ^ uint8_t(key[i])) * 0xFF51AFD7ED558CCDull;
+        }
+        blanks = ff != 0;
         h ^= h >> 33;
         h *= 0xC4CEB9FE1A85EC53ull;
         return size_t(h ^ (h >> 33));

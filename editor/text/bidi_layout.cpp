@@ -716,13 +716,38 @@ inline void Store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
 
 // The runs of a right-to-left line that read left to right (level 2), in
 // logical order: the short resolver's rules worked out from the line's
-// letters, digits and separators alone, since every other character there
-// is a Hebrew letter or a neutral. `run(a, b)` gets each run [a, b].
+// letters, digits and separators alone, in one pass over them, since every
+// other character there is a Hebrew letter or a neutral. `run(a, b)` gets
+// each run [a, b].
 template <typename Run>
 void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run) {
-    uint8_t at[kLineWidth];
-    Kind kind[kLineWidth];
-    size_t m = 0;
+    const auto kindAt = [&](size_t j) { return t.kind[cells[j]]; };
+    // Letters and digits are all at level 2. Between two of them the
+    // neutrals join them where both read left to right (a Latin letter, or
+    // a digit after one: W7) and no Hebrew letter stands between.
+    bool strongL = false;  // the last letter was Latin; a Hebrew line starts as Hebrew
+    bool open = false, lastL = false;
+    size_t first = 0, last = 0;
+    const auto take = [&](size_t j, bool latin) {
+        bool clear = true;  // no Hebrew letter since the last one
+        if (strongL && open)
+            for (size_t g = last + 1; g < j; ++g)
+                if (kindAt(g) == Kind::R) {
+                    clear = false;
+                    break;
+                }
+        strongL = (strongL && clear) || latin;
+        if (open && (j == last + 1 || (clear && lastL && strongL))) {
+            last = j;
+        } else {
+            if (open) run(first, last);
+            first = last = j;
+            open = true;
+        }
+        lastL = strongL;
+    };
+    size_t terminatorsEnd = 0;  // the run of terminators met last, and whether they are digits
+    bool terminatorsDigits = false;
     // Eight cells at a time, passing over Hebrew letters and blanks.
     constexpr uint64_t kHighs = 0x8080808080808080ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     for (size_t k = 0; k < n; k += 8) {
@@ -733,58 +758,28 @@ void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run
         const uint64_t notBlank = (((z & kLow7) + kLow7) | z) & kHighs;
         for (uint64_t other = notHebrew & notBlank; other; other &= other - 1) {
             const size_t j = k + size_t(__builtin_ctzll(other) >> 3);
-            if (j < n && t.latin[cells[j]]) {
-                at[m] = uint8_t(j);
-                kind[m++] = t.kind[cells[j]];
+            if (j >= n) break;
+            switch (kindAt(j)) {
+                case Kind::L: take(j, true); break;
+                case Kind::EN: take(j, false); break;
+                case Kind::ES:
+                case Kind::CS:
+                    // W4: one separator between digits joins them (ES only as European).
+                    if (j > 0 && j + 1 < n && kindAt(j - 1) == Kind::EN && kindAt(j + 1) == Kind::EN) take(j, false);
+                    break;
+                case Kind::ET:
+                    // W5: terminators next to digits are digits.
+                    if (j >= terminatorsEnd) {
+                        size_t e = j + 1;
+                        while (e < n && kindAt(e) == Kind::ET) ++e;
+                        terminatorsEnd = e;
+                        terminatorsDigits = (j > 0 && kindAt(j - 1) == Kind::EN) || (e < n && kindAt(e) == Kind::EN);
+                    }
+                    if (terminatorsDigits) take(j, false);
+                    break;
+                default: break;
             }
         }
-    }
-    // W4: one separator between digits joins them (ES only as European).
-    for (size_t i = 1; i + 1 < m; ++i)
-        if ((kind[i] == Kind::ES || kind[i] == Kind::CS) && at[i - 1] + 1 == at[i] && at[i] + 1 == at[i + 1] &&
-            kind[i - 1] == Kind::EN && kind[i + 1] == Kind::EN)
-            kind[i] = Kind::EN;
-    // W5: terminators next to digits are digits.
-    for (size_t i = 0; i < m;) {
-        if (kind[i] != Kind::ET) {
-            ++i;
-            continue;
-        }
-        size_t e = i + 1;
-        while (e < m && kind[e] == Kind::ET && at[e] == at[e - 1] + 1) ++e;
-        if ((i > 0 && at[i - 1] + 1 == at[i] && kind[i - 1] == Kind::EN) ||
-            (e < m && at[e] == at[e - 1] + 1 && kind[e] == Kind::EN))
-            for (size_t k = i; k < e; ++k) kind[k] = Kind::EN;
-        i = e;
-    }
-    // Letters and digits are all at level 2. Between two of them the
-    // neutrals join them where both read left to right (a Latin letter, or
-    // a digit after one: W7) and no Hebrew letter stands between.
-    bool strongL = false;  // the last letter was Latin; a Hebrew line starts as Hebrew
-    size_t first = 0, last = 0;
-    bool open = false, lastL = false;
-    for (size_t i = 0; i < m; ++i) {
-        const Kind k = kind[i];
-        if (k != Kind::L && k != Kind::EN) continue;
-        const size_t j = at[i];
-        bool clear = true;  // no Hebrew letter since the last one
-        if (strongL && open)
-            for (size_t g = last + 1; g < j; ++g)
-                if (t.kind[cells[g]] == Kind::R) {
-                    clear = false;
-                    break;
-                }
-        if (!clear) strongL = false;
-        if (k == Kind::L) strongL = true;
-        const bool ltr = strongL;
-        if (open && (j == last + 1 || (clear && lastL && ltr))) {
-            last = j;
-        } else {
-            if (open) run(first, last);
-            first = last = j;
-            open = true;
-        }
-        lastL = ltr;
     }
     if (open) run(first, last);
 }
