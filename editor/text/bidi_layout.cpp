@@ -3,6 +3,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -648,8 +649,15 @@ constexpr uint16_t kPairBracket = 1u << 13;   // the short resolver leaves it to
 constexpr uint16_t kPairOther = 1u << 14;     // none of these characters: the longer ways
 constexpr uint16_t kPairTwoBytes = 1u << 15;
 
+// Where the second, third and fourth characters begin and the fifth,
+// from the bytes beyond ASCII among eight (bit k for byte k).
+struct CharStarts {
+    uint8_t second, third, fourth, next;
+};
+
 struct PairTable {
     uint16_t entry[65536];  // by the first byte | the second << 8
+    CharStarts starts[256];
     uint8_t mirror[256];    // by cell: the mirror image's cell
     Kind kind[256];         // by cell: its character's kind, Other for a bracket
     bool latin[256];        // by cell: a letter, digit, separator or terminator (L EN ES ET CS)
@@ -696,6 +704,11 @@ const PairTable* BuildPairTable() {
         if (ch.kind == Kind::Other) e |= kPairBracket;
         of[c] = e;
     }
+    for (unsigned high = 0; high < 256; ++high) {
+        uint8_t at[5] = {0};
+        for (int k = 0; k < 4; ++k) at[k + 1] = uint8_t(at[k] + ((high >> at[k]) & 1) + 1);
+        t.starts[high] = {at[1], at[2], at[3], at[4]};
+    }
     for (unsigned w = 0; w < 65536; ++w) {
         const unsigned b0 = w & 0xFF, b1 = w >> 8;
         if (b0 < 0x80) t.entry[w] = of[b0];
@@ -713,6 +726,22 @@ inline uint64_t Load8(const uint8_t* p) {
 }
 
 inline void Store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
+
+// Eight bytes with the first in the lowest bits, and two likewise.
+inline uint64_t Load8First(const uint8_t* p) {
+    const uint64_t w = Load8(p);
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(w);
+    return w;
+}
+
+inline unsigned Pair(const uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
 
 // The runs of a right-to-left line that read left to right (level 2), in
 // logical order: the short resolver's rules worked out from the line's
@@ -751,7 +780,7 @@ void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run
     // Eight cells at a time, passing over Hebrew letters and blanks.
     constexpr uint64_t kHighs = 0x8080808080808080ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     for (size_t k = 0; k < n; k += 8) {
-        const uint64_t w = Load8(cells + k);
+        const uint64_t w = Load8First(cells + k);
         const uint64_t y = w ^ kHighs;  // a Hebrew letter (80h..9Ah) becomes 00h..1Ah
         const uint64_t notHebrew = (((y & kLow7) + 0x6565656565656565ull) | y) & kHighs;
         const uint64_t z = w ^ 0x2020202020202020ull;
@@ -809,22 +838,31 @@ OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, V
     const auto* const end = p + utf8.size();
     uint8_t* to = logical;
     unsigned any = 0;
-    // Two characters a turn while four bytes are left, then one while two are.
-    while (end - p >= 4) {
-        const unsigned e = t.entry[p[0] | p[1] << 8];
-        p += 1 + (e >> 15);
-        const unsigned f = t.entry[p[0] | p[1] << 8];
-        p += 1 + (f >> 15);
-        to[0] = uint8_t(e);
-        to[1] = uint8_t(f);
-        to += 2;
-        any |= e | f;
+    // Four characters a turn while eight bytes are left: where they begin
+    // comes from the high bits of those bytes at once (a byte beyond ASCII
+    // begins two), so that each turn waits for one load, not one a
+    // character; a byte that begins no character of two bytes here makes
+    // its entry Other, whatever follows.
+    while (end - p >= 8) {
+        const uint64_t w = Load8First(p);
+        const CharStarts& at = t.starts[((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56];
+        const unsigned e0 = t.entry[Pair(p)];
+        const unsigned e1 = t.entry[Pair(p + at.second)];
+        const unsigned e2 = t.entry[Pair(p + at.third)];
+        const unsigned e3 = t.entry[Pair(p + at.fourth)];
+        to[0] = uint8_t(e0);
+        to[1] = uint8_t(e1);
+        to[2] = uint8_t(e2);
+        to[3] = uint8_t(e3);
+        to += 4;
+        any |= e0 | e1 | e2 | e3;
+        p += at.next;
     }
     while (end - p >= 2) {
-        const unsigned e = t.entry[p[0] | p[1] << 8];
+        const unsigned e = t.entry[Pair(p)];
         *to++ = uint8_t(e);
         any |= e;
-        p += 1 + (e >> 15);
+        p += 1 + (p[0] >> 7);
     }
     if (p < end) {
         const unsigned e = t.entry[p[0]];
