@@ -151,10 +151,12 @@ size_t QuotePrefixLength(std::string_view cells) {
 
 // A '>' among the first eight bytes.
 bool MayBeQuote(std::string_view s) {
-    const size_t n = std::min<size_t>(s.size(), 8);
-    bool quote = false;
-    for (size_t k = 0; k < n; ++k) quote |= s[k] == '>';
-    return quote;
+    if (s.size() < 8) return s.find('>') != std::string_view::npos;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t w;
+    std::memcpy(&w, s.data(), 8);
+    const uint64_t x = w ^ (kOnes * '>');
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
 }
 
 // A quoted file line laid out: the prefix in columns 1.., the rest between

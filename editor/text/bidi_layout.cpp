@@ -788,25 +788,21 @@ void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run
         for (uint64_t other = notHebrew & notBlank; other; other &= other - 1) {
             const size_t j = k + size_t(__builtin_ctzll(other) >> 3);
             if (j >= n) break;
-            switch (kindAt(j)) {
-                case Kind::L: take(j, true); break;
-                case Kind::EN: take(j, false); break;
-                case Kind::ES:
-                case Kind::CS:
-                    // W4: one separator between digits joins them (ES only as European).
-                    if (j > 0 && j + 1 < n && kindAt(j - 1) == Kind::EN && kindAt(j + 1) == Kind::EN) take(j, false);
-                    break;
-                case Kind::ET:
-                    // W5: terminators next to digits are digits.
-                    if (j >= terminatorsEnd) {
-                        size_t e = j + 1;
-                        while (e < n && kindAt(e) == Kind::ET) ++e;
-                        terminatorsEnd = e;
-                        terminatorsDigits = (j > 0 && kindAt(j - 1) == Kind::EN) || (e < n && kindAt(e) == Kind::EN);
-                    }
-                    if (terminatorsDigits) take(j, false);
-                    break;
-                default: break;
+            const Kind kind = kindAt(j);
+            if (kind == Kind::L || kind == Kind::EN) {
+                take(j, kind == Kind::L);
+            } else if (kind == Kind::ES || kind == Kind::CS) {
+                // W4: one separator between digits joins them (ES only as European).
+                if (j > 0 && j + 1 < n && kindAt(j - 1) == Kind::EN && kindAt(j + 1) == Kind::EN) take(j, false);
+            } else if (kind == Kind::ET) {
+                // W5: terminators next to digits are digits.
+                if (j >= terminatorsEnd) {
+                    size_t e = j + 1;
+                    while (e < n && kindAt(e) == Kind::ET) ++e;
+                    terminatorsEnd = e;
+                    terminatorsDigits = (j > 0 && kindAt(j - 1) == Kind::EN) || (e < n && kindAt(e) == Kind::EN);
+                }
+                if (terminatorsDigits) take(j, false);
             }
         }
     }
@@ -817,6 +813,7 @@ void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run
 inline uint64_t ReplaceBytes(uint64_t w, uint8_t from, uint8_t to) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     const uint64_t x = w ^ (kOnes * from);
+    if (!((x - kOnes) & ~x & (kOnes << 7))) return w;  // none at all
     const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 80h in each byte that was `from`
     const uint64_t mask = (zero >> 7) * 0xFF;
     return (w & ~mask) | (kOnes * to & mask);
