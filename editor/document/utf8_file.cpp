@@ -218,7 +218,8 @@ bool LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
         }
         cells.clear();
         bool kept = false;
-        if (!s.empty() && s[0] == '\x01') {
+        const bool kludge = !s.empty() && s[0] == '\x01';
+        if (kludge) {
             // Other kludges stay as the bytes they are, shown as in a CP862 message.
             if (check && !ValidUtf8(s)) return false;
             for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) cells.push_back(PadLine(s.substr(at, kLineWidth)));
@@ -231,18 +232,21 @@ bool LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
             if (prefix) p = LayOutQuoted(DecodeUtf8(s), prefix, o);
             else known = LogicalToVisual(s, o, p);
             if (check && !known && !ValidUtf8(s)) return false;
-            for (auto& l : p.lines) cells.push_back(std::move(l.cells));
             kept = p.unshown > 0 || p.dropped > 0;
         }
-        if (lines.size() + cells.size() > maxLines) {
+        const size_t count = kludge ? cells.size() : p.lines.size();
+        if (lines.size() + count > maxLines) {
             truncated = true;
             break;
         }
-        const std::string_view key = ed.utf8Originals.Add(cells, s);
+        // The laid-out lines go straight from the layout to the document.
+        const std::string_view key =
+            kludge ? ed.utf8Originals.Add(cells, s)
+                   : ed.utf8Originals.Add(p.lines, [](const VisualLine& l) -> std::string_view { return l.cells; }, s);
         if (kept) ed.utf8Kept.emplace(key);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            lines.push_back(std::move(cells[k]));
-            flags.push_back(k + 1 == cells.size() ? 1 : 0);
+        for (size_t k = 0; k < count; ++k) {
+            lines.push_back(std::move(kludge ? cells[k] : p.lines[k].cells));
+            flags.push_back(k + 1 == count ? 1 : 0);
         }
     }
     if (check)

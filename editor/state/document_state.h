@@ -55,8 +55,13 @@ public:
     // Remembers a paragraph after those of its key; its key is returned,
     // good until the next add.
     std::string_view Add(const std::vector<std::string>& lines, std::string_view text) {
+        return Add(lines, [](const std::string& l) -> std::string_view { return l; }, text);
+    }
+    // The same for lines of another kind, `cells(line)` giving each one's cells.
+    template <class Lines, class Cells>
+    std::string_view Add(const Lines& lines, Cells cells, std::string_view text) {
         const size_t at = bytes_.size();
-        for (const auto& l : lines) bytes_ += l;
+        for (const auto& l : lines) bytes_ += cells(l);
         const size_t keyLength = bytes_.size() - at;
         bool blanks = false;  // emphasis blanks, as AppendToParagraphKey reads them
         size_t hash = Hash(std::string_view(bytes_).substr(at), blanks);
