@@ -22,7 +22,7 @@ struct Columns {
 };
 
 // Margins from the record may be anything; keep them on the grid and in order.
-Columns ClampMargins(const BidiOptions& o) {
+inline Columns ClampMargins(const BidiOptions& o) {
     Columns c{std::clamp(o.rightMarginHe, 1, kLineWidth), std::clamp(o.leftMarginHe, 1, kLineWidth),
               std::clamp(o.leftMarginEn, 1, kLineWidth), std::clamp(o.rightMarginEn, 1, kLineWidth)};
     if (c.leftHe > c.rightHe) c.leftHe = c.rightHe;
