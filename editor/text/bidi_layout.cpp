@@ -868,6 +868,7 @@ OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, V
     }
     if (any & kPairOther) return OneLineResult::Longer;
     const size_t n = size_t(to - logical);
+    std::memset(to, 0, 8);  // what is read eight at a time past the end is no cell
 
     bool rtl;
     if (options.direction != BidiDirection::Auto) {
@@ -916,6 +917,7 @@ OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, V
     }
     if (any & kPairFinalMem) {
         const uint8_t f = FinalMemByte(options);
+        std::memset(cells + n, 0, 8);
         if (f != 0x8D)
             for (size_t k = 0; k < n; k += 8) Store8(cells + k, ReplaceBytes(Load8(cells + k), 0x8D, f));
     }
