@@ -144,16 +144,23 @@ std::vector<std::string_view> SplitTextLineViews(std::string_view data, bool* cr
     if (crlf) *crlf = false;
     const char* p = data.data();
     const size_t size = data.size();
-    size_t start = 0, lf = 0;
+    size_t start = 0, lf = 0, cr = 0;
+    bool crFound = false;  // `cr` is the next CR at or after it, or size
     while (start < size) {
-        // The next LF and any CR before it, found by memchr rather than byte by byte.
+        // The next LF and the next CR, found by memchr rather than byte by
+        // byte, each again only once the line start has passed it (a file
+        // without CR is searched for one once).
         if (lf < start) lf = start;
         if (lf < size && p[lf] != '\n') {
             const void* at = std::memchr(p + lf, '\n', size - lf);
             lf = at ? size_t(static_cast<const char*>(at) - p) : size;
         }
-        const void* cr = std::memchr(p + start, '\r', lf - start);
-        const size_t end = cr ? size_t(static_cast<const char*>(cr) - p) : lf;
+        if (!crFound || cr < start) {
+            const void* at = std::memchr(p + start, '\r', size - start);
+            cr = at ? size_t(static_cast<const char*>(at) - p) : size;
+            crFound = true;
+        }
+        const size_t end = std::min(cr, lf);
         if (end == size) break;  // no line end: the rest is the last line
         lines.push_back(data.substr(start, end - start));
         const bool pair = p[end] == '\r' && end + 1 < size && p[end + 1] == '\n';

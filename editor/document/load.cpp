@@ -433,20 +433,18 @@ void LoadMessageFile(EditorState& ed, const std::string& path) {
     // hold them; a larger file is read by the loader's bounded rules.
     std::optional<std::string> data;
     if (FileSize(name) <= kUtf8WholeReadLimit) data = ReadWholeFile(name);
-    if (data && ReadsAsUtf8(ed, *data)) {
+    if (data) {
         bool crlf = false;
         bool truncated = false;
         std::vector<std::string> lines;
         std::vector<uint8_t> flags;
-        {
-            // The file's bytes and the views of its lines go before the document takes the lines.
-            std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
-            Utf8DocumentLines(ed, raw, lines, flags, truncated);
+        if (Utf8DocumentLinesOf(ed, *data, lines, flags, truncated, crlf)) {
+            // The file's bytes go before the document takes the lines.
+            data.reset();
+            SetMessageCrLf(ed, crlf);
+            TakeLoadedLines(ed, std::move(lines), flags, truncated);
+            return;
         }
-        data.reset();
-        SetMessageCrLf(ed, crlf);
-        TakeLoadedLines(ed, std::move(lines), flags, truncated);
-        return;
     }
     std::optional<DocumentText> text;
     if (data) {

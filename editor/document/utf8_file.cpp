@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 
 #include "common/dialogs.h"
@@ -19,13 +20,14 @@
 namespace qm {
 namespace {
 
-bool ValidUtf8WithNonAscii(std::string_view s) {
-    // A whole file is checked before it is read: ASCII and the two bytes of
-    // a Hebrew letter take the short way.
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const auto* const end = p + s.size();
-    bool wide = false;
-    while (p < end) {
+// Whether the bytes are UTF-8 (as far as `from` + `most` where given);
+// `wide` is set where one is beyond ASCII.
+bool ValidUtf8(std::string_view s, bool& wide, size_t from = 0, size_t most = std::string_view::npos) {
+    // ASCII and the two bytes of a Hebrew letter take the short way.
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + from;
+    const auto* const end = reinterpret_cast<const uint8_t*>(s.data()) + s.size();
+    const auto* const stop = most < size_t(end - p) ? p + most : end;
+    while (p < stop) {
         const uint8_t b = *p;
         if (b < 0x80) {
             ++p;
@@ -42,7 +44,31 @@ bool ValidUtf8WithNonAscii(std::string_view s) {
             if ((p[k] & 0xC0) != 0x80) return false;
         p += len;
     }
-    return wide;
+    return true;
+}
+
+bool ValidUtf8(std::string_view s) {
+    bool wide = false;
+    return ValidUtf8(s, wide);
+}
+
+bool ValidUtf8WithNonAscii(std::string_view s) {
+    // A whole file is checked before it is read.
+    bool wide = false;
+    return ValidUtf8(s, wide) && wide;
+}
+
+// Where the first byte beyond ASCII is, eight at a time; npos for none.
+size_t FirstNonAscii(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull) break;
+    }
+    for (; i < s.size(); ++i)
+        if (uint8_t(s[i]) >= 0x80) return i;
+    return std::string_view::npos;
 }
 
 // Whether the text at a kludge "^ACHRS:" names UTF-8 ("^ACHRS: UTF-8 4").
@@ -104,6 +130,16 @@ std::string WithoutStretch(const std::string& cells, const BidiOptions& o) {
     return out;
 }
 
+// A '>' among the first eight bytes.
+bool MayBeQuote(std::string_view s) {
+    if (s.size() < 8) return s.find('>') != std::string_view::npos;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t w;
+    std::memcpy(&w, s.data(), 8);
+    const uint64_t x = w ^ (kOnes * '>');
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
 // A quoted file line laid out: the prefix in columns 1.., the rest between
 // the margins from two columns past it, the prefix on every line it takes.
 VisualParagraph LayOutQuoted(std::u32string_view s, size_t prefix, BidiOptions o) {
@@ -133,9 +169,13 @@ bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {
 namespace {
 
 // The file lines laid out, each paragraph remembered as loaded beside those
-// already remembered: at most maxLines document lines.
-void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, size_t maxLines, bool dropOwnKludge,
-                     std::vector<std::string>& lines, std::vector<uint8_t>& flags, bool& truncated) {
+// already remembered: at most maxLines document lines. With `check`, false
+// (and a stop) at the first line that is no UTF-8, every line being looked
+// at, those past the last one taken too: the file reads as CP862 then. The
+// short way of the layout tells that of the lines it takes; the others
+// are checked on their own.
+bool LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, size_t maxLines, bool dropOwnKludge,
+                     bool check, std::vector<std::string>& lines, std::vector<uint8_t>& flags, bool& truncated) {
     lines.clear();
     flags.clear();
     truncated = false;
@@ -149,36 +189,51 @@ void LayOutUtf8Lines(EditorState& ed, const std::vector<std::string_view>& raw, 
     // Kept from line to line: their buffers are taken once.
     std::vector<std::string> cells;
     VisualParagraph p;
-    for (size_t i = 0; i < raw.size(); ++i) {
+    size_t i = 0;
+    for (; i < raw.size(); ++i) {
         std::string_view s = raw[i];
         // Our own kludge goes; the writer puts it back where it belongs.
-        if (dropOwnKludge && s.substr(0, 5) == "\x01XID:") continue;
+        if (dropOwnKludge && s.substr(0, 5) == "\x01XID:") {
+            if (check && !ValidUtf8(s)) return false;
+            continue;
+        }
         cells.clear();
         bool kept = false;
-        if (!s.empty() && s[0] == '\x01') {
+        const bool kludge = !s.empty() && s[0] == '\x01';
+        if (kludge) {
             // Other kludges stay as the bytes they are, shown as in a CP862 message.
+            if (check && !ValidUtf8(s)) return false;
             for (size_t at = 0; at < s.size() || cells.empty(); at += kLineWidth) cells.push_back(PadLine(s.substr(at, kLineWidth)));
             kept = true;
         } else {
             // Decoded here only where it may be a quote: a '>' among the
             // first bytes of up to three letters.
-            const size_t prefix = s.substr(0, 8).find('>') != std::string_view::npos ? QuotePrefixLength(DecodeUtf8(s)) : 0;
+            const size_t prefix = MayBeQuote(s) ? QuotePrefixLength(DecodeUtf8(s)) : 0;
+            bool known = false;  // known to be UTF-8
             if (prefix) p = LayOutQuoted(DecodeUtf8(s), prefix, o);
-            else LogicalToVisual(s, o, p);
-            for (auto& l : p.lines) cells.push_back(std::move(l.cells));
+            else known = LogicalToVisual(s, o, p);
+            if (check && !known && !ValidUtf8(s)) return false;
             kept = p.unshown > 0 || p.dropped > 0;
         }
-        if (lines.size() + cells.size() > maxLines) {
+        const size_t count = kludge ? cells.size() : p.lines.size();
+        if (lines.size() + count > maxLines) {
             truncated = true;
             break;
         }
-        const std::string_view key = ed.utf8Originals.Add(cells, s);
+        // The laid-out lines go straight from the layout to the document.
+        const std::string_view key =
+            kludge ? ed.utf8Originals.Add(cells, s)
+                   : ed.utf8Originals.Add(p.lines, [](const VisualLine& l) -> std::string_view { return l.cells; }, s);
         if (kept) ed.utf8Kept.emplace(key);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            lines.push_back(std::move(cells[k]));
-            flags.push_back(k + 1 == cells.size() ? 1 : 0);
+        for (size_t k = 0; k < count; ++k) {
+            lines.push_back(std::move(kludge ? cells[k] : p.lines[k].cells));
+            flags.push_back(k + 1 == count ? 1 : 0);
         }
     }
+    if (check)
+        for (++i; i < raw.size(); ++i)
+            if (!ValidUtf8(raw[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -187,7 +242,7 @@ void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw
                        std::vector<uint8_t>& flags, bool& truncated) {
     ed.utf8Originals.clear();
     ed.utf8Kept.clear();
-    LayOutUtf8Lines(ed, raw, size_t(kMaxLoadedLines), true, lines, flags, truncated);
+    LayOutUtf8Lines(ed, raw, size_t(kMaxLoadedLines), true, false, lines, flags, truncated);
     ed.utf8File = true;
 }
 
@@ -233,6 +288,37 @@ int PastedFileLines(const EditorState& ed, const std::vector<std::string_view>& 
 
 }  // namespace
 
+bool Utf8DocumentLinesOf(EditorState& ed, std::string_view data, std::vector<std::string>& lines,
+                         std::vector<uint8_t>& flags, bool& truncated, bool& crlf) {
+    // Valid UTF-8 is told while the lines are laid out, not in a pass of its own.
+    bool check = false;
+    if (ed.encodingSwitch != FileEncoding::Detect) {
+        if (ed.encodingSwitch != FileEncoding::Utf8) return false;
+    } else if (!HasUtf8Kludge(data)) {
+        const size_t first = FirstNonAscii(data);
+        if (first == std::string_view::npos) return false;
+        // A CP862 text mostly fails at once: its letters are no UTF-8.
+        bool wide = false;
+        if (!ValidUtf8(data, wide, first, 4096)) return false;
+        check = true;
+    }
+    const std::vector<std::string_view> raw = SplitTextLineViews(data, &crlf);
+    ed.utf8Originals.clear();
+    ed.utf8Kept.clear();
+    if (!LayOutUtf8Lines(ed, raw, size_t(kMaxLoadedLines), true, check, lines, flags, truncated)) {
+        // What was remembered goes: a CP862 document has none of it.
+        ed.utf8Originals.clear();
+        ed.utf8Kept.clear();
+        lines.clear();
+        flags.clear();
+        truncated = false;
+        crlf = false;
+        return false;
+    }
+    ed.utf8File = true;
+    return true;
+}
+
 std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::string& path, size_t maxLines,
                                                 bool dropOwnKludge, int* replaced) {
     if (replaced) *replaced = 0;
@@ -244,7 +330,7 @@ std::optional<DocumentText> Utf8FileForDocument(EditorState& ed, const std::stri
     bool crlf = false;
     const std::vector<std::string_view> raw = SplitTextLineViews(*data, &crlf);
     if (ed.utf8File) {
-        LayOutUtf8Lines(ed, raw, maxLines, dropOwnKludge, text.lines, text.flags, text.more);
+        LayOutUtf8Lines(ed, raw, maxLines, dropOwnKludge, false, text.lines, text.flags, text.more);
     } else {
         const int n = PastedFileLines(ed, raw, maxLines, dropOwnKludge, text);
         if (replaced) *replaced = n;

@@ -27,6 +27,13 @@ bool ReadsAsUtf8(const EditorState& ed, std::string_view data);
 void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
                        std::vector<uint8_t>& flags, bool& truncated);
 
+// ReadsAsUtf8 and, where it does, Utf8DocumentLines of the bytes' lines (the
+// first line end tells `crlf`), in one pass over the bytes: whether the
+// file is valid UTF-8 is told as its lines are laid out. False, with
+// nothing remembered, where the bytes read as CP862.
+bool Utf8DocumentLinesOf(EditorState& ed, std::string_view data, std::vector<std::string>& lines,
+                         std::vector<uint8_t>& flags, bool& truncated, bool& crlf);
+
 // A file read into the document (an import, a block file, a load for
 // editing) when its bytes read as UTF-8 (the kludge, or valid UTF-8 with a
 // character beyond ASCII), at most maxLines lines. A UTF-8 document lays its

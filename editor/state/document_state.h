@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,13 +55,24 @@ public:
     // Remembers a paragraph after those of its key; its key is returned,
     // good until the next add.
     std::string_view Add(const std::vector<std::string>& lines, std::string_view text) {
+        return Add(lines, [](const std::string& l) -> std::string_view { return l; }, text);
+    }
+    // The same for lines of another kind, `cells(line)` giving each one's cells.
+    template <class Lines, class Cells>
+    std::string_view Add(const Lines& lines, Cells cells, std::string_view text) {
         const size_t at = bytes_.size();
-        for (const auto& l : lines) AppendToParagraphKey(bytes_, l);
+        for (const auto& l : lines) bytes_ += cells(l);
         const size_t keyLength = bytes_.size() - at;
+        bool blanks = false;  // emphasis blanks, as AppendToParagraphKey reads them
+        size_t hash = Hash(std::string_view(bytes_).substr(at), blanks);
+        if (blanks) {
+            std::replace(bytes_.begin() + long(at), bytes_.end(), char(0xFF), ' ');
+            hash = Hash(std::string_view(bytes_).substr(at), blanks);
+        }
         bytes_ += text;
         const std::string_view key(bytes_.data() + at, keyLength);
         Rehash(entries_.size() + 1);
-        const size_t hash = std::hash<std::string_view>{}(key), index = entries_.size();
+        const size_t index = entries_.size();
         entries_.push_back({hash, at, uint32_t(keyLength), uint32_t(text.size()), npos, index});
         uint32_t& slot = slots_[Probe(hash, key)];
         if (slot == 0) {
@@ -74,7 +86,8 @@ public:
     }
     Group Find(std::string_view key) const {
         if (slots_.empty()) return {};
-        const uint32_t slot = slots_[Probe(std::hash<std::string_view>{}(key), key)];
+        bool blanks = false;
+        const uint32_t slot = slots_[Probe(Hash(key, blanks), key)];
         return slot ? Group{slot - 1} : Group{};
     }
     // The paragraph after `entry` with its key, npos after the last.
@@ -86,6 +99,31 @@ public:
     }
 
 private:
+    static uint64_t Word(const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    // A key's hash, eight bytes at a time (a key is whole lines of 80
+    // cells); `blanks` is set where it holds an FFh.
+    static size_t Hash(std::string_view key, bool& blanks) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        uint64_t h = key.size() * 0x9E3779B97F4A7C15ull, ff = 0;
+        size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            const uint64_t w = Word(key.data() + i);
+            ff |= (~w - kOnes) & w & kHighs;  // a byte FFh (or more after one)
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        }
+        for (; i < key.size(); ++i) {
+            ff |= uint8_t(key[i]) == 0xFF;
+            h = (h ^ uint8_t(key[i])) * 0xFF51AFD7ED558CCDull;
+        }
+        blanks = ff != 0;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return size_t(h ^ (h >> 33));
+    }
     struct Entry {
         size_t hash;
         size_t at;  // the key's first byte in bytes_, its text just after it

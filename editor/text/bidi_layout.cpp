@@ -3,6 +3,8 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include "common/line_width.h"
@@ -20,7 +22,7 @@ struct Columns {
 };
 
 // Margins from the record may be anything; keep them on the grid and in order.
-Columns ClampMargins(const BidiOptions& o) {
+inline Columns ClampMargins(const BidiOptions& o) {
     Columns c{std::clamp(o.rightMarginHe, 1, kLineWidth), std::clamp(o.leftMarginHe, 1, kLineWidth),
               std::clamp(o.leftMarginEn, 1, kLineWidth), std::clamp(o.rightMarginEn, 1, kLineWidth)};
     if (c.leftHe > c.rightHe) c.leftHe = c.rightHe;
@@ -631,12 +633,314 @@ struct FastBuffers {
     CellMap cells;
 };
 
+// The shortest way, for the commonest paragraph: one line of one- and
+// two-byte characters (Hebrew, Latin, digits, punctuation), each with a
+// cell of its own. Each character is decoded with one look-up of its first
+// two bytes in a table of every byte pair, which also gives its cell, its
+// length and what the line needs to know of it; a Hebrew line is then taken
+// backwards, its left-to-right runs found from its letters, digits and
+// separators alone and put back in order.
+constexpr uint16_t kPairR = 1u << 8;          // a Hebrew letter
+constexpr uint16_t kPairLE = 1u << 9;         // a Latin letter or a digit
+constexpr uint16_t kPairNumeric = 1u << 10;   // a separator or terminator of numbers
+constexpr uint16_t kPairMirrored = 1u << 11;  // its mirror image is another cell
+constexpr uint16_t kPairFinalMem = 1u << 12;
+constexpr uint16_t kPairBracket = 1u << 13;   // the short resolver leaves it to FriBidi
+constexpr uint16_t kPairOther = 1u << 14;     // none of these characters: the longer ways
+constexpr uint16_t kPairTwoBytes = 1u << 15;
+
+// Where the second, third and fourth characters begin and the fifth,
+// from the bytes beyond ASCII among eight (bit k for byte k).
+struct CharStarts {
+    uint8_t second, third, fourth, next;
+};
+
+struct PairTable {
+    uint16_t entry[65536];  // by the first byte | the second << 8
+    CharStarts starts[256];
+    uint8_t mirror[256];    // by cell: the mirror image's cell
+    Kind kind[256];         // by cell: its character's kind, Other for a bracket
+    bool latin[256];        // by cell: a letter, digit, separator or terminator (L EN ES ET CS)
+};
+
+const PairTable* BuildPairTable() {
+    static PairTable t;
+    // The characters of one and two bytes the way takes: a cell that no
+    // other such character shares with another mirror image or kind.
+    struct Char {
+        uint8_t cell, mirror;
+        Kind kind;
+        bool taken;
+    };
+    static Char chars[0x800];
+    bool clash[256] = {}, seen[256] = {};
+    for (char32_t c = 0; c < 0x800; ++c) {
+        const CharInfo& i = Info(c);
+        const bool bracket = i.kind == Kind::Other && i.breaks == kBreaksShort;
+        Char& ch = chars[c];
+        ch = {DefaultCell(c), DefaultCell(i.mirror), bracket ? Kind::Other : i.kind, false};
+        ch.taken = !IsBidiControl(c) && (i.kind != Kind::Other || bracket) && ch.cell != 0 && ch.mirror != 0;
+        if (!ch.taken) continue;
+        if (seen[ch.cell] && (t.mirror[ch.cell] != ch.mirror || t.kind[ch.cell] != ch.kind)) clash[ch.cell] = true;
+        seen[ch.cell] = true;
+        t.mirror[ch.cell] = ch.mirror;
+        t.kind[ch.cell] = ch.kind;
+        t.latin[ch.cell] = ch.kind == Kind::L || ch.kind == Kind::EN || ch.kind == Kind::ES ||
+                           ch.kind == Kind::ET || ch.kind == Kind::CS;
+    }
+    uint16_t of[0x800];
+    for (char32_t c = 0; c < 0x800; ++c) {
+        const Char& ch = chars[c];
+        if (!ch.taken || clash[ch.cell]) {
+            of[c] = kPairOther;
+            continue;
+        }
+        uint16_t e = ch.cell;
+        if (ch.kind == Kind::R) e |= kPairR;
+        if (ch.kind == Kind::L || ch.kind == Kind::EN) e |= kPairLE;
+        if (ch.kind == Kind::ES || ch.kind == Kind::ET || ch.kind == Kind::CS) e |= kPairNumeric;
+        if (ch.mirror != ch.cell) e |= kPairMirrored;
+        if (ch.cell == 0x8D) e |= kPairFinalMem;
+        if (ch.kind == Kind::Other) e |= kPairBracket;
+        of[c] = e;
+    }
+    for (unsigned high = 0; high < 256; ++high) {
+        uint8_t at[5] = {0};
+        for (int k = 0; k < 4; ++k) at[k + 1] = uint8_t(at[k] + ((high >> at[k]) & 1) + 1);
+        t.starts[high] = {at[1], at[2], at[3], at[4]};
+    }
+    for (unsigned w = 0; w < 65536; ++w) {
+        const unsigned b0 = w & 0xFF, b1 = w >> 8;
+        if (b0 < 0x80) t.entry[w] = of[b0];
+        else if (b0 >= 0xC2 && b0 < 0xE0 && (b1 & 0xC0) == 0x80)
+            t.entry[w] = uint16_t(of[(b0 & 0x1F) << 6 | (b1 & 0x3F)] | kPairTwoBytes);
+        else t.entry[w] = kPairOther;
+    }
+    return &t;
+}
+
+inline uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline void Store8(uint8_t* p, uint64_t w) { std::memcpy(p, &w, 8); }
+
+// Eight bytes with the first in the lowest bits, and two likewise.
+inline uint64_t Load8First(const uint8_t* p) {
+    const uint64_t w = Load8(p);
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(w);
+    return w;
+}
+
+inline unsigned Pair(const uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
+}
+
+// The runs of a right-to-left line that read left to right (level 2), in
+// logical order: the short resolver's rules worked out from the line's
+// letters, digits and separators alone, in one pass over them, since every
+// other character there is a Hebrew letter or a neutral. `run(a, b)` gets
+// each run [a, b].
+template <typename Run>
+void LeftToRightRuns(const uint8_t* cells, size_t n, const PairTable& t, Run run) {
+    const auto kindAt = [&](size_t j) { return t.kind[cells[j]]; };
+    // Letters and digits are all at level 2. Between two of them the
+    // neutrals join them where both read left to right (a Latin letter, or
+    // a digit after one: W7) and no Hebrew letter stands between.
+    bool strongL = false;  // the last letter was Latin; a Hebrew line starts as Hebrew
+    bool open = false, lastL = false;
+    size_t first = 0, last = 0;
+    const auto take = [&](size_t j, bool latin) {
+        bool clear = true;  // no Hebrew letter since the last one
+        if (strongL && open)
+            for (size_t g = last + 1; g < j; ++g)
+                if (kindAt(g) == Kind::R) {
+                    clear = false;
+                    break;
+                }
+        strongL = (strongL && clear) || latin;
+        if (open && (j == last + 1 || (clear && lastL && strongL))) {
+            last = j;
+        } else {
+            if (open) run(first, last);
+            first = last = j;
+            open = true;
+        }
+        lastL = strongL;
+    };
+    size_t terminatorsEnd = 0;  // the run of terminators met last, and whether they are digits
+    bool terminatorsDigits = false;
+    // Eight cells at a time, passing over Hebrew letters and blanks.
+    constexpr uint64_t kHighs = 0x8080808080808080ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    for (size_t k = 0; k < n; k += 8) {
+        const uint64_t w = Load8First(cells + k);
+        const uint64_t y = w ^ kHighs;  // a Hebrew letter (80h..9Ah) becomes 00h..1Ah
+        const uint64_t notHebrew = (((y & kLow7) + 0x6565656565656565ull) | y) & kHighs;
+        const uint64_t z = w ^ 0x2020202020202020ull;
+        const uint64_t notBlank = (((z & kLow7) + kLow7) | z) & kHighs;
+        for (uint64_t other = notHebrew & notBlank; other; other &= other - 1) {
+            const size_t j = k + size_t(__builtin_ctzll(other) >> 3);
+            if (j >= n) break;
+            const Kind kind = kindAt(j);
+            if (kind == Kind::L || kind == Kind::EN) {
+                take(j, kind == Kind::L);
+            } else if (kind == Kind::ES || kind == Kind::CS) {
+                // W4: one separator between digits joins them (ES only as European).
+                if (j > 0 && j + 1 < n && kindAt(j - 1) == Kind::EN && kindAt(j + 1) == Kind::EN) take(j, false);
+            } else if (kind == Kind::ET) {
+                // W5: terminators next to digits are digits.
+                if (j >= terminatorsEnd) {
+                    size_t e = j + 1;
+                    while (e < n && kindAt(e) == Kind::ET) ++e;
+                    terminatorsEnd = e;
+                    terminatorsDigits = (j > 0 && kindAt(j - 1) == Kind::EN) || (e < n && kindAt(e) == Kind::EN);
+                }
+                if (terminatorsDigits) take(j, false);
+            }
+        }
+    }
+    if (open) run(first, last);
+}
+
+// The bytes of `w` equal to `from` become `to`, eight at a time.
+inline uint64_t ReplaceBytes(uint64_t w, uint8_t from, uint8_t to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = w ^ (kOnes * from);
+    if (!((x - kOnes) & ~x & (kOnes << 7))) return w;  // none at all
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 80h in each byte that was `from`
+    const uint64_t mask = (zero >> 7) * 0xFF;
+    return (w & ~mask) | (kOnes * to & mask);
+}
+
+enum class OneLineResult { Done, Longer, General };
+
+OneLineResult OneLineLayout(std::string_view utf8, const BidiOptions& options, VisualParagraph& out) {
+    static const PairTable* const table = BuildPairTable();
+    const PairTable& t = *table;
+    // A line holds at most 80 characters, each of at most two bytes here.
+    constexpr size_t kMost = 2 * size_t(kLineWidth);
+    if (utf8.size() > kMost) return OneLineResult::Longer;
+    // The cells in logical order, then in visual order; eight bytes to
+    // spare at the ends, where the ordering works eight cells at a time.
+    uint8_t logical[kMost + 8], visualBuffer[8 + kMost + 8];
+    uint8_t* const cells = visualBuffer + 8;
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    uint8_t* to = logical;
+    unsigned any = 0;
+    // Four characters a turn while eight bytes are left: where they begin
+    // comes from the high bits of those bytes at once (a byte beyond ASCII
+    // begins two), so that each turn waits for one load, not one a
+    // character; a byte that begins no character of two bytes here makes
+    // its entry Other, whatever follows.
+    while (end - p >= 8) {
+        const uint64_t w = Load8First(p);
+        const CharStarts& at = t.starts[((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56];
+        const unsigned e0 = t.entry[Pair(p)];
+        const unsigned e1 = t.entry[Pair(p + at.second)];
+        const unsigned e2 = t.entry[Pair(p + at.third)];
+        const unsigned e3 = t.entry[Pair(p + at.fourth)];
+        to[0] = uint8_t(e0);
+        to[1] = uint8_t(e1);
+        to[2] = uint8_t(e2);
+        to[3] = uint8_t(e3);
+        to += 4;
+        any |= e0 | e1 | e2 | e3;
+        p += at.next;
+    }
+    while (end - p >= 2) {
+        const unsigned e = t.entry[Pair(p)];
+        *to++ = uint8_t(e);
+        any |= e;
+        p += 1 + (p[0] >> 7);
+    }
+    if (p < end) {
+        const unsigned e = t.entry[p[0]];
+        *to++ = uint8_t(e);
+        any |= e;
+    }
+    if (any & kPairOther) return OneLineResult::Longer;
+    const size_t n = size_t(to - logical);
+    std::memset(to, 0, 8);  // what is read eight at a time past the end is no cell
+
+    bool rtl;
+    if (options.direction != BidiDirection::Auto) {
+        rtl = options.direction == BidiDirection::Hebrew;
+    } else {
+        size_t k = 0;
+        while (k < n && t.kind[logical[k]] != Kind::R && t.kind[logical[k]] != Kind::L) ++k;
+        if (k == n && n > 0) return OneLineResult::General;  // which margin a text without letters takes
+        rtl = k < n && t.kind[logical[k]] == Kind::R;
+    }
+    const Columns m = ClampMargins(options);
+    const size_t width = size_t(rtl ? m.rightHe - m.leftHe + 1 : m.rightEn - m.leftEn + 1);
+    if (n > width) return OneLineResult::Longer;
+
+    if (!rtl && !(any & kPairR)) {
+        std::memcpy(cells, logical, n);
+    } else if (rtl) {
+        // Backwards, eight cells at a time, with the final mem's stand-in
+        // where the line has one (no left-to-right run put back below holds
+        // a Hebrew letter).
+        const uint8_t f = FinalMemByte(options);
+        if ((any & kPairFinalMem) && f != 0x8D) {
+            for (size_t k = 0; k < n; k += 8)
+                Store8(cells + n - 8 - k, ReplaceBytes(__builtin_bswap64(Load8(logical + k)), 0x8D, f));
+            any &= ~unsigned(kPairFinalMem);
+        } else {
+            for (size_t k = 0; k < n; k += 8) Store8(cells + n - 8 - k, __builtin_bswap64(Load8(logical + k)));
+        }
+        if (any & kPairMirrored)
+            for (size_t k = 0; k < n; ++k) cells[k] = t.mirror[cells[k]];
+        if (any & kPairLE) {
+            if (any & kPairBracket) return OneLineResult::General;
+            LeftToRightRuns(logical, n, t, [&](size_t a, size_t b) {
+                std::memcpy(cells + n - 1 - b, logical + a, b - a + 1);
+            });
+        }
+    } else {
+        if (any & kPairBracket) return OneLineResult::General;
+        Kind kinds[kMost];
+        uint8_t level[kMost];
+        for (size_t k = 0; k < n; ++k) kinds[k] = t.kind[logical[k]];
+        size_t trailingBlanks = 0;
+        while (trailingBlanks < n && kinds[n - 1 - trailingBlanks] == Kind::WS) ++trailingBlanks;
+        const uint8_t top = ShortLevels(kinds, n, false, trailingBlanks, ~0u, level);
+        PlaceByLevels(logical, n, false, level, top, [&](size_t i) { return t.mirror[logical[i]]; }, cells);
+    }
+    if (any & kPairFinalMem) {
+        const uint8_t f = FinalMemByte(options);
+        std::memset(cells + n, 0, 8);
+        if (f != 0x8D)
+            for (size_t k = 0; k < n; k += 8) Store8(cells + k, ReplaceBytes(Load8(cells + k), 0x8D, f));
+    }
+    out.hebrew = rtl;
+    out.lines.emplace_back();
+    VisualLine& line = out.lines.back();
+    line.cells.assign(kLineWidth, ' ');
+    const int start = std::clamp(rtl ? m.rightHe - int(n) + 1 : m.leftEn, 1, kLineWidth + 1 - int(n));
+    std::memcpy(line.cells.data() + (start - 1), cells, n);
+    return OneLineResult::Done;
+}
+
 // A paragraph of characters below kTableEnd without BiDi controls, whose
 // lines take one of the short ways (one direction, or the short resolver),
 // laid out from UTF-8 straight into cells: each character decoded and
 // looked up once, the ordering done on its cells. False where the general
 // way must lay it out (its result is the same, for more work).
 bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagraph& out) {
+    switch (OneLineLayout(utf8, options, out)) {
+        case OneLineResult::Done: return true;
+        case OneLineResult::General: return false;
+        case OneLineResult::Longer: break;
+    }
     static const FastInfo* const table = BuildFastTable();
     thread_local FastBuffers buffers;
     FastBuffers& buf = buffers;
@@ -729,12 +1033,13 @@ bool FastLayout(std::string_view utf8, const BidiOptions& options, VisualParagra
 
 }  // namespace
 
-void LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out) {
+bool LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out) {
     out.lines.clear();
     out.hebrew = false;
     out.unshown = out.dropped = 0;
-    if (FastLayout(utf8Paragraph, options, out)) return;
+    if (FastLayout(utf8Paragraph, options, out)) return true;
     out = LogicalToVisual(DecodeUtf8(utf8Paragraph), options);
+    return false;
 }
 
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options) {

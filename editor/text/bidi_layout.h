@@ -63,8 +63,9 @@ struct VisualParagraph {
 VisualParagraph LogicalToVisual(std::u32string_view paragraph, const BidiOptions& options);
 VisualParagraph LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options);
 // The same into `out`, whose buffer of lines a caller laying out many
-// paragraphs keeps.
-void LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out);
+// paragraphs keeps. True where the short way from UTF-8 to cells took it,
+// which also says that its bytes are valid UTF-8 (false says nothing).
+bool LogicalToVisual(std::string_view utf8Paragraph, const BidiOptions& options, VisualParagraph& out);
 
 // The logical text of the visual lines of one paragraph, as UTF-8. Each line
 // is read in the paragraph's direction (options.direction, or from where the

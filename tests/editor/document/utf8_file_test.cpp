@@ -20,7 +20,13 @@ struct Utf8Editor : DocEditor {
         ed.encodingSwitch = sw;
         ed.messageFileName = dir.path() + "/msg.txt";
         dir.Write("msg.txt", text);
+        // The notice about lines left unread waits for a key.
+        machine.onDry = [](HeadlessMachine& m) {
+            for (Key k : Keys("{Esc}")) m.PushKey(k);
+            return true;
+        };
         LoadMessageFile(ed);
+        machine.onDry = nullptr;
         ed.messageFinalLineEnd = !text.empty() && text.back() == '\n';
     }
     std::string Save() {
@@ -30,6 +36,7 @@ struct Utf8Editor : DocEditor {
 };
 
 TEST(Utf8File, WhichFilesAreReadAsUtf8) {
+    const std::string lead = Rep("שלום עולם\n", 400);  // 7 KB of Hebrew in UTF-8
     struct Case {
         const char* name;
         std::string text;
@@ -45,10 +52,31 @@ TEST(Utf8File, WhichFilesAreReadAsUtf8) {
         {"UTF-8 with --cp862", "שלום\n", FileEncoding::Cp862, false},
         {"a CHRS kludge says so", "\x01" "CHRS: UTF-8 4\nhello\n", FileEncoding::Detect, true},
         {"a CHRS kludge naming another set", "\x01" "CHRS: CP862 2\nhello\n", FileEncoding::Detect, false},
+        // Valid UTF-8 is told while the lines are laid out: a byte that is
+        // no UTF-8 anywhere, in a line the layout takes or not, makes it
+        // CP862; after more than the first few kilobytes of UTF-8 too.
+        {"a CP862 letter after UTF-8 ones", lead + "\x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter in a kludge", lead + "\x01" "FOO: \x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter in our own kludge", lead + "\x01" "XID: \x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter in a quote", lead + "> \x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter beside a dash", lead + "שלום \xE2\x80\x94 \x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter in a wrapped line", lead + std::string(200, 'a') + "\x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter past the lines read", lead + std::string(6100, '\n') + "\x99\n", FileEncoding::Detect, false},
+        {"a CP862 letter before a CR", lead + "\r\n\x99\r\n", FileEncoding::Detect, false},
+        {"a cut letter at the end", lead + "\xD7", FileEncoding::Detect, false},
+        {"CP862 letters at once", "\x99\n" + lead, FileEncoding::Detect, false},
+        {"an encoded surrogate is taken as UTF-8", lead + "שלום \xED\xA0\x80\n", FileEncoding::Detect, true},
+        {"UTF-8 past the lines read", "abc\n" + std::string(6100, '\n') + "שלום\n", FileEncoding::Detect, true},
     };
     for (const auto& c : cases) {
         Utf8Editor t(c.text, c.sw);
         EXPECT_EQ(t.ed.utf8File, c.utf8) << c.name;
+        if (c.utf8) continue;
+        // Read as CP862, the document is what --cp862 makes of it.
+        Utf8Editor cp862(c.text, FileEncoding::Cp862);
+        ASSERT_EQ(t.ed.lineCount, cp862.ed.lineCount) << c.name;
+        for (int n = 1; n <= t.ed.lineCount; ++n) ASSERT_EQ(t.ed.lineTable[size_t(n)], cp862.ed.lineTable[size_t(n)]) << c.name;
+        EXPECT_TRUE(t.ed.utf8Originals.empty()) << c.name;
     }
     // A new file is CP862 unless the switch says otherwise.
     for (auto sw : {FileEncoding::Detect, FileEncoding::Utf8}) {

@@ -130,6 +130,85 @@ TEST(BidiLayout, Utf8LaysOutAsItsCharacters) {
                 }
 }
 
+// A paragraph that fits one line and holds only one- and two-byte
+// characters with cells of their own takes the shortest way: decoded a
+// byte pair at a time, a Hebrew line taken backwards and its left-to-right
+// runs found from its letters, digits and separators alone. It must lay out
+// as the general way does: every string of up to five characters over what
+// that way tells apart (both directions of letters, final mem, digits, each
+// separator and terminator, a blank, a neutral, a mirrored one, a bracket),
+// longer ones of letters, digits and separators, and the edges of the way
+// (punctuation at both ends, a line of exactly the margins' width and one
+// more, an 80-character word, what the way gives up on).
+TEST(BidiLayout, OneLineLaysOutAsItsCharacters) {
+    const auto same = [](const std::string& text, BidiOptions o) {
+        const VisualParagraph fast = LogicalToVisual(text, o);
+        const VisualParagraph general = LogicalToVisual(DecodeUtf8(text), o);
+        ASSERT_EQ(Shown(Cells(fast)), Shown(Cells(general))) << text << " direction " << int(o.direction);
+        ASSERT_EQ(Cells(fast), Cells(general)) << text;
+        ASSERT_EQ(fast.lines.size(), general.lines.size()) << text;
+        for (size_t k = 0; k < fast.lines.size(); ++k) ASSERT_EQ(fast.lines[k].continues, general.lines[k].continues);
+        ASSERT_EQ(fast.hebrew, general.hebrew) << text;
+        ASSERT_EQ(fast.unshown, general.unshown) << text;
+        ASSERT_EQ(fast.dropped, general.dropped) << text;
+    };
+    BidiOptions narrow = Defaults();
+    narrow.rightMarginHe = 30;
+    narrow.leftMarginHe = 11;
+    narrow.leftMarginEn = 5;
+    narrow.rightMarginEn = 24;
+    const auto all = [&](const std::string& text) {
+        for (BidiOptions o : {Defaults(), narrow})
+            for (auto direction : {BidiDirection::Auto, BidiDirection::Hebrew, BidiDirection::English})
+                for (uint8_t finalMem : {uint8_t('O'), uint8_t(0x8D)}) {
+                    o.direction = direction;
+                    o.finalMem = finalMem;
+                    same(text, o);
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
+    };
+    const auto strings = [&](const std::vector<std::string>& kinds, size_t longest) {
+        std::vector<size_t> at;
+        for (size_t len = 1; len <= longest; ++len) {
+            at.assign(len, 0);
+            while (true) {
+                std::string s;
+                for (size_t k : at) s += kinds[k];
+                all(s);
+                if (::testing::Test::HasFatalFailure()) return;
+                size_t k = 0;
+                while (k < len && ++at[k] == kinds.size()) at[k++] = 0;
+                if (k == len) break;
+            }
+        }
+    };
+    strings({"\u05D0", "\u05DD", "b", "1", "+", "$", ",", ":", " ", "!", "<", "("}, 4);
+    strings({"\u05D0", "b", "1", "+", "$", ",", " "}, 5);
+
+    const std::string he = "שלום", en = "hello";
+    const std::vector<std::string> edges = {
+        Rep("אבג ", 14) + "אב",                 // 58: the Hebrew margins' width
+        Rep("אבג ", 14) + "אבג",                // 59: wraps
+        Rep("abcd ", 15),                       // 75 with a blank at the end
+        Rep("abcd ", 15) + "a",                 // 76: wraps
+        Rep("x", 80), Rep("א", 80), Rep("x", 81),  // a word of the screen's width, and past it
+        "." + he + ".", "!" + he, he + "!", "(" + he + ")", "<" + he + ">", "\"" + he + "\"",
+        "." + en + ".", "<" + en + ">", "-" + en + "-",
+        he + " " + en + " " + he, en + " " + he + " " + en, he + " 12:30 " + he, he + " 1,234.5 " + en,
+        he + " 10% " + he, he + " $5 " + he, he + " -5 " + he, he + " 1-2 " + he, he + " a+b 3 " + he,
+        "12 " + he, he + " 12", en + " 12 " + he, he + " " + en + " 12", he + " " + en + ", 12 " + he,
+        "ם", "ם" + en, en + "ם", he + "ם " + "Oם",    // final mem, and its stand-in beside it
+        he + "  ", "   " + he, " ", "  ",            // blanks at the ends
+        he + " \u00AB" + en + "\u00BB",              // mirrored guillemets
+        he + " \u2014 " + en, "caf\u00E9 " + he,     // a three-byte dash, a letter without a cell
+        "\u200F" + en, he + "\t" + en, "\xD7",       // a mark, a tab, a broken character
+    };
+    for (const auto& e : edges) {
+        all(e);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // The layout keeps its own table of cells: each character must take the
 // byte the code page table gives it, or the marker.
 TEST(BidiLayout, EveryCharacterTakesItsCodePageCell) {
