@@ -452,8 +452,13 @@ void ScreenRenderer::ScrollRegion(std::string& out, int top, int bottom, int shi
         marginsKnown_ = true;
         marginTop_ = top;
         marginBottom_ = bottom;
+        // Setting the region puts the cursor home: line feeds down to its
+        // top stay above its bottom margin and scroll nothing.
+        if (top <= 3) out.append(size_t(top), '\n');
+        else AppendCup(out, top + 1, 1);
+    } else {
+        AppendCup(out, top + 1, 1);
     }
-    AppendCup(out, top + 1, 1);
     AppendCsi(out, k, shift > 0 ? 'M' : 'L');
     atRow_ = top;
     atCol_ = 0;

@@ -550,6 +550,8 @@ TEST(TerminalRenderer, TheForegroundAfterARowMoveJoinsItsEraseColours) {
             for (size_t i = frame.find("\x1b["); i != std::string::npos; i = frame.find("\x1b[", i + 1))
                 colours += frame[frame.find_first_not_of("0123456789;", i + 2)] == 'm';
             // The status line's colours are the terminal's at the start; the text's at the end.
+            // Setting the region put the cursor home: a line feed reaches its top.
+            if (first == 11) EXPECT_NE(frame.find("r\n\x1b[M"), std::string::npos) << frame;
             if (first == 11) EXPECT_EQ(colours, 1u) << frame;
             else EXPECT_LE(colours, 2u) << frame;
         }
