@@ -164,6 +164,19 @@ void ScreenRenderer::Invalidate() {
 }
 
 void ScreenRenderer::AppendAttribute(std::string& out, int fg, int bg, bool blinking) {
+    if (eraseColours_.out == &out && fg != fg_ && bg == bg_ && int(blinking) == blinking_) {
+        // The foreground joins the erase colours set before the row move.
+        EraseColours e = eraseColours_;
+        eraseColours_.out = nullptr;
+        const int eraseBg = bg_, eraseBlinking = blinking_;
+        fg_ = e.fg;
+        bg_ = e.bg;
+        blinking_ = e.blinking;
+        std::string joined;
+        AppendAttribute(joined, fg, eraseBg, eraseBlinking == 1);
+        out.replace(e.at, e.length, joined);
+        return;
+    }
     // Written straight into `out`: a frame sets colours often, and the
     // 256-colour form is too long for a short string's own buffer.
     const size_t mark = out.size();
@@ -236,6 +249,7 @@ void ScreenRenderer::AppendCell(std::string& out, uint32_t v) {
     }
     const GlyphTable& glyphs = Glyphs();
     out.append(glyphs.bytes[ch].data(), glyphs.len[ch]);
+    if (eraseColours_.out == &out) eraseColours_.out = nullptr;
 }
 
 void ScreenRenderer::AppendEraseColour(std::string& out, int bg) {
@@ -421,7 +435,14 @@ void ScreenRenderer::ScrollRegion(std::string& out, int top, int bottom, int shi
     int vacated = shift > 0 ? bottom - k + 1 : top;
     int bg = want[size_t(vacated)].bg;
     if (erase && (bg != bg_ || blinking_ < 0)) PaintInPen(out, top, bottom);
-    if (erase) AppendEraseColour(out, bg);
+    if (erase) {
+        const EraseColours before{&out, out.size(), 0, fg_, bg_, blinking_};
+        AppendEraseColour(out, bg);
+        if (out.size() > before.at) {
+            eraseColours_ = before;
+            eraseColours_.length = out.size() - before.at;
+        }
+    }
     if (!marginsKnown_ || marginTop_ != top || marginBottom_ != bottom) {
         out += "\x1b[";
         AppendNumber(out, top + 1);
@@ -431,8 +452,13 @@ void ScreenRenderer::ScrollRegion(std::string& out, int top, int bottom, int shi
         marginsKnown_ = true;
         marginTop_ = top;
         marginBottom_ = bottom;
+        // Setting the region puts the cursor home: line feeds down to its
+        // top stay above its bottom margin and scroll nothing.
+        if (top <= 3) out.append(size_t(top), '\n');
+        else AppendCup(out, top + 1, 1);
+    } else {
+        AppendCup(out, top + 1, 1);
     }
-    AppendCup(out, top + 1, 1);
     AppendCsi(out, k, shift > 0 ? 'M' : 'L');
     atRow_ = top;
     atCol_ = 0;
@@ -596,6 +622,7 @@ void ScreenRenderer::PaintRun(std::string& out, int row, int from, int to) {
             if (n >= kEraseMin) {
                 AppendEraseColour(out, int(v >> 12 & 15));
                 AppendCsi(out, n, 'X');  // erases without moving the cursor
+                if (eraseColours_.out == &out) eraseColours_.out = nullptr;
                 std::fill(have + c, have + c + n, v);
                 c += n;
                 continue;
@@ -957,6 +984,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
         for (size_t i = start; i < start + kColumns; ++i) want_[i] = Visual(cells[i * 2], cells[i * 2 + 1], blink);
     }
     std::string body;
+    eraseColours_.out = nullptr;
     bool large = false;
     if (clear_) {
         // Default colours: a terminal larger than the screen keeps its own
@@ -981,6 +1009,7 @@ std::string ScreenRenderer::Frame(std::span<const uint8_t> cells, int rows, bool
     const int cursorRow = visible ? std::clamp(cursor.row, 1, std::max(rows, 1)) - 1 : -1;
     const int cursorCol = std::clamp(cursor.column, 1, kColumns) - 1;
     PaintRows(body, rows, cursorRow, cursorCol);
+    eraseColours_.out = nullptr;
     for (int r = 0; r < int(wantInfoOk_.size()) && r < rows; ++r)
         if (wantInfoOk_[size_t(r)]) {  // the row shows the frame's row now
             haveInfo_[size_t(r)] = wantInfo_[size_t(r)];

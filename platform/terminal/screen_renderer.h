@@ -142,6 +142,14 @@ private:
     bool clear_ = true;
     // SGR state of the terminal: -1 unknown.
     int fg_ = -1, bg_ = -1, blinking_ = -1;
+    // The colours set for erasing before a row move, while no cell has been
+    // written since: a foreground set next joins them (erasing ignores it).
+    struct EraseColours {
+        const std::string* out = nullptr;
+        size_t at = 0, length = 0;
+        int fg, bg, blinking;  // the terminal's before them
+    };
+    EraseColours eraseColours_;
     // The terminal's cursor while drawing (0-based, -1 unknown); its column
     // is exact unless a glyph of ambiguous width was written since it was
     // last set absolutely.

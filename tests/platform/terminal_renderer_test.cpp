@@ -511,6 +511,53 @@ TEST(TerminalRenderer, MovedRowsEndAsAFullRepaintWouldShowThem) {
     }
 }
 
+// The colours set for the blank row a move brings in name a foreground
+// too, the one the text written next needs: after the status line (painted
+// first, in the colours the terminal has) one colour change serves the
+// erasing and the text.
+TEST(TerminalRenderer, TheForegroundAfterARowMoveJoinsItsEraseColours) {
+    auto screen = [](int first) {
+        Screen s;
+        std::string status = "Line " + std::to_string(first);
+        for (int c = 1; c <= kColumns; ++c) {
+            s.Put(c, 1, c <= int(status.size()) ? uint8_t(status[size_t(c - 1)]) : ' ', 0x4E);
+            s.Put(c, 25, ' ', 0x4E);
+        }
+        for (int row = 2; row <= 24; ++row) {
+            const int n = first + row;
+            std::string text = "text of line " + std::to_string(n) + " " + std::string(size_t(30 + n % 7 * 5), char('a' + n % 26));
+            for (int c = 1; c <= int(text.size()); ++c) s.Put(c, row, uint8_t(text[size_t(c - 1)]), 0x03);
+        }
+        return s;
+    };
+    const CursorState cursor{1, 24, CursorShape::Underline};
+    for (TerminalCaps caps : {TerminalCaps{}, TerminalCaps{false, false, false, true, true, true}}) {
+        ScreenRenderer r(caps);
+        r.SetTerminalColumns(80);
+        Vt vt(25, 80);
+        vt.Write(r.Frame(screen(10).cells, 25, false, cursor));
+        for (int first = 11; first <= 13; ++first) {
+            SCOPED_TRACE("line " + std::to_string(first));
+            const Screen next = screen(first);
+            std::string frame = r.Frame(next.cells, 25, false, cursor);
+            vt.Write(frame);
+            ScreenRenderer fresh(caps);
+            Vt full(25, 80);
+            full.Write(fresh.Frame(next.cells, 25, false, cursor));
+            EXPECT_EQ(Difference(vt, full, 25), "");
+            ASSERT_NE(frame.find("\x1b[M"), std::string::npos);
+            size_t colours = 0;
+            for (size_t i = frame.find("\x1b["); i != std::string::npos; i = frame.find("\x1b[", i + 1))
+                colours += frame[frame.find_first_not_of("0123456789;", i + 2)] == 'm';
+            // The status line's colours are the terminal's at the start; the text's at the end.
+            // Setting the region put the cursor home: a line feed reaches its top.
+            if (first == 11) EXPECT_NE(frame.find("r\n\x1b[M"), std::string::npos) << frame;
+            if (first == 11) EXPECT_EQ(colours, 1u) << frame;
+            else EXPECT_LE(colours, 2u) << frame;
+        }
+    }
+}
+
 // A typed letter changes cells of three colours far apart: the column on the
 // top line, the two ruler marks and the letter. Cells of one colour follow
 // each other whatever their rows, so each colour is set about once a key.
