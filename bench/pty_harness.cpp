@@ -1240,7 +1240,9 @@ class PtySession {
   // Types a key and waits until the program has answered it: it wrote something (or 20 ms
   // passed), then nothing for 3 ms, and none of its threads is running. A key is not typed in
   // the last tenth of a second: the status clock changes when the second does, and the key would
-  // be charged with it; it waits until the clock has been drawn (the bytes go to no key).
+  // be charged with it; it waits until the clock has been drawn (the bytes go to no key). Nor in
+  // the first 40 ms of a second, and what the program wrote since the last key's answer (a clock
+  // drawn while the harness reckoned that key) is read first, for no key.
   // `from`, the screen the key is measured from, is taken again after that wait: the clock's
   // cells are no change of the key's.
   StrokeResult Stroke(int key, Snapshot* from = nullptr) {
@@ -1248,11 +1250,16 @@ class PtySession {
     auto intoSecond = [] {
       return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 1000;
     };
-    if (intoSecond() >= 900) {
-      size_t had = bytes_;
-      Idle(static_cast<double>(1000 - intoSecond() + 40));
-      if (from && bytes_ != had) *from = Snap();
+    size_t had = bytes_;
+    if (intoSecond() >= 900) Idle(static_cast<double>(1000 - intoSecond() + 40));
+    // A second that turned while the harness was reckoning the last key: its clock is drawn a
+    // few ms after the turn, and may be on its way or waiting in the terminal unread.
+    else if (intoSecond() < 40) Idle(static_cast<double>(40 - intoSecond()));
+    for (size_t got = bytes_ + 1; got != bytes_ && !ended_;) {
+      got = bytes_;
+      Pump(0);
     }
+    if (from && bytes_ != had) *from = Snap();
     auto second = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     size_t before = bytes_;
     statusBytes_ = waiting_ = 0;
