@@ -551,8 +551,8 @@ TEST(TerminalRenderer, TheForegroundAfterARowMoveJoinsItsEraseColours) {
                 colours += frame[frame.find_first_not_of("0123456789;", i + 2)] == 'm';
             // The status line's colours are the terminal's at the start; the text's at the end.
             // Setting the region put the cursor home: a line feed reaches its top.
-            if (first == 11) EXPECT_NE(frame.find("r\n\x1b[M"), std::string::npos) << frame;
             if (first == 11) {
+                EXPECT_NE(frame.find("r\n\x1b[M"), std::string::npos) << frame;
                 EXPECT_EQ(colours, 1u) << frame;
             } else {
                 EXPECT_LE(colours, 2u) << frame;
