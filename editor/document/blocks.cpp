@@ -11,7 +11,6 @@
 #include "editor/document/search.h"
 #include "editor/document/utf8_file.h"
 #include "editor/state/editor_state.h"
-#include "editor/text/clipboard.h"
 #include "editor/text/line_store.h"
 #include "editor/view/scroll_list.h"
 #include "editor/view/view.h"
@@ -203,7 +202,7 @@ void BlockImportViewer(EditorState& ed, const std::string& file, int at) {
     v.scroll.count = int(raw->size());
     raw.reset();
     // Told once, before the lines are shown with their question marks.
-    TellReplacedCharacters(ed, replaced);
+    TellReplacedOverTheText(ed, replaced);
 
     const int status = ed.textBottomRow + 1;
     ed.textAttribute = ed.config.colorStatusLines;

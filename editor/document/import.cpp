@@ -164,8 +164,6 @@ void TakeFlags(EditorState& ed, int at, const std::vector<uint8_t>& flags) {
 
 }  // namespace
 
-// The replaced characters' box stands over the document as it is now, not
-// over what the file-name box and the reading box left behind.
 void TellReplacedOverTheText(EditorState& ed, int replaced) {
     if (replaced <= 0) return;
     ed.redrawAll = true;

@@ -40,6 +40,11 @@ Line MarkerLine(std::string_view text, std::string_view fileName);
 // error box saying why, when the document would pass kMaxLines; false then.
 bool InsertDocumentLines(EditorState& ed, int at, const std::vector<Line>& lines);
 
+// The box that counts the characters of a UTF-8 file taken as "?", over the
+// document as it is now (not over what the file-name and reading boxes
+// left); nothing when none was replaced.
+void TellReplacedOverTheText(EditorState& ed, int replaced);
+
 // The reading box, then the file's lines by ImportedLine. Nothing, after an
 // error box, when the file cannot be read or has more lines than `room`.
 std::optional<std::vector<Line>> ReadFileForInsert(EditorState& ed, const std::string& file, int room);
