@@ -161,10 +161,6 @@ VisualParagraph LayOutQuoted(std::u32string_view s, size_t prefix, BidiOptions o
 
 }  // namespace
 
-bool ReadsAsUtf8(const EditorState& ed, std::string_view data) {
-    if (ed.encodingSwitch != FileEncoding::Detect) return ed.encodingSwitch == FileEncoding::Utf8;
-    return HasUtf8Kludge(data) || ValidUtf8WithNonAscii(data);
-}
 
 namespace {
 
@@ -361,7 +357,7 @@ void ComposeUtf8Message(EditorState& ed, std::string& tearline, std::vector<int>
         std::vector<std::string> plain = cells;
         for (size_t k = 0; k < plain.size(); ++k) {
             std::replace(plain[k].begin(), plain[k].end(), char(0xFF), ' ');
-            if (k + 1 < plain.size()) plain[k] = WithoutStretch(plain[k], OptionsOf(ed));
+            if (k + 1 < plain.size()) plain[k] = WithoutStretch(plain[k], o);
         }
         const Utf8Originals::Group found = ed.utf8Originals.Find(Joined(cells));
         if (j == last && line(j).compare(0, 4, "--- ") == 0 && !tearline.empty() && j >= n - 1) {

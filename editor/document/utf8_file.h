@@ -18,18 +18,16 @@ struct DocumentText;
 // bytes of the lines a document holds, far less than a file to fear.
 inline constexpr long long kUtf8WholeReadLimit = 8ll << 20;
 
-// Whether a file's bytes are read as UTF-8: a ^ACHRS: UTF-8 kludge, or valid
-// UTF-8 holding a character beyond ASCII; the switches decide first.
-bool ReadsAsUtf8(const EditorState& ed, std::string_view data);
-
 // The document lines and paragraph flags of a UTF-8 file's lines (at most
 // kMaxLoadedLines lines); remembers each paragraph as loaded.
 void Utf8DocumentLines(EditorState& ed, const std::vector<std::string_view>& raw, std::vector<std::string>& lines,
                        std::vector<uint8_t>& flags, bool& truncated);
 
-// ReadsAsUtf8 and, where it does, Utf8DocumentLines of the bytes' lines (the
-// first line end tells `crlf`), in one pass over the bytes: whether the
-// file is valid UTF-8 is told as its lines are laid out. False, with
+// Whether a message's bytes read as UTF-8 (the switches decide first, then a
+// ^ACHRS: UTF-8 kludge, or valid UTF-8 holding a character beyond ASCII)
+// and, where they do, Utf8DocumentLines of its lines (the first line end
+// tells `crlf`), in one pass over the bytes: whether the file is valid
+// UTF-8 is told as its lines are laid out. False, with
 // nothing remembered, where the bytes read as CP862.
 bool Utf8DocumentLinesOf(EditorState& ed, std::string_view data, std::vector<std::string>& lines,
                          std::vector<uint8_t>& flags, bool& truncated, bool& crlf);
