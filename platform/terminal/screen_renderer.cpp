@@ -877,12 +877,7 @@ void ScreenRenderer::PaintRunsInBestOrder(std::string& out, int cursorRow, int c
         }
         if (i < n) {
             SetPen(end[i]);
-            int move = 0;
-            if (cursorRow >= 0 && (atRow_ != cursorRow || atCol_ != cursorCol || !colExact_)) {
-                if (!colExact_) atCol_ = -1;
-                if (atRow_ != cursorRow || atCol_ != cursorCol) move = MoveLength(cursorRow, cursorCol);
-            }
-            cost[i][n] = move * 16;
+            cost[i][n] = CursorMoveLength(cursorRow, cursorCol) * 16;
         }
     }
     // Cheapest path by subsets: best[mask][last]; `tail[j]` is added after run j.
